@@ -1,0 +1,1 @@
+namespace placeholder_engine_backend_headless {}

@@ -1,0 +1,83 @@
+#pragma once
+// Base of everything attached to a scene object. The World calls the hooks below; the order of
+// one frame is written down once, in World::frame().
+#include <functional>
+#include <type_traits>
+
+#include "engine/core/Handle.h"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class World;
+class Collider2D;
+class Routine;
+
+class Component {
+public:
+    Component() = default;
+    virtual ~Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+
+    GameObject& gameObject() const { return *owner_; }
+    Transform& transform() const;
+    World& world() const;
+    Life life() const;
+
+    /// Disabled components get no enable, first-frame, per-step, per-frame or GUI hooks.
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool enabled);
+    /// Enabled, and its object active in the scene.
+    bool isActiveAndEnabled() const;
+
+    // Timed routines and invocations belong to this component: stopAllRoutines / cancelInvokes
+    // end them, and so does deactivating the object (routines) or destroying it (both).
+    void startRoutine(Routine routine);
+    void stopAllRoutines();
+    /// Runs fn once after delay seconds of scaled time.
+    void invoke(std::function<void()> fn, float delaySeconds);
+    /// Runs fn after delay seconds, then every interval seconds, until cancelled.
+    void invokeRepeating(std::function<void()> fn, float delaySeconds, float intervalSeconds);
+    void cancelInvokes();
+
+    // Hooks.
+    virtual void onCreate() {}
+    virtual void onEnable() {}
+    virtual void onStart() {}
+    virtual void onPhysicsStep() {}
+    virtual void onTriggerBegin(Collider2D& /*other*/) {}
+    virtual void onFrame() {}
+    virtual void onGui() {}
+    virtual void onDisable() {}
+    virtual void onDestroy() {}
+    virtual void onPause(bool /*paused*/) {}
+    virtual void onQuit() {}
+
+private:
+    friend class World;
+    friend class GameObject;
+    GameObject* owner_ = nullptr;
+    bool enabled_ = true;
+    bool created_ = false;  // creation hook has run
+    bool started_ = false;  // first-frame hook has run
+    bool enabledHookRan_ = false;  // between an enable hook and its matching disable hook
+    unsigned hooks_ = 0;    // which per-frame hooks the concrete type overrides
+};
+
+/// Bits of Component::hooks_: the frame loop keeps one list per bit, so a component that does not
+/// override a per-frame hook costs nothing in it.
+enum HookBits : unsigned { kHookPhysicsStep = 1, kHookFrame = 2, kHookGui = 4 };
+
+template <class T>
+constexpr unsigned hookMaskOf() {
+    static_assert(std::is_base_of_v<Component, T>);
+    unsigned m = 0;
+    if constexpr (!std::is_same_v<decltype(&T::onPhysicsStep), void (Component::*)()>) m |= kHookPhysicsStep;
+    if constexpr (!std::is_same_v<decltype(&T::onFrame), void (Component::*)()>) m |= kHookFrame;
+    if constexpr (!std::is_same_v<decltype(&T::onGui), void (Component::*)()>) m |= kHookGui;
+    return m;
+}
+
+}  // namespace engine

@@ -1,0 +1,61 @@
+#pragma once
+// Input state for one frame, in screen pixels with the origin at the bottom-left and y up.
+// The backend (or a script, or the built-in player) fills it before World::frame and calls
+// endFrame() after it, which drops the "this frame" transitions and ends finished touches.
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+enum class TouchPhase { Began = 0, Moved = 1, Stationary = 2, Ended = 3, Canceled = 4 };
+
+struct Touch {
+    int fingerId = 0;
+    TouchPhase phase = TouchPhase::Began;
+    Vec2 position;
+};
+
+class Input {
+public:
+    static constexpr int kMaxTouches = 10;
+
+    // What the game reads.
+    bool isMobilePlatform() const { return mobile_; }
+    int touchCount() const { return static_cast<int>(touches_.size()); }
+    const Touch& touch(int index) const { return touches_[static_cast<std::size_t>(index)]; }
+    bool mouseButton(int button) const { return button == 0 && held_; }
+    bool mouseButtonDown(int button) const { return button == 0 && down_; }
+    bool mouseButtonUp(int button) const { return button == 0 && up_; }
+    Vec3 mousePosition() const { return {pointer_.x, pointer_.y, 0}; }
+    int screenWidth() const { return width_; }
+    int screenHeight() const { return height_; }
+
+    // What the backend writes.
+    void setMobilePlatform(bool mobile) { mobile_ = mobile; }
+    void setScreenSize(int width, int height) { width_ = width; height_ = height; }
+    void setPointer(Vec2 p) { pointer_ = p; }
+    void pressMouse(Vec2 p);
+    void releaseMouse(Vec2 p);
+    /// A finger went down, moved or lifted. Unknown fingers that move or lift are ignored; more
+    /// than kMaxTouches fingers at once are ignored too.
+    void touchBegan(int fingerId, Vec2 p);
+    void touchMoved(int fingerId, Vec2 p);
+    void touchEnded(int fingerId, Vec2 p);
+    void touchCanceled(int fingerId);
+    /// After the frame: Began and Moved become Stationary, Ended and Canceled touches go away,
+    /// the mouse transitions are cleared.
+    void endFrame();
+    /// Forget every touch and button (focus lost, scene reset).
+    void reset();
+
+private:
+    Touch* findTouch(int fingerId);
+    std::vector<Touch> touches_;
+    bool mobile_ = false;
+    bool held_ = false, down_ = false, up_ = false;
+    Vec2 pointer_;
+    int width_ = 1080, height_ = 1920;
+};
+
+}  // namespace engine
