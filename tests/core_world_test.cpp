@@ -90,8 +90,8 @@ TEST(Transform, SiblingIndexFollowsChildOrder) {
 }
 
 TEST(World, HookOrderIsFixed) {
+    std::vector<std::string> journal;  // outlives the world, whose teardown still writes to it
     World world;
-    std::vector<std::string> journal;
     world.beginBuild();
     auto& o = world.createObject("o");
     o.addComponent<Recorder>(&journal, "a");
@@ -114,8 +114,8 @@ TEST(World, HookOrderIsFixed) {
 }
 
 TEST(World, InactiveObjectsWaitForCreationAndDisabledComponentsGetNoFrames) {
+    std::vector<std::string> journal;  // outlives the world, whose teardown still writes to it
     World world;
-    std::vector<std::string> journal;
     auto& parent = world.createObject("parent");
     parent.setActive(false);
     auto& child = world.createObject("child", &parent.transform());
@@ -131,8 +131,8 @@ TEST(World, InactiveObjectsWaitForCreationAndDisabledComponentsGetNoFrames) {
 }
 
 TEST(World, HandlesReadEmptyAfterDestroyAtEndOfFrame) {
+    std::vector<std::string> journal;  // outlives the world, whose teardown still writes to it
     World world;
-    std::vector<std::string> journal;
     auto& o = world.createObject("manager");
     auto& rec = o.addComponent<Recorder>(&journal, "m");
     Ref<Recorder> ref = &rec;
@@ -277,8 +277,8 @@ TEST(Invocations, DelayRepeatAndCancel) {
 }
 
 TEST(Scenes, LoadByNameAndIndexReplacesObjects) {
-    World world;
     std::vector<std::string> loaded;
+    World world;
     world.onSceneLoaded = [&](const std::string& name) { loaded.push_back(name); };
     world.addScene("Menu", [](World& w) { w.createObject("menu-root"); });
     world.addScene("Game", [](World& w) { w.createObject("game-root"); });
