@@ -13,7 +13,8 @@ constexpr std::size_t kGranule = 64;
 constexpr std::size_t kClasses = 16;  // frames up to 1 KiB are recycled
 
 std::vector<void*>& freeList(std::size_t sizeClass) {
-    static std::vector<void*> lists[kClasses];
+    // Never destroyed, so frames freed during static destruction still have somewhere to go.
+    static auto* lists = new std::vector<void*>[kClasses];
     return lists[sizeClass];
 }
 
