@@ -13,6 +13,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Time.h"
+#include "engine/core/Trace.h"
 
 namespace engine {
 
@@ -82,6 +83,12 @@ public:
     /// Called after every scene load with the scene's name (trace output, tests).
     std::function<void(const std::string&)> onSceneLoaded;
 
+    /// Observers of game events (see Trace.h); none by default.
+    void setTraceSink(TraceSink* sink) { traceSink_ = sink; }
+    void trace(std::string_view event, std::initializer_list<TraceField> fields = {}) {
+        if (traceSink_) traceSink_->event(event, fields);
+    }
+
     /// One frame of realSeconds: see the order in World.cpp.
     void frame(double realSeconds);
     /// The app was paused (true) or resumed (false): runs every pause hook.
@@ -135,6 +142,7 @@ private:
     double physicsAccumulator_ = 0;
     long physicsStepCount_ = 0;
     Ref<Camera> mainCamera_;
+    TraceSink* traceSink_ = nullptr;
 
     struct SceneEntry {
         std::string name;
