@@ -1,0 +1,29 @@
+#pragma once
+// A persistent store of integers and texts under text keys: the player's progress and settings.
+//
+// Each key holds one value, either an integer or a text. Reading a key as the other kind gives
+// the default, exactly as if the key were absent (a text "3" is not the integer 3), so a value
+// written by a newer or foreign tool never turns into a wrong number. hasKey() answers for both
+// kinds. Reads never write.
+#include <string>
+
+namespace engine {
+
+class KeyValueStore {
+public:
+    virtual ~KeyValueStore() = default;
+
+    /// The integer under key; defaultValue when the key is absent or holds a text.
+    virtual int getInt(const std::string& key, int defaultValue = 0) const = 0;
+    virtual void setInt(const std::string& key, int value) = 0;
+    /// The text under key; defaultValue when the key is absent or holds an integer.
+    virtual std::string getString(const std::string& key, const std::string& defaultValue = "") const = 0;
+    virtual void setString(const std::string& key, const std::string& value) = 0;
+    virtual bool hasKey(const std::string& key) const = 0;
+    /// Removing an absent key does nothing.
+    virtual void deleteKey(const std::string& key) = 0;
+    /// Writes everything to disk now. Stores whose writes are already durable may do nothing.
+    virtual void save() = 0;
+};
+
+}  // namespace engine

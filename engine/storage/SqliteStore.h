@@ -1,0 +1,74 @@
+#pragma once
+// The player's progress on disk: one SQLite file, progress.sqlite3, in the data directory.
+//
+// Other tools read this file, so its layout stays exactly:
+//     CREATE TABLE kv(key TEXT PRIMARY KEY, value)    -- each value an INTEGER or a TEXT
+//     PRAGMA user_version = 1                          -- raised when the layout ever changes
+// Every write is its own transaction (rollback journal, synchronous=FULL): once a setter returns
+// the value is on disk and survives the process being killed, so save() has nothing left to do.
+// Reads and writes go straight to the file; nothing is cached.
+//
+// A file that is not a store of ours (garbage, truncated, another layout, a newer version) is
+// renamed aside to progress.sqlite3.corrupt-<YYYYMMDD-HHMMSS, UTC>, with -2, -3, ... added when
+// that name is taken, its journal files follow it, a warning naming both files goes to the log
+// and the store starts empty. The old file is never deleted.
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/storage/KeyValueStore.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+class Log;
+
+class SqliteStore final : public KeyValueStore {
+public:
+    static constexpr const char* kFileName = "progress.sqlite3";
+    static constexpr int kSchemaVersion = 1;
+
+    /// Opens the store in dataDir, creating the directory and the file when needed. When the
+    /// directory cannot be created or written, or the file cannot be used, returns nullptr and
+    /// puts one line for the player in error. The log receives the set-aside warnings and any
+    /// later read or write failure, and must outlive the store.
+    static std::unique_ptr<SqliteStore> open(const std::filesystem::path& dataDir, Log& log, std::string& error);
+
+    /// Where a bad file is moved: "<file>.corrupt-<when as UTC YYYYMMDD-HHMMSS>", or that name
+    /// with "-2", "-3", ... appended when it already exists.
+    static std::filesystem::path asideName(const std::filesystem::path& file, std::time_t when);
+
+    ~SqliteStore() override;
+    SqliteStore(const SqliteStore&) = delete;
+    SqliteStore& operator=(const SqliteStore&) = delete;
+
+    int getInt(const std::string& key, int defaultValue = 0) const override;
+    void setInt(const std::string& key, int value) override;
+    std::string getString(const std::string& key, const std::string& defaultValue = "") const override;
+    void setString(const std::string& key, const std::string& value) override;
+    bool hasKey(const std::string& key) const override;
+    void deleteKey(const std::string& key) override;
+    void save() override {}
+
+    const std::filesystem::path& file() const { return file_; }
+
+private:
+    SqliteStore(sqlite3* db, std::filesystem::path file, Log& log);
+    bool prepareStatements(std::string& error);
+    /// Steps select_ for key; the caller reads column 0 when it returns true, then resets.
+    bool findRow(const std::string& key) const;
+    void finishWrite(sqlite3_stmt* stmt, const std::string& key);
+
+    sqlite3* db_;
+    std::filesystem::path file_;
+    Log* log_;
+    // Prepared once and kept for the store's life; every value travels as a bound parameter.
+    sqlite3_stmt* select_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+    sqlite3_stmt* delete_ = nullptr;
+};
+
+}  // namespace engine
