@@ -1,0 +1,101 @@
+#pragma once
+// Internal to the tween library: the pooled record behind a TweenHandle, and how one tween plays. Not part of the interface; include TweenManager.h instead.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Handle.h"
+#include "engine/core/Math.h"
+#include "engine/tween/Ease.h"
+#include "engine/tween/Tween.h"
+
+namespace engine::tween_detail {
+
+/// Seconds within which a target time counts as reached, so whole numbers of 1/60 s frames land
+/// on the exact frame despite rounding.
+constexpr double kTimeEpsilon = 1e-6;
+
+/// A float, a Vec3 or a Color, as up to four components.
+struct Value4 {
+    std::array<float, 4> v{};
+};
+
+enum class ValueKind : std::uint8_t { Float, Vec3, Color };
+enum class SlotState : std::uint8_t {
+    Free,  // in the pool
+    Live,  // running or waiting for its delay
+    Over,  // completed or killed; handed back to the pool after the update
+};
+
+/// Moves the callback out while it runs, so that it may safely replace itself through its handle.
+inline void fire(std::function<void()>& callback) {
+    if (!callback) return;
+    std::function<void()> running = std::move(callback);
+    running();
+    if (!callback) callback = std::move(running);
+}
+
+struct TweenSlot {
+    std::uint32_t generation = 0;
+    SlotState state = SlotState::Free;
+    ValueKind kind = ValueKind::Float;
+
+    const void* target = nullptr;
+    Life owner;
+    std::function<float()> getFloat;
+    std::function<void(float)> setFloat;
+    std::function<Vec3()> getVec3;
+    std::function<void(Vec3)> setVec3;
+    std::function<Color()> getColor;
+    std::function<void(Color)> setColor;
+    std::function<void()> onUpdate, onStepComplete, onComplete;
+
+    // Settings.
+    Value4 endSetting;  // as given: the end, or the change when relative
+    float duration = 0;
+    float delay = 0;
+    Ease ease = Ease::Unset;
+    int loops = 1;
+    LoopMode loopMode = LoopMode::Restart;
+    bool relative = false;
+    bool realTime = false;
+    bool shortestRotation = false;
+    bool fixedStart = false;  // number(): the start is given, not read
+
+    // Progress.
+    std::uint64_t bornAt = 0;  // first advances at an update counted after this one
+    std::int32_t sequence = -1;  // owning sequence slot, or -1 when standalone
+    bool started = false;        // start value read
+    bool finished = false;       // all cycles played (inside a sequence: in this sequence cycle)
+    double position = 0;         // seconds since the tween began, delay included
+    int cyclesDone = 0;
+    Value4 start, end, change;
+
+    void reset();
+    bool ownerAlive() const { return owner.registry == nullptr || owner.alive(); }
+    bool live() const { return state == SlotState::Live; }
+    int components() const { return kind == ValueKind::Float ? 1 : kind == ValueKind::Vec3 ? 3 : 4; }
+    /// Number of cycles; an endless tween reports -1 on its own and 1 inside a sequence.
+    int cycles() const;
+    /// Length of the whole tween inside a sequence: delay plus all its cycles.
+    double span() const;
+};
+
+/// Reads the start value, resolves relative and shortest-rotation ends.
+void startTween(TweenSlot& slot);
+/// Writes the value through the setter (no callback).
+void write(TweenSlot& slot, const Value4& value);
+/// The value at a position (seconds since the tween began, delay included), for a started tween.
+Value4 valueAtPosition(const TweenSlot& slot, double position);
+/// Advances the tween to a later position: starts it after its delay, writes, and fires
+/// onUpdate, onStepComplete and onComplete as cycles end. Returns early as soon as a callback has
+/// killed the tween. A standalone tween is marked Over before its onComplete runs; a tween inside
+/// a sequence is only marked finished.
+void playTo(TweenSlot& slot, double position);
+
+/// The manager's slots, owned through pointers so that a slot never moves while the pool grows.
+using TweenPool = std::vector<std::unique_ptr<TweenSlot>>;
+
+}  // namespace engine::tween_detail
