@@ -50,7 +50,8 @@ bool isDamage(int rc) {
 Opened failure(sqlite3* db, int rc, const std::string& what) {
     Opened result;
     result.kind = isDamage(rc) ? Opened::Kind::NotOurs : Opened::Kind::Failed;
-    result.reason = what + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    result.reason = result.kind == Opened::Kind::NotOurs ? what + ": " + message : message;
     if (db) sqlite3_close_v2(db);
     return result;
 }
