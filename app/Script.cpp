@@ -1,0 +1,151 @@
+#include "app/Script.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/input/Input.h"
+
+namespace app {
+namespace {
+
+constexpr double kMaxTime = 1e9;        // seconds
+constexpr double kMaxCoordinate = 1e6;  // pixels, either side of the origin
+// Frame times are sums of 1/60 s; a touch due at 1.0 s must not slip a frame because sixty of
+// them add up to 0.9999999999999999.
+constexpr double kTimeSlack = 1e-9;
+
+std::vector<std::string_view> words(std::string_view line) {
+    std::vector<std::string_view> out;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        const std::size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+        if (i > start) out.push_back(line.substr(start, i - start));
+    }
+    return out;
+}
+
+std::optional<double> number(std::string_view w) {
+    double v = 0;
+    const char* last = w.data() + w.size();
+    const auto [ptr, ec] = std::from_chars(w.data(), last, v);
+    if (ec != std::errc() || ptr != last || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+// One line without its comment; sets error (without the FILE:LINE prefix) when malformed.
+std::optional<ScriptTouch> parseLine(std::string_view line, std::string& error) {
+    const auto w = words(line);
+    if (w.empty()) return std::nullopt;
+    ScriptTouch touch;
+    if (w.size() != 2 && w.size() != 4) {
+        error = "expected <seconds> press|release [x y], got " + std::to_string(w.size()) + " words";
+        return std::nullopt;
+    }
+    const auto time = number(w[0]);
+    if (!time) {
+        error = "not a number of seconds: \"" + std::string(w[0]) + "\"";
+        return std::nullopt;
+    }
+    if (*time < 0 || *time > kMaxTime) {
+        error = "time out of range (0 to 1e9 seconds): \"" + std::string(w[0]) + "\"";
+        return std::nullopt;
+    }
+    touch.time = *time;
+    if (w[1] == "press") touch.kind = ScriptTouch::Kind::Press;
+    else if (w[1] == "release") touch.kind = ScriptTouch::Kind::Release;
+    else {
+        error = "expected press or release, got \"" + std::string(w[1]) + "\"";
+        return std::nullopt;
+    }
+    if (w.size() == 4) {
+        const auto x = number(w[2]);
+        const auto y = number(w[3]);
+        if (!x || !y) {
+            error = "not a position in pixels: \"" + std::string(w[2]) + " " + std::string(w[3]) + "\"";
+            return std::nullopt;
+        }
+        if (std::fabs(*x) > kMaxCoordinate || std::fabs(*y) > kMaxCoordinate) {
+            error = "position out of range (at most 1e6 pixels from the origin): \"" + std::string(w[2]) + " " +
+                    std::string(w[3]) + "\"";
+            return std::nullopt;
+        }
+        touch.position = engine::Vec2(static_cast<float>(*x), static_cast<float>(*y));
+    }
+    return touch;
+}
+
+}  // namespace
+
+ScriptParse ParseScript(std::string_view text, const std::string& fileName) {
+    ScriptParse result;
+    int lineNumber = 0;
+    std::size_t pos = 0;
+    while (pos <= text.size()) {
+        const std::size_t end = std::min(text.find('\n', pos), text.size());
+        std::string_view line = text.substr(pos, end - pos);
+        pos = end + 1;
+        ++lineNumber;
+        if (const auto hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+
+        std::string error;
+        auto touch = parseLine(line, error);
+        if (!error.empty()) {
+            result.touches.clear();
+            result.error = fileName + ":" + std::to_string(lineNumber) + ": " + error;
+            return result;
+        }
+        if (touch) {
+            touch->line = lineNumber;
+            result.touches.push_back(*touch);
+        }
+    }
+    std::stable_sort(result.touches.begin(), result.touches.end(),
+                     [](const ScriptTouch& a, const ScriptTouch& b) { return a.time < b.time; });
+    return result;
+}
+
+ScriptParse LoadScript(const std::string& path, bool& readFailed) {
+    readFailed = false;
+    std::error_code ec;
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    // A directory opens as a file here and reads as nothing: it is not a script.
+    const bool usable = in && !std::filesystem::is_directory(path, ec);
+    if (usable) text << in.rdbuf();
+    if (!usable || in.bad()) {
+        readFailed = true;
+        ScriptParse failed;
+        failed.error = path + ": cannot read the script file";
+        return failed;
+    }
+    return ParseScript(text.str(), path);
+}
+
+ScriptPlayer::ScriptPlayer(std::vector<ScriptTouch> touches) : touches_(std::move(touches)) {}
+
+void ScriptPlayer::beforeFrame(engine::Input& input, double frameTime) {
+    const engine::Vec2 centre(static_cast<float>(input.screenWidth()) / 2, static_cast<float>(input.screenHeight()) / 2);
+    while (next_ < touches_.size() && touches_[next_].time <= frameTime + kTimeSlack) {
+        const ScriptTouch& t = touches_[next_++];
+        const engine::Vec2 at = t.position.value_or(centre);
+        if (t.kind == ScriptTouch::Kind::Press) {
+            if (static_cast<int>(down_.size()) >= engine::Input::kMaxTouches) continue;
+            int finger = 0;
+            while (std::find(down_.begin(), down_.end(), finger) != down_.end()) ++finger;
+            down_.push_back(finger);
+            input.touchBegan(finger, at);
+        } else if (!down_.empty()) {
+            input.touchEnded(down_.front(), at);
+            down_.erase(down_.begin());
+        }
+    }
+}
+
+}  // namespace app

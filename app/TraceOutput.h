@@ -1,0 +1,40 @@
+#pragma once
+// --trace: every game event as one JSON object on its own line, flushed at once so that a
+// reader at the other end of a pipe sees it as it happens:
+//
+//     {"t":2.4,"event":"play_started"}
+//     {"t":5.01666667,"event":"square_slashed","level":1,"light_left":0}
+//
+// t is real seconds since the start of the run (the simulated clock in headless runs); the
+// event's own fields follow in the order the game gave them.
+#include <cstdio>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "engine/core/Trace.h"
+
+namespace app {
+
+/// Appends s as a JSON string, quotes included; control characters are escaped.
+void AppendJsonString(std::string& out, std::string_view s);
+/// Appends a number with at most `significant` significant digits; NaN and infinities, which
+/// JSON cannot hold, become null.
+void AppendJsonNumber(std::string& out, double value, int significant = 9);
+
+/// One trace line, newline included.
+std::string FormatTraceLine(double t, std::string_view event, std::initializer_list<engine::TraceField> fields);
+
+class TraceOutput final : public engine::TraceSink {
+public:
+    /// clock gives t for each event; out must stay open while events arrive.
+    TraceOutput(std::FILE* out, std::function<double()> clock);
+    void event(std::string_view name, std::initializer_list<engine::TraceField> fields) override;
+
+private:
+    std::FILE* out_;
+    std::function<double()> clock_;
+};
+
+}  // namespace app
