@@ -1,0 +1,40 @@
+#pragma once
+// A UI button: click listeners and an interactable flag. Its look is the Image on the same object
+// and its geometry the RectTransform there; presses reach it through uiHitTest (UiSystem.h).
+#include <functional>
+#include <vector>
+
+#include "engine/core/Component.h"
+
+namespace engine {
+
+class Image;
+
+/// An ordered list of click listeners. Listeners added or removed during a click take effect
+/// from the next click.
+class ClickEvent {
+public:
+    void addListener(std::function<void()> listener);
+    void removeAllListeners() { listeners_.clear(); }
+    int listenerCount() const { return static_cast<int>(listeners_.size()); }
+    /// Runs every listener in the order they were added.
+    void invoke() const;
+
+private:
+    std::vector<std::function<void()>> listeners_;
+};
+
+class Button : public Component {
+public:
+    bool interactable = true;
+    ClickEvent onClick;
+
+    /// Interactable, enabled, on an active object, and no canvas group above says otherwise.
+    bool isInteractable() const;
+    /// Runs the listeners when isInteractable(); does nothing otherwise.
+    void click();
+    /// The Image on the same object (the button's look), or nullptr.
+    Image* targetGraphic() const;
+};
+
+}  // namespace engine
