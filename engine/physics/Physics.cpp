@@ -2,11 +2,116 @@
 
 #include <algorithm>
 
+#include "engine/core/GameObject.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/Rigidbody2D.h"
+
 namespace engine {
 
-void Physics::add(Collider2D& collider) { colliders_.push_back(&collider); }
-void Physics::remove(Collider2D& collider) { std::erase(colliders_, &collider); }
-void Physics::step() {}
-void Physics::clear() { colliders_.clear(); }
+namespace {
+
+bool takesPart(const Collider2D* c) {
+    return c && c->isActiveAndEnabled() && !c->gameObject().destroyRequested();
+}
+
+bool hasBody(const GameObject& o) {
+    const Rigidbody2D* body = o.getComponent<Rigidbody2D>();
+    return body && body->enabled();
+}
+
+}  // namespace
+
+void Physics::add(Collider2D& collider) {
+    if (collider.serial_ != 0) return;
+    collider.serial_ = nextSerial_++;
+    colliders_.push_back(&collider);
+}
+
+void Physics::remove(Collider2D& collider) {
+    if (collider.serial_ == 0) return;
+    collider.serial_ = 0;
+    if (!stepping_) {
+        std::erase(colliders_, &collider);
+        return;
+    }
+    // Lists are being walked: leave holes, closed once the step is over.
+    std::replace(colliders_.begin(), colliders_.end(), &collider, static_cast<Collider2D*>(nullptr));
+    for (Begun& b : begun_) {
+        if (b.a == &collider) b.a = nullptr;
+        if (b.b == &collider) b.b = nullptr;
+    }
+    removedWhileStepping_ = true;
+}
+
+void Physics::clear() {
+    for (Collider2D* c : colliders_)
+        if (c) c->serial_ = 0;
+    colliders_.clear();
+    entries_.clear();
+    previous_.clear();
+    current_.clear();
+    begun_.clear();
+}
+
+int Physics::colliderCount() const {
+    return static_cast<int>(std::count_if(colliders_.begin(), colliders_.end(), [](auto* c) { return c; }));
+}
+
+bool Physics::overlaps(const Collider2D& a, const Collider2D& b) {
+    return engine::overlaps(a.worldShape(), b.worldShape());
+}
+
+void Physics::step() {
+    stepping_ = true;
+    entries_.clear();
+    for (Collider2D* c : colliders_)
+        if (takesPart(c)) entries_.push_back({c, c->worldShape(), hasBody(c->gameObject())});
+
+    current_.clear();
+    begun_.clear();
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        const Entry& a = entries_[i];
+        for (std::size_t j = i + 1; j < entries_.size(); ++j) {
+            const Entry& b = entries_[j];
+            if (!a.body && !b.body) continue;
+            if (&a.collider->gameObject() == &b.collider->gameObject()) continue;
+            if (!engine::overlaps(a.shape, b.shape)) continue;
+            const Pair pair{a.collider->serial_, b.collider->serial_};
+            current_.push_back(pair);
+            if (!std::binary_search(previous_.begin(), previous_.end(), pair)) begun_.push_back({a.collider, b.collider});
+        }
+    }
+    std::swap(previous_, current_);
+
+    for (std::size_t k = 0; k < begun_.size(); ++k) {
+        deliver(k, true);
+        deliver(k, false);
+    }
+    begun_.clear();
+
+    stepping_ = false;
+    if (removedWhileStepping_) {
+        removedWhileStepping_ = false;
+        std::erase(colliders_, nullptr);
+    }
+}
+
+void Physics::deliver(std::size_t index, bool toSideA) {
+    // Re-read the pair before every call: a hook may have removed either collider (then the
+    // entry is null and its object may be gone) or switched one off.
+    auto sides = [&] {
+        const Begun& b = begun_[index];
+        return toSideA ? std::pair{b.a, b.b} : std::pair{b.b, b.a};
+    };
+    if (!takesPart(sides().first)) return;
+    GameObject& target = sides().first->gameObject();
+    const std::size_t count = target.components().size();  // components added by a hook wait
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto [self, other] = sides();
+        if (!takesPart(self) || !takesPart(other)) return;
+        Component& c = *target.components()[i];
+        if (c.enabled()) c.onTriggerBegin(*other);
+    }
+}
 
 }  // namespace engine
