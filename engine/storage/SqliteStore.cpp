@@ -114,8 +114,12 @@ Opened openChecked(const fs::path& file) {
         sqlite3_close_v2(db);
         return {Opened::Kind::Failed, nullptr, "the file is read-only"};
     }
+    // Each commit waits until its data and the journal's removal are on the disk.
+    rc = sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return failure(db, rc, "cannot set up durable writes");
 
-    // The first statement reads the header and the schema: garbage and truncation show here.
+    // The first statement that reads the file sees its header and schema: garbage and
+    // truncation show here.
     std::vector<std::string> check;
     rc = query(db, "PRAGMA quick_check", check);
     if (rc != SQLITE_OK) return failure(db, rc, "cannot be read as a database");
@@ -151,9 +155,6 @@ Opened openChecked(const fs::path& file) {
     } else if (schema != SqliteStore::kSchemaVersion || !hasOurTable(db)) {
         return notOurs(db, "a database without the table kv(key TEXT PRIMARY KEY, value)");
     }
-
-    rc = sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return failure(db, rc, "cannot set up durable writes");
     return {Opened::Kind::Ok, db, {}};
 }
 
