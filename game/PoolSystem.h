@@ -45,5 +45,6 @@ public:
 
 private:
     void PreparePools();
-    engine::GameObject& DOInstantiate(const engine::Template& obj);
+    /// A new pooled copy of obj (free); nullptr when the scene left the template empty.
+    engine::GameObject* DOInstantiate(const engine::Template& obj);
 };

@@ -3,6 +3,7 @@
 // starts, then removes its own object: one frame, store the id (logged, saved), one frame,
 // mark the leaderboard initialised and destroy the object. It does not sign the player in.
 #include "engine/core/Component.h"
+#include "engine/core/Routine.h"
 #include "social/LEADERBOARDIDS.h"
 
 class LeaderboardInit : public engine::Component {
@@ -13,4 +14,7 @@ public:
     void SetLEADERBORDIDS(const LEADERBOARDIDS& t) { leaderboardIds = t; }
 
     void onStart() override;
+
+private:
+    engine::Routine StartUp();
 };
