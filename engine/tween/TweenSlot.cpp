@@ -128,7 +128,10 @@ void playTo(TweenSlot& s, double position) {
     s.position = position;
     if (position < s.delay - kTimeEpsilon) return;
     if (!s.started) startTween(s);
-    const double t = std::max(0.0, position - s.delay);
+    // Within the time epsilon past the delay or a cycle boundary counts as exactly on it, so a
+    // cycle that begins on a frame begins on its exact start value.
+    double t = position - s.delay;
+    if (t < kTimeEpsilon) t = 0;
     const int cycles = s.cycles();
     // Durations below the time epsilon play as zero: every cycle ends at once (an endless one
     // plays a single cycle rather than spinning).
@@ -137,7 +140,9 @@ void playTo(TweenSlot& s, double position) {
     for (;;) {
         const double cycleEnd = (s.cyclesDone + 1) * d;
         if (!instant && t < cycleEnd - kTimeEpsilon) {
-            const double f = (t - s.cyclesDone * d) / d;
+            double into = t - s.cyclesDone * d;
+            if (into < kTimeEpsilon) into = 0;
+            const double f = into / d;
             write(s, valueInCycle(s, s.cyclesDone, f));
             fire(s.onUpdate);
             return;
