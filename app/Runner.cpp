@@ -1,0 +1,183 @@
+#include "app/Runner.h"
+
+#include <chrono>
+#include <csignal>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "app/Autoplay.h"
+#include "app/Script.h"
+#include "app/TraceOutput.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Ads.h"
+#include "engine/platform/DataDir.h"
+#include "engine/platform/LocalSocial.h"
+#include "engine/storage/SqliteStore.h"
+#include "game/Util.h"
+#include "services/AdsManager.h"
+
+namespace app {
+namespace {
+
+// Ctrl-C or a polite kill ends the loop after the current frame, so the quit hooks still run.
+volatile std::sig_atomic_t stopSignal = 0;
+extern "C" void onStopSignal(int signal) { stopSignal = signal; }
+
+// Frame times are sums of 1/60 s: --max-seconds 1 must stop after 60 frames, not 61.
+constexpr double kTimeSlack = 1e-9;
+
+/// Every game event passes here: on to the trace output when asked for, and watched for the
+/// start of --until-level's level.
+class RunEvents final : public engine::TraceSink {
+public:
+    RunEvents(std::optional<int> untilLevel, TraceOutput* output) : untilLevel_(untilLevel), output_(output) {}
+
+    void event(std::string_view name, std::initializer_list<engine::TraceField> fields) override {
+        if (output_) output_->event(name, fields);
+        if (!untilLevel_ || name != "level_started") return;
+        for (const auto& f : fields)
+            if (f.key == "level" && f.kind == engine::TraceField::Kind::Int && f.integer == *untilLevel_)
+                reached_ = true;
+    }
+    bool reached() const { return reached_; }
+
+private:
+    std::optional<int> untilLevel_;
+    TraceOutput* output_;
+    bool reached_ = false;
+};
+
+/// The class-wide bindings of the platform services last exactly as long as the run.
+struct Bindings {
+    Bindings(engine::KeyValueStore& store, engine::Ads& ads) {
+        Util::Bind(&store);
+        AdsManager::Bind(&ads);
+    }
+    ~Bindings() {
+        AdsManager::Bind(nullptr);
+        Util::Bind(nullptr);
+    }
+    Bindings(const Bindings&) = delete;
+    Bindings& operator=(const Bindings&) = delete;
+};
+
+struct SignalHandlers {
+    SignalHandlers() {
+        stopSignal = 0;
+        previousInt_ = std::signal(SIGINT, onStopSignal);
+        previousTerm_ = std::signal(SIGTERM, onStopSignal);
+    }
+    ~SignalHandlers() {
+        std::signal(SIGINT, previousInt_);
+        std::signal(SIGTERM, previousTerm_);
+    }
+    SignalHandlers(const SignalHandlers&) = delete;
+    SignalHandlers& operator=(const SignalHandlers&) = delete;
+
+private:
+    void (*previousInt_)(int) = nullptr;
+    void (*previousTerm_)(int) = nullptr;
+};
+
+void printError(std::FILE* err, const std::string& line) { std::fprintf(err, "rimwhirl: %s\n", line.c_str()); }
+
+// The window backend slots in here once engine/backend/sdl provides one.
+std::unique_ptr<Backend> makeWindowBackend(const Options&) { return nullptr; }
+
+}  // namespace
+
+int RunGame(const Options& options, std::FILE* out, std::FILE* err) {
+    if (options.screenshotFile) {
+        printError(err, "screenshots need the window backend");
+        return kExitUsage;
+    }
+    std::unique_ptr<Backend> backend;
+    if (options.headless) backend = std::make_unique<HeadlessBackend>();
+    else backend = makeWindowBackend(options);
+    if (!backend) {
+        printError(err, "no window backend yet: use --headless");
+        return kExitUsage;
+    }
+
+    // The script is read and checked before anything runs or is written.
+    std::optional<ScriptPlayer> script;
+    if (options.scriptFile) {
+        bool readFailed = false;
+        ScriptParse parsed = LoadScript(*options.scriptFile, readFailed);
+        if (!parsed.ok()) {
+            printError(err, parsed.error);
+            return readFailed ? kExitFiles : kExitUsage;
+        }
+        script.emplace(std::move(parsed.touches));
+    }
+
+    // The log outlives the store (its warnings) and the store outlives the world (whose hooks
+    // may still write progress while the world goes away).
+    engine::Log storeLog;
+    const bool verbose = options.verbose;
+    const auto logSink = [err, verbose](engine::Log::Level level, const std::string& line) {
+        if (level == engine::Log::Level::Warning) std::fprintf(err, "rimwhirl: warning: %s\n", line.c_str());
+        else if (verbose) std::fprintf(err, "%s\n", line.c_str());
+    };
+    storeLog.setSink(logSink);
+    std::string storeError;
+    const auto dataDir = engine::resolveDataDir(options.dataDir.value_or(""));
+    std::unique_ptr<engine::SqliteStore> store = engine::SqliteStore::open(dataDir, storeLog, storeError);
+    if (!store) {
+        printError(err, storeError);
+        return kExitFiles;
+    }
+    // No advert network is built in; --no-ads keeps it that way once one is.
+    engine::NoAds ads;
+    engine::LocalSocial social;
+    Bindings bindings(*store, ads);
+
+    engine::World world;
+    world.log().setSink(logSink);
+    world.random().setSeed(options.seed ? *options.seed : std::random_device{}());
+
+    TraceOutput traceOutput(out, [&world] { return world.time().realTime(); });
+    RunEvents events(options.untilLevel, options.trace ? &traceOutput : nullptr);
+    world.setTraceSink(&events);
+    world.onSceneLoaded = [&world](const std::string& scene) { world.trace("scene_loaded", {{"scene", scene}}); };
+
+    world.input().setScreenSize(options.screenWidth, options.screenHeight);
+    std::optional<Autoplay> autoplay;
+    if (options.autoplay) autoplay.emplace(world);
+    if (script || autoplay) world.input().setMobilePlatform(true);
+
+    // The game screen starts the last level played 0.1 s after it opens; storing --level as the
+    // last level played is exactly what starting it would do, and lets the screen start it.
+    if (options.level) Util::SetLastLevelPlayed(*options.level);
+
+    SignalHandlers signals;
+    world.loadScene("Game");
+
+    int status = kExitOk;
+    for (;;) {
+        if (events.reached()) break;
+        if (options.frames && world.time().frameCount() >= *options.frames) break;
+        if (options.maxSeconds && world.time().realTime() >= *options.maxSeconds - kTimeSlack) break;
+        if (stopSignal) {
+            status = 128 + stopSignal;
+            break;
+        }
+        const std::optional<double> duration = backend->beginFrame(world);
+        if (!duration) break;
+        const double frameEnd = world.time().realTime() + *duration;
+        if (script) script->beforeFrame(world.input(), frameEnd);
+        if (autoplay) autoplay->beforeFrame(frameEnd);
+        world.frame(*duration);
+        world.input().endFrame();
+        social.pump();
+        backend->endFrame(world);
+    }
+    world.quit();
+    world.setTraceSink(nullptr);
+    if (status == kExitOk && options.untilLevel && !events.reached()) status = kExitUntilLevelMissed;
+    return status;
+}
+
+}  // namespace app
