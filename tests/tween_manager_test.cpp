@@ -204,9 +204,14 @@ TEST_F(TweenTest, KillTargetCountsAndLeavesOtherTargets) {
     EXPECT_EQ(tweens.countTarget(&value), 2);
     EXPECT_EQ(tweens.killTarget(&value), 2);
     EXPECT_EQ(tweens.killTarget(&value), 0);
+    // Plain numbers have no target; an empty reference handed to killTarget leaves them running.
+    float number = 0;
+    tweens.number({}, 0, 1, 0.5f, [&](float v) { number = v; });
+    EXPECT_EQ(tweens.killTarget(nullptr), 0);
     frames(40);
     EXPECT_EQ(value, 0);
     EXPECT_EQ(other, 5);
+    EXPECT_EQ(number, 1);
 }
 
 TEST_F(TweenTest, KillFromInsideCallbacks) {

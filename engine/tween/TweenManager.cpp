@@ -153,6 +153,7 @@ void TweenManager::killSequence(SequenceSlot& q) { tween_detail::killSequence(q,
 
 int TweenManager::killTarget(const void* target) {
     int killed = 0;
+    if (!target) return 0;  // an empty reference must not stop every plain number tween
     for (const Entry& e : active_) {
         if (e.isSequence) continue;
         TweenSlot& t = *tweens_[e.index];
@@ -166,6 +167,7 @@ int TweenManager::killTarget(const void* target) {
 
 int TweenManager::countTarget(const void* target) const {
     int n = 0;
+    if (!target) return 0;
     for (const Entry& e : active_)
         if (!e.isSequence) {
             const TweenSlot& t = *tweens_[e.index];

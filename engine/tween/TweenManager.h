@@ -4,7 +4,10 @@
 //
 // Timing: a tween or sequence made during a frame (in a hook, a routine, or a tween callback)
 // first advances at the update of the next frame, so one made at time T with duration d completes
-// at the update where the clock reaches T + d (0.15 s at 60 Hz: nine frames later). Time is
+// at the update where the clock reaches T + d (0.15 s at 60 Hz: nine frames later). The manager
+// sees no frames, only updates: one made inside an update waits for the next update, one made
+// between two updates skips the coming one, which belongs to the frame it was made in. (So one
+// made after the tween step, in a GUI hook or a scene load, starts a frame late.) Time is
 // accumulated in double and a target within 1e-6 s counts as reached.
 //
 // Owners: every tween names the Life of the scene object it belongs to. When that object is gone
@@ -13,8 +16,9 @@
 //
 // Callbacks may create and kill tweens and sequences freely: new ones join at the next update,
 // killed ones stop at once and their slots are recycled after the update. Slots are pooled, so
-// running and creating tweens allocates nothing once the pool has grown (std::function captures
-// up to 16 bytes stay inline).
+// running and creating tweens allocates nothing once the pool has grown, as long as the getters,
+// setters and callbacks capture little (a reference or two of plain data stays inside
+// std::function; a std::shared_ptr or a std::string capture does not).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -62,7 +66,7 @@ public:
     SequenceHandle sequence();
 
     /// Kills, without completing, every tween of this target that is not part of a sequence.
-    /// Returns how many were running.
+    /// Returns how many were running. A null target matches nothing.
     int killTarget(const void* target);
     /// How many tweens of this target are running outside sequences.
     int countTarget(const void* target) const;
