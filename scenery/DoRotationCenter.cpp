@@ -1,0 +1,5 @@
+#include "scenery/DoRotationCenter.h"
+
+void DoRotationCenter::onFrame() {
+    if (t) transform().setRotation(t->rotation());
+}
