@@ -1,0 +1,495 @@
+// The game's scenes built in code, as a scene file would hold them.
+//
+// World space: the ring's pivot at the origin, squares up to 10 units out, the runner's floor at
+// 4.19; the camera looks down +z from z = -10 and shows 40 units of height. Lower z is nearer the
+// camera; sorting orders decide first.
+//
+// The game screen is laid out in reference pixels of a 1080 x 1920 canvas scaled by height, origin
+// bottom-left, y up. Every button sits in a strip that the attempt controller's play-area test
+// ignores: the top tenth of the screen (192 reference pixels on any screen) or the right tenth (at
+// least 108 reference pixels, more on wider screens).
+#include "app/GameScene.h"
+
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Sounds.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "engine/render/Animator.h"
+#include "engine/render/Camera.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/GridLayoutGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/AutoDestroyParticle.h"
+#include "game/DotManager.h"
+#include "game/GameManager.h"
+#include "game/GuyAnim.h"
+#include "game/LevelManager.h"
+#include "game/PlayerManager.h"
+#include "game/PoolSystem.h"
+#include "game/SlashDestroyer.h"
+#include "input/InputTouch.h"
+#include "services/Constant.h"
+#include "services/SoundManager.h"
+#include "social/LEADERBOARDIDS.h"
+#include "social/LeaderboardInit.h"
+#include "ui/CanvasManager.h"
+
+namespace {
+
+// ---- Every number of the scenes, in one place ---------------------------------------------------
+namespace layout {
+
+using engine::Color;
+using engine::Vec2;
+using engine::Vec3;
+
+// Camera: half of the 40 units of view height; the attempt controller puts it back here too.
+constexpr float kCameraSize = 20;
+constexpr Vec3 kCameraPosition{0, 0, -10};
+
+// Pixels per world unit of every sprite (the artwork is drawn at this density later).
+constexpr float kPixelsPerUnit = 100;
+
+// Runner. The root sits on the floor circle; the collider is a little smaller than the body so
+// that a contact is a visible touch.
+constexpr float kFloorY = 4.19f;
+constexpr Vec2 kBodySize{1.0f, 1.2f};
+constexpr Vec2 kFaceSize{0.6f, 0.3f};
+// The body's pivot is at its feet, so it stands on the floor and faces the ring (local +y points
+// away from the centre); its middle is half a body above the feet.
+constexpr Vec3 kBodyCentre{0, 0.6f, 0};
+constexpr Vec3 kFaceOffset{0.1f, 0.9f, -0.01f};
+constexpr float kRunnerColliderRadius = 0.5f;  // centred on the body's middle
+constexpr int kRunnerSortingOrder = 20;
+constexpr float kLegsFrameSeconds = 0.12f;
+
+// In-air trail under the runner's feet.
+constexpr float kTrailRate = 40;
+constexpr float kTrailLifetime = 0.3f;
+constexpr float kTrailSize = 0.25f;
+
+// Squares: 1.4 units, the box collider the same. The link line is a thin bar whose X scale the
+// square sets to 50 per ring unit of distance (500 at 10 units): 0.01 units long at scale 1, so
+// a square 10 units out gets a line of 5 units towards the centre.
+constexpr float kSquareSize = 1.4f;
+constexpr Vec2 kLinkSize{0.01f, 0.12f};
+constexpr Color kDarkSquare{0.08f, 0.08f, 0.12f, 1};
+constexpr Color kLightSquare{1, 1, 1, 1};
+constexpr Color kDarkLink{0.08f, 0.08f, 0.12f, 0.6f};
+constexpr Color kLightLink{1, 1, 1, 0.45f};
+
+// Effects: short bursts that die out in about 0.6 s.
+constexpr float kEffectSeconds = 0.6f;
+constexpr int kExplosionBurst = 18;
+constexpr float kExplosionSpeedMin = 3, kExplosionSpeedMax = 7;
+constexpr int kWaveBurst = 32;
+constexpr float kWaveSpeed = 9;
+constexpr int kEffectSortingOrder = 30;
+
+// Slash: drawn at local scale (2, 2, 1) on the runner, so 1.6 units across on screen.
+constexpr Vec2 kSlashSize{0.8f, 0.8f};
+constexpr int kSlashFrames = 5;
+constexpr float kSlashFrameSeconds = 0.05f;
+constexpr int kSlashSortingOrder = 40;
+
+// Failure dot: in front of everything at the centre; grows to scale 10 (50 units) at the end of a
+// failure, enough to cover the zoomed view around the runner anywhere on the ring.
+constexpr float kGameOverDotDiameter = 5;
+constexpr Vec3 kGameOverDotPosition{0, 0, -5};
+constexpr int kGameOverDotSortingOrder = 100;
+constexpr Color kGameOverDotColor{0.08f, 0.08f, 0.12f, 1};
+
+// Game screen, reference pixels. Top strip: previous, label, next, and the unlock offer under
+// the label. Right strip: the settings column, from the top-right corner down.
+constexpr Vec2 kReferenceResolution{1080, 1920};
+constexpr float kTopStrip = 192;
+constexpr Vec2 kLevelButtonSize{120, 120};
+constexpr Vec2 kPreviousOffset{100, -96};   // from the top-left corner
+constexpr Vec2 kNextOffset{-240, -96};      // from the top-right corner, clear of the column
+constexpr Vec2 kLevelTextOffset{0, -70};    // from the top centre
+constexpr Vec2 kLevelTextSize{520, 90};
+constexpr float kLevelTextFontSize = 56;
+constexpr Vec2 kUnlockOffset{0, -150};
+constexpr Vec2 kUnlockSize{240, 64};
+// The column's cells are 43 units, the folded spacing -43 stacks them exactly; the column object
+// is scaled by 2, so a cell is 86 reference pixels on screen.
+constexpr float kColumnCell = 43;
+constexpr float kColumnScale = 2;
+constexpr float kColumnMargin = 10;
+constexpr float kColumnOpenSpacing = 10;
+constexpr int kColumnButtons = 7;  // settings, like, leaderboard, rate, share, more games, sound
+constexpr Color kButtonColor{1, 1, 1, 0.9f};
+constexpr Color kSoundOffColor{1, 1, 1, 0.35f};
+
+// Theme: the palette the scenery cycles through, and the named colours.
+constexpr Color kPalette[] = {
+    {1.00f, 0.36f, 0.42f, 1},  // coral
+    {1.00f, 0.70f, 0.20f, 1},  // amber
+    {0.22f, 0.84f, 0.60f, 1},  // mint
+    {0.28f, 0.64f, 1.00f, 1},  // sky
+    {0.70f, 0.45f, 1.00f, 1},  // lilac
+};
+constexpr Color kFailColor{0.95f, 0.25f, 0.30f, 1};
+constexpr Color kSuccessColor{0.25f, 0.85f, 0.50f, 1};
+constexpr Color kBackgroundColor = kPalette[3];
+const char* const kWebsite = "https://rimwhirl.example/";
+const char* const kLeaderboardId = "org.rimwhirl.levels";
+
+// Menu scene.
+constexpr Vec2 kMenuTitleSize{900, 200};
+constexpr float kMenuTitleFontSize = 110;
+
+}  // namespace layout
+
+using engine::GameObject;
+using engine::Transform;
+using engine::World;
+
+// A sprite of a given world size with no pixels yet: the artwork is drawn by code elsewhere.
+engine::SpritePtr blankSprite(const char* name, engine::Vec2 worldSize, engine::Vec2 pivot = {0.5f, 0.5f}) {
+    auto s = std::make_shared<engine::Sprite>();
+    s->name = name;
+    s->width = static_cast<int>(worldSize.x * layout::kPixelsPerUnit + 0.5f);
+    s->height = static_cast<int>(worldSize.y * layout::kPixelsPerUnit + 0.5f);
+    s->pixelsPerUnit = layout::kPixelsPerUnit;
+    s->pivot = pivot;
+    return s;
+}
+
+// Shared by every copy of the templates.
+struct Sprites {
+    engine::SpritePtr squareDark = blankSprite("square dark", {layout::kSquareSize, layout::kSquareSize});
+    engine::SpritePtr squareLight = blankSprite("square light", {layout::kSquareSize, layout::kSquareSize});
+    engine::SpritePtr link = blankSprite("square link", layout::kLinkSize, {0, 0.5f});  // grows from the square
+    engine::SpritePtr particle = blankSprite("particle", {0.2f, 0.2f});
+    std::vector<engine::SpritePtr> slash;
+    engine::SpritePtr runnerIdle = blankSprite("runner idle", layout::kBodySize, {0.5f, 0});
+    engine::SpritePtr runnerLegsA = blankSprite("runner legs a", layout::kBodySize, {0.5f, 0});
+    engine::SpritePtr runnerLegsB = blankSprite("runner legs b", layout::kBodySize, {0.5f, 0});
+    engine::SpritePtr runnerFace = blankSprite("runner face", layout::kFaceSize);
+    engine::SpritePtr dot = blankSprite("dot", {layout::kGameOverDotDiameter, layout::kGameOverDotDiameter});
+
+    Sprites() {
+        for (int i = 0; i < layout::kSlashFrames; ++i)
+            slash.push_back(blankSprite(("slash " + std::to_string(i)).c_str(), layout::kSlashSize));
+    }
+};
+using SpritesPtr = std::shared_ptr<const Sprites>;
+
+engine::SpriteRenderer& addSprite(GameObject& o, engine::SpritePtr sprite, engine::Color color, int order) {
+    auto& r = o.addComponent<engine::SpriteRenderer>();
+    r.sprite = std::move(sprite);
+    r.color = color;
+    r.sortingOrder = order;
+    return r;
+}
+
+// ---- Templates ----------------------------------------------------------------------------------
+
+// The dark artwork on the Destroy pair, the light on the Avoid pair; the link lines turn by 90
+// degrees so that their X axis runs along the square's local +Y, which points at the ring's centre.
+engine::Template squareTemplate(SpritesPtr sprites) {
+    return [sprites](World& world) -> GameObject& {
+        auto& root = world.createObject("Square");
+        auto& dot = root.addComponent<DotManager>();
+        root.addComponent<engine::BoxCollider2D>().size = {layout::kSquareSize, layout::kSquareSize};
+        auto child = [&](const char* name, engine::SpritePtr sprite, engine::Color color) -> engine::SpriteRenderer& {
+            return addSprite(world.createObject(name, &root.transform()), std::move(sprite), color, 0);
+        };
+        dot.spriteToDestroy = child("ToDestroy", sprites->squareDark, layout::kDarkSquare);
+        dot.spriteToAvoid = child("ToAvoid", sprites->squareLight, layout::kLightSquare);
+        dot.lineSpriteLinkToDestroySprite = child("LinkToDestroy", sprites->link, layout::kDarkLink);
+        dot.lineSpriteLinkToAvoidSprite = child("LinkToAvoid", sprites->link, layout::kLightLink);
+        dot.lineSpriteLinkToDestroySprite->transform().setLocalRotation(90);
+        dot.lineSpriteLinkToAvoidSprite->transform().setLocalRotation(90);
+        return root;
+    };
+}
+
+struct EffectShape {
+    const char* name;
+    int burst;
+    float speedMin, speedMax;
+    float startSize, endSize;
+    bool isParticle, isWave;
+};
+
+engine::Template effectTemplate(SpritesPtr sprites, EffectShape shape) {
+    return [sprites, shape](World& world) -> GameObject& {
+        auto& root = world.createObject(shape.name);
+        auto& ps = root.addComponent<engine::ParticleSystem>();
+        ps.sprite = sprites->particle;
+        ps.sortingOrder = layout::kEffectSortingOrder;
+        ps.settings.duration = 0.05f;
+        ps.settings.looping = false;
+        ps.settings.playOnEnable = true;
+        ps.settings.burstCount = shape.burst;
+        ps.settings.startLifetimeMin = ps.settings.startLifetimeMax = layout::kEffectSeconds;
+        ps.settings.startSpeedMin = shape.speedMin;
+        ps.settings.startSpeedMax = shape.speedMax;
+        ps.settings.startSize = shape.startSize;
+        ps.settings.endSize = shape.endSize;
+        ps.settings.endColor = engine::Color::white().withAlpha(0);
+        auto& autoDestroy = root.addComponent<AutoDestroyParticle>();
+        autoDestroy.isParticle = shape.isParticle;
+        autoDestroy.isWave = shape.isWave;
+        return root;
+    };
+}
+
+// One non-looping state whose end removes the copy.
+engine::Template slashTemplate(SpritesPtr sprites) {
+    return [sprites](World& world) -> GameObject& {
+        auto& root = world.createObject("Slash");
+        auto& destroyer = root.addComponent<SlashDestroyer>();
+        addSprite(root, sprites->slash.front(), engine::Color::white(), layout::kSlashSortingOrder);
+        auto& animator = root.addComponent<engine::Animator>();
+        animator.addState("Slash", {sprites->slash, layout::kSlashFrameSeconds, false});
+        const engine::Ref<SlashDestroyer> self(destroyer);
+        animator.onStateEnd([self](const std::string&) {
+            if (self) self->DetroyMe();
+        });
+        return root;
+    };
+}
+
+// ---- Game scene parts ---------------------------------------------------------------------------
+
+struct Runner {
+    Transform* rotatePlayer = nullptr;
+};
+
+// pivot -> PLAYER (on the floor) -> body (GuyAnim) and the collider object.
+Runner buildRunner(World& world, const SpritesPtr& sprites, const engine::Template& slash) {
+    auto& pivot = world.createObject("rotatePlayer");
+    auto& root = world.createObject("PLAYER", &pivot.transform());
+    root.transform().setLocalPosition({0, layout::kFloorY, 0});
+
+    auto& body = world.createObject("Body", &root.transform());
+    auto& anim = body.addComponent<GuyAnim>();
+    auto& bodySprite = addSprite(body, sprites->runnerIdle, engine::Color::white(), layout::kRunnerSortingOrder);
+    auto& animator = body.addComponent<engine::Animator>();
+    animator.addState("GuyAnimLegs", {{sprites->runnerLegsA, sprites->runnerLegsB}, layout::kLegsFrameSeconds, true});
+    animator.addState("Idle", {{sprites->runnerIdle}, 1, true});
+    auto& face = world.createObject("Face", &body.transform());
+    face.transform().setLocalPosition(layout::kFaceOffset);
+    auto& faceSprite = addSprite(face, sprites->runnerFace, engine::Color::white(), layout::kRunnerSortingOrder + 1);
+
+    auto& trail = world.createObject("Particle", &body.transform());
+    auto& ps = trail.addComponent<engine::ParticleSystem>();
+    ps.sprite = sprites->particle;
+    ps.sortingOrder = layout::kRunnerSortingOrder - 1;
+    ps.settings.looping = true;
+    ps.settings.burstCount = 0;
+    ps.settings.ratePerSecond = layout::kTrailRate;
+    ps.settings.startLifetimeMin = ps.settings.startLifetimeMax = layout::kTrailLifetime;
+    ps.settings.startSpeedMin = 0.5f;
+    ps.settings.startSpeedMax = 1.5f;
+    ps.settings.arcDegrees = 60;
+    ps.settings.startSize = layout::kTrailSize;
+    ps.settings.endSize = 0;
+    trail.transform().setLocalRotation(180);  // sprays away from the ring, towards the floor
+    trail.setActive(false);                   // shown only in the air
+
+    auto& hitbox = world.createObject("PlayerCollider", &root.transform());
+    hitbox.setTag("Player");
+    auto& collider = hitbox.addComponent<engine::CircleCollider2D>();
+    collider.radius = layout::kRunnerColliderRadius;
+    collider.offset = {layout::kBodyCentre.x, layout::kBodyCentre.y};
+    hitbox.addComponent<engine::Rigidbody2D>();
+    auto& slashAnchor = world.createObject("SlashAnchor", &hitbox.transform());
+    slashAnchor.transform().setLocalPosition(layout::kBodyCentre);
+    auto& player = hitbox.addComponent<PlayerManager>();
+    player.SlashAnimGO = slash;
+    player.parent = slashAnchor.transform();
+
+    anim.animator = animator;
+    anim.particle = trail;
+    anim.listSpriteRenderer = {bodySprite, faceSprite};
+    anim.m_collider = collider;
+    return {&pivot.transform()};
+}
+
+engine::RectTransform& rect(GameObject& o, engine::Vec2 anchor, engine::Vec2 offset, engine::Vec2 size) {
+    auto& r = o.addComponent<engine::RectTransform>();
+    r.anchor = anchor;
+    r.offset = offset;
+    r.size = size;
+    return r;
+}
+
+engine::Button& button(World& world, const char* name, Transform* parent) {
+    auto& o = world.createObject(name, parent);
+    o.addComponent<engine::Image>().color = layout::kButtonColor;
+    return o.addComponent<engine::Button>();
+}
+
+void buildGameScreen(World& world) {
+    using engine::Vec2;
+    auto& screen = world.createObject("GameScreen");
+    auto& canvas = screen.addComponent<engine::Canvas>();
+    canvas.referenceResolution = layout::kReferenceResolution;
+    Transform* top = &screen.transform();
+
+    auto& label = world.createObject("LevelText", top);
+    rect(label, {0.5f, 1}, layout::kLevelTextOffset, layout::kLevelTextSize);
+    auto& text = label.addComponent<engine::Text>();
+    text.text = "Level 1 / 999";
+    text.fontSize = layout::kLevelTextFontSize;
+
+    auto& previous = button(world, "ButtonPreviousLevel", top);
+    rect(previous.gameObject(), {0, 1}, layout::kPreviousOffset, layout::kLevelButtonSize);
+    auto& next = button(world, "ButtonNextLevel", top);
+    rect(next.gameObject(), {1, 1}, layout::kNextOffset, layout::kLevelButtonSize);
+    auto& unlock = button(world, "ButtonUnlock", top);
+    rect(unlock.gameObject(), {0.5f, 1}, layout::kUnlockOffset, layout::kUnlockSize);
+
+    // The settings column: a grid whose first cell is the settings button; every cell carries a
+    // canvas of its own so that the game screen can stack them (the first on top).
+    const float columnHeight =
+        layout::kColumnCell * layout::kColumnButtons + layout::kColumnOpenSpacing * (layout::kColumnButtons - 1);
+    auto& column = world.createObject("SettingsColumn", top);
+    // Scaled about its centre: the margins below are in unscaled units of the column's size.
+    rect(column, {1, 1},
+         {-(layout::kColumnMargin + layout::kColumnCell * layout::kColumnScale / 2),
+          -(layout::kColumnMargin + columnHeight * layout::kColumnScale / 2)},
+         {layout::kColumnCell, columnHeight});
+    column.transform().setLocalScale({layout::kColumnScale, layout::kColumnScale, 1});
+    auto& grid = column.addComponent<engine::GridLayoutGroup>();
+    grid.cellSize = {layout::kColumnCell, layout::kColumnCell};
+    grid.spacing = {0, layout::kColumnOpenSpacing};
+    grid.direction = engine::GridLayoutGroup::Direction::Column;
+    auto cell = [&](const char* name) -> engine::Button& {
+        engine::Button& b = button(world, name, &column.transform());
+        b.gameObject().addComponent<engine::Canvas>();
+        return b;
+    };
+    auto& setting = cell("ButtonSetting");
+    auto& like = cell("ButtonLike");
+    auto& leaderboard = cell("ButtonLeaderboard");
+    auto& rate = cell("ButtonRate");
+    auto& share = cell("ButtonShare");
+    auto& moreGames = cell("ButtonMoreGames");
+    auto& sound = cell("ButtonSound");
+    // Child 0: the look with sound on; child 1: with sound off. They fill the button.
+    world.createObject("SoundOn", &sound.transform()).addComponent<engine::Image>().color = layout::kButtonColor;
+    world.createObject("SoundOff", &sound.transform()).addComponent<engine::Image>().color = layout::kSoundOffColor;
+
+    auto& manager = screen.addComponent<CanvasManager>();
+    manager.levelText = text;
+    manager.buttonNextLevel = next;
+    manager.buttonLastLevel = previous;
+    manager.buttonSetting = setting;
+    manager.buttonUnlock = unlock;
+    manager.buttonLike = like;
+    manager.buttonLeaderboard = leaderboard;
+    manager.buttonRate = rate;
+    manager.buttonShare = share;
+    manager.buttonMoreGames = moreGames;
+    manager.buttonSound = sound;
+    manager.publisherWebSite = layout::kWebsite;
+}
+
+void buildMenuScene(World& world) {
+    auto& camera = world.createObject("Main Camera");
+    camera.setTag("MainCamera");
+    camera.transform().setPosition(layout::kCameraPosition);
+    auto& cam = camera.addComponent<engine::Camera>();
+    cam.orthographicSize = layout::kCameraSize;
+    cam.backgroundColor = layout::kBackgroundColor;
+
+    auto& screen = world.createObject("MenuScreen");
+    screen.addComponent<engine::Canvas>().referenceResolution = layout::kReferenceResolution;
+    auto& title = world.createObject("Title", &screen.transform());
+    rect(title, {0.5f, 0.5f}, {0, 0}, layout::kMenuTitleSize);
+    auto& text = title.addComponent<engine::Text>();
+    text.text = "Rimwhirl";
+    text.fontSize = layout::kMenuTitleFontSize;
+}
+
+}  // namespace
+
+void BuildGameScene(World& world) {
+    const auto sprites = std::make_shared<const Sprites>();
+
+    // First, so that it is the first active audio source of the scene and the effects do not
+    // share the music's source (whose pitch the failure bends).
+    auto& sound = world.createObject("SoundManager");
+    sound.addComponent<engine::AudioSource>();
+    auto& soundManager = sound.addComponent<SoundManager>();
+    soundManager.soundBeep = app::makeBeep();
+    soundManager.soundFail = app::makeFail();
+    soundManager.soundSuccess = app::makeSuccess();
+
+    auto& camera = world.createObject("Main Camera");
+    camera.setTag("MainCamera");
+    camera.transform().setPosition(layout::kCameraPosition);
+    auto& cam = camera.addComponent<engine::Camera>();
+    cam.orthographicSize = layout::kCameraSize;
+    cam.backgroundColor = layout::kBackgroundColor;
+    auto& music = world.createObject("Music", &camera.transform());
+    auto& musicSource = music.addComponent<engine::AudioSource>();
+    musicSource.clip = app::makeMusicLoop();
+    musicSource.loop = true;
+
+    auto& ring = world.createObject("obstaclesParent");
+
+    const engine::Template slash = slashTemplate(sprites);
+    const Runner runner = buildRunner(world, sprites, slash);
+
+    auto& dot = world.createObject("spriteDotGameOverZoom");
+    dot.transform().setPosition(layout::kGameOverDotPosition);
+    dot.transform().setLocalScale({0, 0, 0});  // hidden until a failure grows it
+    auto& dotSprite = addSprite(dot, sprites->dot, layout::kGameOverDotColor, layout::kGameOverDotSortingOrder);
+
+    auto& poolObject = world.createObject("PoolSystem");
+    auto& pool = poolObject.addComponent<PoolSystem>();
+    pool.squareTemplate = squareTemplate(sprites);
+    pool.particleTemplate = effectTemplate(
+        sprites, {"Explosion", layout::kExplosionBurst, layout::kExplosionSpeedMin, layout::kExplosionSpeedMax, 0.35f, 0,
+                  true, false});
+    pool.waveParticleTemplate = effectTemplate(
+        sprites, {"Wave", layout::kWaveBurst, layout::kWaveSpeed, layout::kWaveSpeed, 0.2f, 0.05f, false, true});
+
+    auto& gameObject = world.createObject("GameManager");
+    auto& game = gameObject.addComponent<GameManager>();
+    game.obstaclesParent = ring.transform();
+    game.rotatePlayer = runner.rotatePlayer;
+    game.spriteDotGameOverZoom = dotSprite;
+
+    buildGameScreen(world);
+
+    world.createObject("LevelManager").addComponent<LevelManager>();
+    world.createObject("InputTouch").addComponent<InputTouch>();
+
+    auto& leaderboard = world.createObject("LeaderboardInit");
+    LEADERBOARDIDS ids;
+    ids.LEADERBOARDID_ANDROID = ids.LEADERBOARDID_IOS = layout::kLeaderboardId;
+    leaderboard.addComponent<LeaderboardInit>().SetLEADERBORDIDS(ids);
+
+    auto& constant = world.createObject("Constant").addComponent<Constant>();
+    constant.backgroundColors.assign(std::begin(layout::kPalette), std::end(layout::kPalette));
+    constant.FailColor = layout::kFailColor;
+    constant.SuccessColor = layout::kSuccessColor;
+    constant.BackgroundColor = layout::kBackgroundColor;
+    constant.url = layout::kWebsite;
+}
+
+void RegisterScenes(World& world) {
+    world.addScene("Menu", buildMenuScene);  // build index 0
+    world.addScene("Game", BuildGameScene);  // build index 1
+}
