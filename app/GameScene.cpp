@@ -126,10 +126,11 @@ constexpr float kLevelTextFontSize = 56;
 constexpr Vec2 kUnlockOffset{0, -150};
 constexpr Vec2 kUnlockSize{240, 64};
 // The column's cells are 43 units, the folded spacing -43 stacks them exactly; the column object
-// is scaled by 2, so a cell is 86 reference pixels on screen.
+// is scaled by 1.7, so a cell is 73 reference pixels on screen. With its 4-pixel margin the column
+// stays inside the right tenth down to a 9:21 portrait screen (82 reference pixels there).
 constexpr float kColumnCell = 43;
-constexpr float kColumnScale = 2;
-constexpr float kColumnMargin = 10;
+constexpr float kColumnScale = 1.7f;
+constexpr float kColumnMargin = 4;
 constexpr float kColumnOpenSpacing = 10;
 constexpr int kColumnButtons = 7;  // settings, like, leaderboard, rate, share, more games, sound
 constexpr Color kButtonColor{1, 1, 1, 0.9f};
