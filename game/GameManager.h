@@ -100,6 +100,8 @@ public:
     void onDestroy() override;
 
 private:
+    friend struct GameManagerTestAccess;
+
     // Start pose, touches and the rise and fall.
     void ResetPosition();
     void AddTouchListener();
