@@ -30,9 +30,10 @@ struct SquareRecord {
 };
 
 // A square placed at theta with factor f sits at (-R f sin theta, -R f cos theta) in the ring's
-// frame, so both come back from its local position. theta itself is not reduced modulo 360 by
-// the layouts (one staircase circles the ring twice); every layout starts at 0 and steps by less
-// than 180 degrees either way, so the nearest turn to the previous angle is the right one.
+// frame, so both come back from its local position. The layouts do not reduce theta modulo 360
+// (a staircase circles the ring twice), so the turn is recovered from the step between squares:
+// every layout starts at 0, and every step lies between -90 and +270 degrees (the largest step
+// forward is level 2's 180, the largest back a staircase's return of under 60).
 std::vector<SquareRecord> readLayout(const GameManager& game, const PoolSystem& pool) {
     std::vector<SquareRecord> out;
     const double radius = game.positionTouchBorder;
@@ -45,7 +46,10 @@ std::vector<SquareRecord> readLayout(const GameManager& game, const PoolSystem& 
         const engine::Vec3 p = square->transform().localPosition();
         const double x = p.x, y = p.y;
         const double wrapped = std::atan2(-x, -y) * 180.0 / 3.14159265358979323846;
-        const double theta = previous + std::remainder(wrapped - previous, 360.0);
+        double step = std::fmod(wrapped - previous, 360.0);
+        if (step < 0) step += 360;
+        if (step >= 270) step -= 360;
+        const double theta = previous + step;
         previous = theta;
         out.push_back({tidy(theta), radius > 0 ? std::hypot(x, y) / radius : 0.0, tidy(x), tidy(y), square->isBlack()});
     }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/Autoplay.h"
+#include "app/GameScene.h"
 #include "app/Script.h"
 #include "app/TraceOutput.h"
 #include "engine/core/World.h"
@@ -15,8 +16,10 @@
 #include "engine/platform/DataDir.h"
 #include "engine/platform/LocalSocial.h"
 #include "engine/storage/SqliteStore.h"
+#include "game/GameManager.h"
 #include "game/Util.h"
 #include "services/AdsManager.h"
+#include "social/LeaderboardManager.h"
 
 namespace app {
 namespace {
@@ -136,13 +139,17 @@ int RunGame(const Options& options, std::FILE* out, std::FILE* err) {
 
     engine::World world;
     world.log().setSink(logSink);
+    LeaderboardManager::Bind(&social, &world.log());
     world.random().setSeed(options.seed ? *options.seed : std::random_device{}());
+    // Without --seed the dark-square shuffle is seeded from the clock at every set-up.
+    GameManager::shuffleSeed = options.seed;
 
     TraceOutput traceOutput(out, [&world] { return world.time().realTime(); });
     RunEvents events(options.untilLevel, options.trace ? &traceOutput : nullptr);
     world.setTraceSink(&events);
     world.onSceneLoaded = [&world](const std::string& scene) { world.trace("scene_loaded", {{"scene", scene}}); };
 
+    RegisterScenes(world);
     world.input().setScreenSize(options.screenWidth, options.screenHeight);
     std::optional<Autoplay> autoplay;
     if (options.autoplay) autoplay.emplace(world);
@@ -176,6 +183,7 @@ int RunGame(const Options& options, std::FILE* out, std::FILE* err) {
     }
     world.quit();
     world.setTraceSink(nullptr);
+    LeaderboardManager::Bind(nullptr, nullptr);
     if (status == kExitOk && options.untilLevel && !events.reached()) status = kExitUntilLevelMissed;
     return status;
 }

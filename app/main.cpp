@@ -1,7 +1,9 @@
 // rimwhirl: see --help, and app/Runner.h for the frame loop.
 #include <cstdio>
+#include <string>
 
 #include "app/Cli.h"
+#include "app/DumpLevel.h"
 #include "app/Runner.h"
 
 int main(int argc, char** argv) {
@@ -17,6 +19,16 @@ int main(int argc, char** argv) {
     }
     if (options.version) {
         std::printf("rimwhirl %s\n", RIMWHIRL_VERSION);
+        return app::kExitOk;
+    }
+    if (options.dumpLevel) {
+        std::string error;
+        const auto json = app::DumpLevel(*options.dumpLevel, options.failures, options.seed, error);
+        if (!json) {
+            std::fprintf(stderr, "rimwhirl: --dump-level: %s\n", error.c_str());
+            return app::kExitFiles;
+        }
+        std::fputs(json->c_str(), stdout);
         return app::kExitOk;
     }
     return app::RunGame(options, stdout, stderr);

@@ -1,0 +1,409 @@
+// The built executable, end to end: exit statuses and messages, --dump-level's JSON against the
+// level rules, and a scripted headless run read back through --trace and the progress file.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/storage/SqliteStore.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// ---- A small JSON reader: enough to insist the output is valid JSON and to read it back. ----
+
+struct Json {
+    enum class Type { Null, Bool, Number, String, Array, Object };
+    Type type = Type::Null;
+    bool boolean = false;
+    double number = 0;
+    std::string text;
+    std::vector<Json> items;
+    std::vector<std::pair<std::string, Json>> members;
+
+    const Json* find(const std::string& key) const {
+        for (const auto& [k, v] : members)
+            if (k == key) return &v;
+        return nullptr;
+    }
+    const Json& operator[](const std::string& key) const {
+        static const Json missing;
+        const Json* v = find(key);
+        return v ? *v : missing;
+    }
+};
+
+class JsonReader {
+public:
+    explicit JsonReader(std::string_view s) : s_(s) {}
+    std::optional<Json> document() {
+        auto v = value();
+        space();
+        if (!v || i_ != s_.size()) return std::nullopt;
+        return v;
+    }
+
+private:
+    void space() {
+        while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\n' || s_[i_] == '\t' || s_[i_] == '\r')) ++i_;
+    }
+    bool eat(char c) {
+        space();
+        if (i_ < s_.size() && s_[i_] == c) return ++i_, true;
+        return false;
+    }
+    bool word(std::string_view w) {
+        if (s_.substr(i_, w.size()) != w) return false;
+        i_ += w.size();
+        return true;
+    }
+    std::optional<std::string> string() {
+        if (!eat('"')) return std::nullopt;
+        std::string out;
+        while (i_ < s_.size() && s_[i_] != '"') {
+            const char c = s_[i_++];
+            if (static_cast<unsigned char>(c) < 0x20) return std::nullopt;
+            if (c != '\\') {
+                out += c;
+                continue;
+            }
+            if (i_ >= s_.size()) return std::nullopt;
+            const char e = s_[i_++];
+            if (e == 'u') {
+                if (i_ + 4 > s_.size()) return std::nullopt;
+                out += static_cast<char>(std::stoi(std::string(s_.substr(i_, 4)), nullptr, 16));
+                i_ += 4;
+            } else if (std::string_view("\"\\/bfnrt").find(e) != std::string_view::npos) {
+                out += e == 'n' ? '\n' : e == 't' ? '\t' : e == 'r' ? '\r' : e;
+            } else {
+                return std::nullopt;
+            }
+        }
+        if (i_ >= s_.size()) return std::nullopt;
+        ++i_;
+        return out;
+    }
+    std::optional<Json> value() {
+        space();
+        if (i_ >= s_.size()) return std::nullopt;
+        Json v;
+        const char c = s_[i_];
+        if (c == '{') {
+            ++i_;
+            v.type = Json::Type::Object;
+            if (eat('}')) return v;
+            do {
+                auto key = string();
+                if (!key || !eat(':')) return std::nullopt;
+                auto member = value();
+                if (!member) return std::nullopt;
+                v.members.emplace_back(*key, *member);
+            } while (eat(','));
+            if (!eat('}')) return std::nullopt;
+        } else if (c == '[') {
+            ++i_;
+            v.type = Json::Type::Array;
+            if (eat(']')) return v;
+            do {
+                auto item = value();
+                if (!item) return std::nullopt;
+                v.items.push_back(*item);
+            } while (eat(','));
+            if (!eat(']')) return std::nullopt;
+        } else if (c == '"') {
+            auto s = string();
+            if (!s) return std::nullopt;
+            v.type = Json::Type::String;
+            v.text = *s;
+        } else if (word("true")) {
+            v.type = Json::Type::Bool;
+            v.boolean = true;
+        } else if (word("false")) {
+            v.type = Json::Type::Bool;
+        } else if (word("null")) {
+            v.type = Json::Type::Null;
+        } else {
+            // JSON numbers: no leading '+', no bare '.', no "nan" or "inf".
+            const std::size_t start = i_;
+            if (i_ < s_.size() && s_[i_] == '-') ++i_;
+            if (i_ >= s_.size() || !std::isdigit(static_cast<unsigned char>(s_[i_]))) return std::nullopt;
+            while (i_ < s_.size() && std::string_view("0123456789.eE+-").find(s_[i_]) != std::string_view::npos) ++i_;
+            v.type = Json::Type::Number;
+            v.number = std::stod(std::string(s_.substr(start, i_ - start)));
+        }
+        return v;
+    }
+    std::string_view s_;
+    std::size_t i_ = 0;
+};
+
+std::optional<Json> parseJson(std::string_view text) { return JsonReader(text).document(); }
+
+std::vector<Json> parseLines(const std::string& text) {
+    std::vector<Json> out;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        auto v = parseJson(line);
+        EXPECT_TRUE(v && v->type == Json::Type::Object) << "not a JSON object: " << line;
+        if (v) out.push_back(*v);
+    }
+    return out;
+}
+
+// ---- Running the executable. ----
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct Result {
+    int status = -1;
+    std::string out, err;
+};
+
+class RunExe : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/rimwhirl-run-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    // Runs rimwhirl with args. HOME points into the temp dir and the data-dir variables are
+    // cleared, so a run that forgets --data-dir cannot reach the real progress file.
+    Result run(const std::vector<std::string>& args) {
+        const fs::path outFile = dir_ / "stdout", errFile = dir_ / "stderr";
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(out, 1);
+            dup2(err, 2);
+            setenv("HOME", (dir_ / "home").c_str(), 1);
+            unsetenv("RIMWHIRL_DATA_DIR");
+            unsetenv("XDG_DATA_HOME");
+            std::vector<char*> argv{const_cast<char*>(RIMWHIRL_EXE)};
+            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(RIMWHIRL_EXE, argv.data());
+            _exit(127);
+        }
+        Result r;
+        int status = 0;
+        waitpid(pid, &status, 0);
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+        r.out = readFile(outFile);
+        r.err = readFile(errFile);
+        return r;
+    }
+
+    fs::path path(const std::string& name) const { return dir_ / name; }
+    fs::path write(const std::string& name, const std::string& text) const {
+        std::ofstream(dir_ / name, std::ios::binary) << text;
+        return dir_ / name;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(RunExe, HelpAndVersion) {
+    const Result help = run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: rimwhirl", 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("--dump-level"), std::string::npos);
+    EXPECT_EQ(help.err, "");
+
+    const Result version = run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("rimwhirl ") + RIMWHIRL_VERSION + "\n");
+}
+
+TEST_F(RunExe, ErrorsAreOneLineWithTheirExitStatus) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    };
+    write("bad.txt", "0 press\n\n1.5 pres\n");
+    write("file", "");
+    const std::string data = path("data").string();
+    const std::vector<Case> cases = {
+        {{"--bogus"}, 2, "rimwhirl: --bogus: unknown option (see --help)\n"},
+        {{"--headless", "--level", "x"}, 2, "rimwhirl: --level: not a whole number: \"x\"\n"},
+        {{"--data-dir", data}, 2, "rimwhirl: no window backend yet: use --headless\n"},
+        {{"--headless", "--screenshot", "a.png", "--at", "1"}, 2, "rimwhirl: screenshots need the window backend\n"},
+        {{"--headless", "--data-dir", data, "--script", path("bad.txt").string()},
+         2,
+         "rimwhirl: " + path("bad.txt").string() + ":3: expected press or release, got \"pres\"\n"},
+        {{"--headless", "--data-dir", data, "--script", path("none.txt").string()},
+         1,
+         "rimwhirl: " + path("none.txt").string() + ": cannot read the script file\n"},
+    };
+    for (const auto& c : cases) {
+        const Result r = run(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args[0] << " " << r.err;
+        EXPECT_EQ(r.err, c.err) << c.args[0];
+        EXPECT_EQ(r.out, "") << c.args[0];
+    }
+    EXPECT_FALSE(fs::exists(path("data"))) << "nothing is written before the arguments are checked";
+
+    // A data directory that cannot be made (a file stands in its way): one line, status 1.
+    const Result r = run({"--headless", "--frames", "1", "--data-dir", (path("file") / "sub").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("rimwhirl: ", 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
+TEST_F(RunExe, DumpLevelFollowsTheLevelRulesAndLeavesProgressAlone) {
+    // A player's progress file that the dump must not touch, even for a level above 999.
+    {
+        engine::Log log;
+        std::string error;
+        auto store = engine::SqliteStore::open(path("data"), log, error);
+        ASSERT_TRUE(store) << error;
+        store->setInt("LEVEL_PLAYED", 5);
+        store->setInt("LEVEL", 5);
+    }
+    const std::string before = readFile(path("data") / engine::SqliteStore::kFileName);
+
+    const Result r = run({"--dump-level", "12", "--data-dir", path("data").string(), "--seed", "7"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto json = parseJson(r.out);
+    ASSERT_TRUE(json) << "not valid JSON:\n" << r.out;
+    const Json& d = *json;
+    EXPECT_EQ(d["level"].number, 12);
+    EXPECT_EQ(d["rotateDelay"].number, 18);
+    EXPECT_EQ(d["rotateLoopType"].number, 2);
+    EXPECT_EQ(d["rotateEaseType"].number, 12);
+    EXPECT_EQ(d["ease"].text, "OutQuart");
+    EXPECT_EQ(d["numberDotsOnCircle"].number, 22);
+    EXPECT_EQ(d["sizeRayonRation"].number, 0.25);
+    EXPECT_EQ(d["positionTouchBorder"].number, 10);
+    EXPECT_EQ(d["rotateAxisZ"].number, -1);
+    const auto& squares = d["squares"].items;
+    ASSERT_EQ(squares.size(), 22u);
+    int dark = 0;
+    for (std::size_t i = 0; i < squares.size(); ++i) {
+        const Json& s = squares[i];
+        const double theta = i * 360.0 / 22;  // all on the rim, evenly stepped from the bottom
+        const double rad = theta * 3.14159265358979323846 / 180;
+        EXPECT_NEAR(s["theta"].number, theta, 1e-3) << i;
+        EXPECT_NEAR(s["factor"].number, 1, 1e-5) << i;
+        EXPECT_NEAR(s["x"].number, -10 * std::sin(rad), 1e-3) << i;
+        EXPECT_NEAR(s["y"].number, -10 * std::cos(rad), 1e-3) << i;
+        ASSERT_EQ(s["dark"].type, Json::Type::Bool) << i;
+        dark += s["dark"].boolean;
+    }
+    EXPECT_EQ(d["darkCount"].number, 4);  // 22 / 6 + 1
+    EXPECT_EQ(dark, 4);
+
+    const Result again = run({"--dump-level", "12", "--seed", "7", "--data-dir", path("data").string()});
+    EXPECT_EQ(again.out, r.out) << "the same seed gives the same dark squares";
+    const auto fewer = parseJson(run({"--dump-level", "12", "--failures", "3", "--data-dir", path("data").string()}).out);
+    ASSERT_TRUE(fewer);
+    EXPECT_EQ((*fewer)["darkCount"].number, 3);  // 22 / (6 + 3) + 1
+
+    const Result high = run({"--dump-level", "1000", "--data-dir", path("data").string()});
+    ASSERT_EQ(high.status, 0) << high.err;
+    const auto h = parseJson(high.out);
+    ASSERT_TRUE(h) << high.out;
+    EXPECT_EQ((*h)["rotateDelay"].number, 20);
+    EXPECT_EQ((*h)["ease"].text, "OutQuart");
+    EXPECT_EQ((*h)["numberDotsOnCircle"].number, 30);
+    EXPECT_EQ((*h)["squares"].items.size(), 30u);
+
+    EXPECT_EQ(readFile(path("data") / engine::SqliteStore::kFileName), before);
+    const Result fresh = run({"--dump-level", "3", "--data-dir", path("fresh").string()});
+    EXPECT_EQ(fresh.status, 0) << fresh.err;
+    EXPECT_FALSE(fs::exists(path("fresh")));
+}
+
+double at(const std::vector<Json>& events, const std::string& name, int level = -1) {
+    for (const auto& e : events)
+        if (e["event"].text == name && (level < 0 || e["level"].number == level)) return e["t"].number;
+    ADD_FAILURE() << "no " << name << " event";
+    return -1;
+}
+
+TEST_F(RunExe, ScriptedRunTracesALevelWonWithAHeldTouch) {
+    // Level 1 has one light square on the ring: a touch held through the runner's lap slashes it.
+    const fs::path script = write("hold.txt", "# hold from just after play starts\n2.5 press\n29 release\n");
+    const Result r = run({"--headless", "--data-dir", path("data").string(), "--seed", "1", "--script",
+                          script.string(), "--trace", "--until-level", "2", "--max-seconds", "30"});
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    const auto events = parseLines(r.out);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front()["event"].text, "scene_loaded");
+    EXPECT_EQ(events.front()["scene"].text, "Game");
+    EXPECT_EQ(events.front()["t"].number, 0);
+
+    const double started = at(events, "level_started", 1);
+    EXPECT_NEAR(started, 0.1, 2.0 / 60) << "the game screen starts the level 0.1 s in";
+    EXPECT_NEAR(at(events, "play_started") - started, 2.3, 1.0 / 60 + 1e-6);
+    const double slashed = at(events, "square_slashed");
+    EXPECT_GT(slashed, 2.5);
+    EXPECT_LE(at(events, "level_won", 1), at(events, "level_started", 2));
+    for (const auto& e : events) {
+        if (e["event"].text == "square_slashed") {
+            EXPECT_EQ(e["light_left"].number, 0);
+        }
+    }
+    const Json& last = events.back();
+    EXPECT_EQ(last["event"].text, "level_started") << "--until-level stops at the start of level 2";
+    EXPECT_EQ(last["level"].number, 2);
+    for (std::size_t i = 1; i < events.size(); ++i) EXPECT_GE(events[i]["t"].number, events[i - 1]["t"].number);
+
+    engine::Log log;
+    std::string error;
+    auto store = engine::SqliteStore::open(path("data"), log, error);
+    ASSERT_TRUE(store) << error;
+    EXPECT_EQ(store->getInt("LEVEL_PLAYED"), 2);
+    EXPECT_EQ(store->getInt("LEVEL"), 2);
+}
+
+TEST_F(RunExe, LimitsAndUntilLevel) {
+    const std::string data = path("data").string();
+    // --level is where the game screen starts; reaching --until-level at once is status 0.
+    Result r = run({"--headless", "--data-dir", data, "--level", "5", "--until-level", "5", "--max-seconds", "1",
+                    "--trace"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    auto events = parseLines(r.out);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back()["event"].text, "level_started");
+    EXPECT_EQ(events.back()["level"].number, 5);
+
+    // Not reached before the time runs out: status 3. The last level played is now 5.
+    r = run({"--headless", "--data-dir", data, "--until-level", "6", "--max-seconds", "1", "--trace"});
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_EQ(at(parseLines(r.out), "level_started", 5), at(events, "level_started", 5));
+
+    // --frames alone: the level starts in frame 6 (0.1 s), so 3 frames show only the scene load.
+    r = run({"--headless", "--data-dir", data, "--frames", "3", "--trace"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    events = parseLines(r.out);
+    ASSERT_EQ(events.size(), 1u) << r.out;
+    EXPECT_EQ(events[0]["event"].text, "scene_loaded");
+}
+
+}  // namespace
