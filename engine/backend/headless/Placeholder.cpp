@@ -1,1 +1,0 @@
-namespace placeholder_engine_backend_headless {}
