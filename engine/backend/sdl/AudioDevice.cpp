@@ -1,0 +1,89 @@
+#include "engine/backend/sdl/AudioDevice.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "engine/audio/Mixer.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+
+AudioDevice::~AudioDevice() { close(); }
+
+bool AudioDevice::open(int sampleRate, Log& log) {
+    close();
+    sampleRate_ = sampleRate;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        log.warn(std::string("audio: no sound (") + SDL_GetError() + ")");
+        return false;
+    }
+    subsystem_ = true;
+    const char* driver = SDL_GetCurrentAudioDriver();
+    if (driver && std::strcmp(driver, "dummy") == 0) {
+        log.info("audio: no sound (the dummy audio driver)");
+        return false;
+    }
+    SDL_AudioSpec want{};
+    want.freq = sampleRate;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = kBufferFrames;
+    SDL_AudioSpec have{};
+    // No changes allowed: SDL converts if the hardware wants something else, and the queue
+    // always holds what the mixer writes.
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device_ == 0) {
+        log.warn(std::string("audio: no sound (") + SDL_GetError() + ")");
+        return false;
+    }
+    log.info("audio: " + std::string(driver ? driver : "?") + ", " + std::to_string(sampleRate) + " Hz, " +
+             std::to_string(have.samples) + "-frame buffers");
+    SDL_PauseAudioDevice(device_, 0);
+    return true;
+}
+
+void AudioDevice::close() {
+    if (device_ != 0) {
+        SDL_CloseAudioDevice(device_);
+        device_ = 0;
+    }
+    if (subsystem_) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        subsystem_ = false;
+    }
+}
+
+void AudioDevice::lost(Log& log) {
+    if (device_ == 0) return;
+    SDL_CloseAudioDevice(device_);
+    device_ = 0;
+    log.warn("audio: the device went away; no sound from now on");
+}
+
+int AudioDevice::queuedFrames() const {
+    if (device_ == 0) return 0;
+    return static_cast<int>(SDL_GetQueuedAudioSize(device_) / (2 * sizeof(float)));
+}
+
+int AudioDevice::framesToRender(double seconds, int sampleRate, int queuedFrames) {
+    const double share = std::max(0.0, seconds) * sampleRate;
+    const int wanted = static_cast<int>(std::lround(share)) + kQueuedBuffers * kBufferFrames - queuedFrames;
+    return std::clamp(wanted, 0, sampleRate / 10);
+}
+
+void AudioDevice::feed(Mixer& mixer, double seconds) {
+    // Without a device the queue is taken as full, so exactly the frame's share is pulled.
+    const int queued = device_ != 0 ? queuedFrames() : kQueuedBuffers * kBufferFrames;
+    const int frames = framesToRender(seconds, sampleRate_, queued);
+    if (frames == 0) return;
+    buffer_.resize(static_cast<std::size_t>(frames) * 2);
+    mixer.render(buffer_.data(), frames);
+    if (device_ != 0)
+        SDL_QueueAudio(device_, buffer_.data(), static_cast<Uint32>(buffer_.size() * sizeof(float)));
+}
+
+}  // namespace engine

@@ -1,0 +1,284 @@
+#include "engine/backend/sdl/Window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "engine/audio/Mixer.h"
+#include "engine/backend/sdl/SceneRenderer.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/render/Sprite.h"
+
+namespace engine {
+namespace {
+
+constexpr Uint32 kMinimizedWaitMs = 250;
+constexpr int kMinWindowWidth = 120, kMinWindowHeight = 160;
+constexpr double kFitShare = 0.9;  // of the usable screen height the window may take at start
+
+double seconds(std::uint64_t ticks) { return static_cast<double>(ticks) / static_cast<double>(SDL_GetPerformanceFrequency()); }
+
+double percentile99(std::vector<float> values) {
+    if (values.empty()) return 0;
+    const std::size_t k = std::min(values.size() - 1, static_cast<std::size_t>(std::ceil(values.size() * 0.99)) - 1);
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(k), values.end());
+    return values[k];
+}
+
+double mean(const std::vector<float>& values) {
+    double sum = 0;
+    for (float v : values) sum += v;
+    return values.empty() ? 0 : sum / static_cast<double>(values.size());
+}
+
+}  // namespace
+
+Window::Window() = default;
+
+Window::~Window() {
+    audio_.close();
+    scene_.reset();  // its textures belong to the renderer
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+bool Window::open(const WindowSettings& settings, std::string& error) {
+    // One finger must be one press: no mouse events made up from touches, and no touches made up
+    // from the mouse.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // Closing the window or Escape ends the game; a desktop compositor stays on.
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return false;
+    }
+    videoInit_ = true;
+
+    int w = settings.width, h = settings.height;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 && h > usable.h * kFitShare) {
+        const double k = usable.h * kFitShare / h;
+        w = std::max(kMinWindowWidth, static_cast<int>(w * k));
+        h = std::max(kMinWindowHeight, static_cast<int>(h * k));
+    }
+    window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return false;
+    }
+    SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
+
+    const Uint32 vsyncFlag = settings.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | vsyncFlag);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) {
+        error = std::string("cannot draw in the window: ") + SDL_GetError();
+        return false;
+    }
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+        rendererName_ = info.name ? info.name : "";
+        vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) && rendererName_ != "software";
+    }
+    // Vsync paces the loop only when the screen refreshes at about the frame rate we want;
+    // attach() checks the rate once the world's target is known.
+    SDL_DisplayMode mode;
+    if (SDL_GetCurrentDisplayMode(0, &mode) == 0) refreshRate_ = mode.refresh_rate;
+    sound_ = settings.sound;
+    scene_ = std::make_unique<SceneRenderer>(renderer_);
+    workMs_.reserve(4096);
+    intervalMs_.reserve(4096);
+    return true;
+}
+
+void Window::attach(World& world) {
+    attached_ = true;
+    targetFps_ = world.time().targetFrameRate() > 0 ? world.time().targetFrameRate() : 60;
+    if (vsync_ && refreshRate_ > targetFps_ * 1.1 + 1) vsync_ = false;
+    input_ = std::make_unique<DeviceInput>(world.input());
+    refreshSizes();
+    world.log().info("window: " + std::to_string(drawableWidth_) + "x" + std::to_string(drawableHeight_) +
+                     " pixels on the " + rendererName_ + " renderer" + (vsync_ ? " with vsync" : ""));
+    if (sound_) audio_.open(world.audio().sampleRate(), world.log());
+    else world.log().info("audio: no sound (switched off)");
+}
+
+void Window::refreshSizes() {
+    int ww = 1, wh = 1, dw = 1, dh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    if (SDL_GetRendererOutputSize(renderer_, &dw, &dh) != 0) {
+        dw = ww;
+        dh = wh;
+    }
+    drawableWidth_ = std::max(dw, 1);
+    drawableHeight_ = std::max(dh, 1);
+    if (input_) input_->setSizes(ww, wh, drawableWidth_, drawableHeight_);
+}
+
+void Window::setPaused(World& world) {
+    const bool paused = !focused_ || minimized_;
+    if (paused == paused_) return;
+    paused_ = paused;
+    if (paused) input_->releaseAll();
+    world.pause(paused);
+}
+
+bool Window::fullscreen() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+void Window::setFullscreen(bool on) {
+    if (window_) SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+void Window::setIcon(const Sprite& icon) {
+    if (!window_ || !icon.hasPixels()) return;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(icon.pixels.data()), icon.width,
+                                                        icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return;
+    SDL_SetWindowIcon(window_, s);
+    SDL_FreeSurface(s);
+}
+
+void Window::handle(World& world, const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT:
+            quit_ = true;
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const bool down = e.type == SDL_KEYDOWN;
+            const SDL_Keycode key = e.key.keysym.sym;
+            if (key == SDLK_SPACE) input_->key(DeviceInput::Key::Space, down, e.key.repeat != 0);
+            else if (key == SDLK_UP) input_->key(DeviceInput::Key::Up, down, e.key.repeat != 0);
+            else if (down && !e.key.repeat && key == SDLK_ESCAPE) quit_ = true;
+            else if (down && !e.key.repeat &&
+                     (key == SDLK_F11 || ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT))))
+                setFullscreen(!fullscreen());
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            input_->mouseButton(e.type == SDL_MOUSEBUTTONDOWN, static_cast<float>(e.button.x),
+                                static_cast<float>(e.button.y));
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+            input_->mouseMoved(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+            break;
+        case SDL_FINGERDOWN:
+            input_->fingerDown(e.tfinger.fingerId, e.tfinger.x, e.tfinger.y);
+            break;
+        case SDL_FINGERMOTION:
+            input_->fingerMoved(e.tfinger.fingerId, e.tfinger.x, e.tfinger.y);
+            break;
+        case SDL_FINGERUP:
+            input_->fingerUp(e.tfinger.fingerId, e.tfinger.x, e.tfinger.y);
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    refreshSizes();
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    focused_ = false;
+                    setPaused(world);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    focused_ = true;
+                    setPaused(world);
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    minimized_ = true;
+                    setPaused(world);
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                    minimized_ = false;
+                    setPaused(world);
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_AUDIODEVICEREMOVED:
+            if (!e.adevice.iscapture) audio_.lost(world.log());
+            break;
+        default:
+            break;
+    }
+}
+
+std::optional<double> Window::beginFrame(World& world) {
+    if (!window_) return std::nullopt;
+    if (!attached_) attach(world);
+    SDL_Event e;
+    if (paused_ && minimized_ && !quit_) {
+        // Nobody is looking: sleep until something happens, waking now and then for the clock.
+        if (SDL_WaitEventTimeout(&e, kMinimizedWaitMs)) handle(world, e);
+    }
+    while (!quit_ && SDL_PollEvent(&e)) handle(world, e);
+    if (quit_) return std::nullopt;
+
+    const std::uint64_t now = SDL_GetPerformanceCounter();
+    if (lastFrameStart_ != 0) {
+        lastDuration_ = seconds(now - lastFrameStart_);
+        intervalMs_.push_back(static_cast<float>(lastDuration_ * 1000));
+    }
+    lastFrameStart_ = frameStart_ = now;
+    return lastDuration_;
+}
+
+void Window::endFrame(World& world, std::vector<std::uint8_t>* capture) {
+    if (!window_ || !attached_) return;
+    if (!minimized_) {
+        scene_->draw(world, drawableWidth_, drawableHeight_);
+        if (capture) {
+            capture->resize(static_cast<std::size_t>(drawableWidth_) * drawableHeight_ * 4);
+            SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, capture->data(), drawableWidth_ * 4);
+            for (std::size_t i = 3; i < capture->size(); i += 4) (*capture)[i] = 255;
+        }
+    }
+    // After the frame: what it started (a slash's beep) goes out with this batch.
+    audio_.feed(world.audio(), world.time().unscaledDeltaTime());
+    if (!minimized_) SDL_RenderPresent(renderer_);
+    workMs_.push_back(static_cast<float>(seconds(SDL_GetPerformanceCounter() - frameStart_) * 1000));
+    if (!(paused_ && minimized_)) pace();
+}
+
+void Window::pace() {
+    if (vsync_) return;
+    const std::uint64_t frequency = SDL_GetPerformanceFrequency();
+    const std::uint64_t period = frequency / static_cast<std::uint64_t>(targetFps_);
+    std::uint64_t now = SDL_GetPerformanceCounter();
+    // Deadlines follow each other by one period, so the rate holds on average; after a stall
+    // (more than a frame late) they start over from now instead of racing to catch up.
+    if (nextDeadline_ == 0 || now > nextDeadline_ + period) nextDeadline_ = now;
+    nextDeadline_ += period;
+    if (now >= nextDeadline_) return;
+    const double wait = seconds(nextDeadline_ - now);
+    // The system's sleep may overshoot by a fraction of a millisecond: sleep short, then yield.
+    if (wait > 0.0015) std::this_thread::sleep_for(std::chrono::duration<double>(wait - 0.001));
+    while (SDL_GetPerformanceCounter() < nextDeadline_) std::this_thread::yield();
+}
+
+FrameStats Window::stats() const {
+    FrameStats s;
+    s.frames = static_cast<int>(workMs_.size());
+    s.workMean = mean(workMs_);
+    s.workP99 = percentile99(workMs_);
+    s.intervalMean = mean(intervalMs_);
+    s.intervalP99 = percentile99(intervalMs_);
+    return s;
+}
+
+}  // namespace engine

@@ -1,0 +1,111 @@
+#pragma once
+// The game in a window: SDL2 video, events and audio around one World. The app's frame loop calls
+// beginFrame before World::frame and endFrame after it.
+//
+// - The window is resizable and portrait by default (540x960, shrunk to fit the screen), drawn on
+//   the hardware renderer with vsync, or SDL's software renderer when there is none (the
+//   SDL_RENDER_DRIVER environment variable chooses). High-DPI screens draw at the drawable size,
+//   which is also the screen size the game reads and the space of every input position.
+// - Input: see DeviceInput.h. SDL's mouse events made up from touches are dropped, so one finger
+//   is one press. Escape or closing the window ends the loop (beginFrame returns nothing; the app
+//   then runs the quit hooks). F11 and Alt+Enter toggle fullscreen.
+// - Losing focus or being minimised runs the pause hooks with true, getting both back with false.
+//   While paused and minimised, beginFrame waits for events (up to a quarter second) instead of
+//   spinning.
+// - Frames are paced to the world's target frame rate when vsync does not already do it.
+// - Sound: see AudioDevice.h; never a reason to fail.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/backend/sdl/AudioDevice.h"
+#include "engine/backend/sdl/DeviceInput.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+union SDL_Event;
+
+namespace engine {
+
+class SceneRenderer;
+class World;
+struct Sprite;
+
+struct WindowSettings {
+    std::string title = "Rimwhirl";
+    int width = 540, height = 960;  // window units; shrunk to fit the screen, aspect kept
+    bool vsync = true;
+    bool sound = true;
+};
+
+/// Frame times the window measured, in milliseconds: `work` is input, game and drawing up to the
+/// present; `interval` is the time from one frame's start to the next.
+struct FrameStats {
+    int frames = 0;
+    double workMean = 0, workP99 = 0, intervalMean = 0, intervalP99 = 0;
+};
+
+class Window {
+public:
+    Window();
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    /// Opens the window and its renderer. False with one line in `error` when there is no
+    /// display or no renderer at all. The first beginFrame attaches the world: its input, its
+    /// mixer on the audio device, the log lines about what was opened.
+    bool open(const WindowSettings& settings, std::string& error);
+    bool isOpen() const { return window_ != nullptr; }
+
+    /// Handles the pending events and returns the real seconds since the previous frame began,
+    /// or nothing once the player asked to quit.
+    std::optional<double> beginFrame(World& world);
+    /// Draws the world, feeds the audio device, presents and waits for the frame's turn. With
+    /// `capture`, the drawn frame is also read back into it as RGBA8 pixels, top row first.
+    void endFrame(World& world, std::vector<std::uint8_t>* capture = nullptr);
+
+    /// Drawable size in pixels.
+    int width() const { return drawableWidth_; }
+    int height() const { return drawableHeight_; }
+    bool paused() const { return paused_; }
+    bool fullscreen() const;
+    void setFullscreen(bool on);
+    /// The picture shown for the window by the desktop (RGBA8 sprite pixels).
+    void setIcon(const Sprite& icon);
+    /// The renderer SDL picked ("opengl", "software", ...).
+    const std::string& rendererName() const { return rendererName_; }
+    FrameStats stats() const;
+
+private:
+    void attach(World& world);
+    void handle(World& world, const SDL_Event& event);
+    void refreshSizes();
+    void setPaused(World& world);
+    void pace();
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<SceneRenderer> scene_;
+    std::unique_ptr<DeviceInput> input_;
+    AudioDevice audio_;
+    bool videoInit_ = false;
+    std::string rendererName_;
+    bool vsync_ = false;
+    int refreshRate_ = 0;  // Hz, 0 when unknown
+    bool sound_ = true;
+    bool attached_ = false;
+    int drawableWidth_ = 0, drawableHeight_ = 0;
+
+    bool quit_ = false;
+    bool focused_ = true, minimized_ = false, paused_ = false;
+    int targetFps_ = 60;
+
+    std::uint64_t frameStart_ = 0, lastFrameStart_ = 0, nextDeadline_ = 0;
+    double lastDuration_ = 1.0 / 60;
+    std::vector<float> workMs_, intervalMs_;
+};
+
+}  // namespace engine
