@@ -83,10 +83,10 @@ constexpr float kTrailLifetime = 0.3f;
 constexpr float kTrailSize = 0.25f;
 
 // Squares: 1.4 units, the box collider the same. The link line is a thin bar whose X scale the
-// square sets to 50 per ring unit of distance (500 at 10 units): 0.01 units long at scale 1, so
-// a square 10 units out gets a line of 5 units towards the centre.
+// square sets to 50 per ring unit of distance (500 at 10 units): 1/50 unit long at scale 1, so
+// every line reaches from its square to the ring's centre.
 constexpr float kSquareSize = 1.4f;
-constexpr Vec2 kLinkSize{0.01f, 0.12f};
+constexpr Vec2 kLinkSize{1.0f / 50.0f, 0.12f};
 constexpr Color kDarkSquare{0.08f, 0.08f, 0.12f, 1};
 constexpr Color kLightSquare{1, 1, 1, 1};
 constexpr Color kDarkLink{0.08f, 0.08f, 0.12f, 0.6f};
