@@ -1,0 +1,68 @@
+#pragma once
+// The game's pictures, drawn by code at start-up: anti-aliased shapes from signed distances, so
+// the same seedless code gives the same pixels every time (a few milliseconds in all).
+//
+// Sizes are in world units at scale 1 (camera height 40, the ring's squares at radius 10, the
+// runner's floor at radius 4.19). Pixels are straight-alpha RGBA8.
+#include <vector>
+
+#include "engine/render/Sprite.h"
+
+namespace app {
+
+/// Local rotation (degrees) of a link line's object under its square: the line sprite runs along
+/// its own +X, the square's +Y points at the ring's centre.
+constexpr float kLinkLineRotation = 90.0f;
+/// ActivateLine sets a link line's X scale to 50 times the square's distance from the centre, so
+/// a line sprite this long at scale 1 reaches the centre exactly.
+constexpr float kLinkLineUnitLength = 1.0f / 50.0f;
+/// Outer edge of the floor line: the runner's feet rest here.
+constexpr float kFloorRadius = 4.19f;
+/// Side of the light face, and of the box collider both faces are drawn for.
+constexpr float kSquareSize = 1.4f;
+
+struct ButtonIcons {
+    engine::SpritePtr previous, next, settings, unlock, like, leaderboard, rate, share, moreGames, soundOn, soundOff;
+};
+
+struct Artwork {
+    /// Ring line whose outer edge is at kFloorRadius, over a faint disc; pivot at the centre.
+    engine::SpritePtr floor;
+    /// Light face: white rounded square with a thick dark outline (the runner slashes these).
+    engine::SpritePtr squareLight;
+    /// Dark face: near-black eight-pointed star with a pale rim and an X (these end the attempt).
+    engine::SpritePtr squareDark;
+    /// Link lines, pivot at the left end, kLinkLineUnitLength long: light solid, dark dashed.
+    engine::SpritePtr lineLight, lineDark;
+
+    /// Whole-character frames (legs, body, head, eyes), 1.5 units square, pivot at the feet,
+    /// head towards +Y, facing +X: the walk cycle ("GuyAnimLegs") and the jump pose ("Idle"). The
+    /// body is about 0.8 wide and 1.2 tall, its middle 0.6 above the feet.
+    std::vector<engine::SpritePtr> runnerWalk;
+    engine::SpritePtr runnerJump;
+    float runnerWalkFrameDuration = 0.07f;  // seconds per walk frame
+
+    engine::SpritePtr airParticle;  // four-pointed sparkle trailing the runner in the air
+    engine::SpritePtr softDot;      // explosion particle: white dot fading to its edge
+    engine::SpritePtr waveRing;     // wave particle: thin white ring
+
+    /// The slash sweep, one play of the frames; about 1 unit across, pivot at the centre.
+    std::vector<engine::SpritePtr> slash;
+    float slashFrameDuration = 0.05f;  // seconds per slash frame
+
+    /// Filled white circle 5 units across: grown to scale 10 about the ring's centre it covers the
+    /// view zoomed in on the runner.
+    engine::SpritePtr failureDot;
+
+    /// White glyphs on transparent, 128 x 128.
+    ButtonIcons icons;
+    /// 256 x 256 picture of the ring and the runner for the desktop.
+    engine::SpritePtr appIcon;
+};
+
+/// Draws every sprite anew.
+Artwork makeArtwork();
+/// Drawn once, on first use, and shared afterwards.
+const Artwork& artwork();
+
+}  // namespace app
