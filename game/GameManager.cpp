@@ -175,7 +175,8 @@ void GameManager::RemoveTouchListener() {
 // are ignored completely.
 bool GameManager::IsInPlayArea(engine::Vec3 p) {
     const engine::Input& input = world().input();
-    return p.x < static_cast<float>(input.screenWidth()) * 0.9f && p.y < static_cast<float>(input.screenHeight()) * 0.9f;
+    return p.x < static_cast<float>(input.screenWidth()) * 0.9f &&
+           p.y < static_cast<float>(input.screenHeight()) * 0.9f;
 }
 
 void GameManager::OnPress(engine::Vec3 p) {
@@ -229,9 +230,10 @@ void GameManager::SequenceDOTLogic() {
     rotateDOTVector = rotateDOTVector * -1.0f;
     // Not part of the sequence: the runner turns to face its new direction of travel.
     engine::scaleX(player, -rotateDOTVector.z, 0.2f);
-    sequenceDOT.append(engine::localRotate(*rotatePlayer, rotateDOTVector * 360.0f, 5.0f, engine::RotateMode::FastBeyond360)
-                           .setRelative()
-                           .setEase(engine::Ease::Linear));
+    sequenceDOT.append(
+        engine::localRotate(*rotatePlayer, rotateDOTVector * 360.0f, 5.0f, engine::RotateMode::FastBeyond360)
+            .setRelative()
+            .setEase(engine::Ease::Linear));
     sequenceDOT.setLoops(1, engine::LoopMode::Incremental);
     sequenceDOT.onStepComplete([this] { SequenceDOTLogic(); });
 }

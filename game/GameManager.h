@@ -31,8 +31,8 @@ class Transform;
 
 class GameManager : public SceneHelper {
 public:
-    // Fields in the order the game reads them. cameraSize, floorPosition and waitTime are
-    // settings the scene may override; the fields marked "set by the scene" must be wired by it.
+    // cameraSize, floorPosition and waitTime are settings the scene may override; the fields
+    // marked "set by the scene" must be wired by it. The rest is the controller's own state.
 
     /// Orthographic size of the main camera at the start of every attempt; start of the failure zoom.
     float cameraSize = 20;

@@ -92,25 +92,25 @@ void GameManager::GameOver(engine::Transform* d) {
 
     const engine::Ref<engine::Camera> cameraRef(camera);
     const engine::Ref<engine::Transform> square(d);
-    engine::shakePosition(camera.transform(), 0.3f, {1, 1, 0}, 10, 90, false, true).onComplete([this, cameraRef, square] {
-        // Zoom onto the runner.
-        world().tweens().number(cameraRef->life(), cameraSize, 5, 0.3f, [cameraRef](float size) {
-            cameraRef->orthographicSize = size;
-        });
-        engine::move(cameraRef->transform(), targetPosition, 0.3f).onComplete([this, cameraRef, square] {
-            // Fall to the floor, the camera following, the runner ending upside down.
-            engine::Transform& body = *PLAYER();
-            const auto follow = [this, cameraRef] {
-                if (!cameraRef) return;
-                const engine::Vec3 p = PLAYER()->position();
-                cameraRef->transform().setPosition({p.x, p.y, cameraRef->transform().position().z});
-            };
-            engine::moveLocalY(body, floorPosition, 0.3f).onUpdate(follow).onComplete(follow);
-            engine::localRotate(body, {0, 0, 180}, 0.3f, engine::RotateMode::Fast).onComplete([this, square] {
-                startRoutine(GameOverWaits(square));
+    engine::shakePosition(camera.transform(), 0.3f, {1, 1, 0}, 10, 90, false, true)
+        .onComplete([this, cameraRef, square] {
+            // Zoom onto the runner.
+            world().tweens().number(cameraRef->life(), cameraSize, 5, 0.3f,
+                                    [cameraRef](float size) { cameraRef->orthographicSize = size; });
+            engine::move(cameraRef->transform(), targetPosition, 0.3f).onComplete([this, cameraRef, square] {
+                // Fall to the floor, the camera following, the runner ending upside down.
+                engine::Transform& body = *PLAYER();
+                const auto follow = [this, cameraRef] {
+                    if (!cameraRef) return;
+                    const engine::Vec3 p = PLAYER()->position();
+                    cameraRef->transform().setPosition({p.x, p.y, cameraRef->transform().position().z});
+                };
+                engine::moveLocalY(body, floorPosition, 0.3f).onUpdate(follow).onComplete(follow);
+                engine::localRotate(body, {0, 0, 180}, 0.3f, engine::RotateMode::Fast).onComplete([this, square] {
+                    startRoutine(GameOverWaits(square));
+                });
             });
         });
-    });
 }
 
 // Real-time waits: they run on whatever the time scale is. A set-up in between stops them.

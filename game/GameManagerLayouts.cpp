@@ -29,13 +29,26 @@ void GameManager::SpawnOnRing(engine::Vec3 p) {
 void GameManager::CreateDotOnCircle() {
     LIST_SQUARE = {};
     switch (Level % 6) {
-        case 0: CreateParralax(1, 1, 1); break;
-        case 1: CreateParralax(1, 2, 3); break;
-        case 2: CreateSpiral(); break;
-        case 3: CreateTriangle(); break;
-        case 4: CreateUpAndDown(); break;
-        case 5: CreateEscalier(); break;
-        default: break;
+        case 0:
+            CreateParralax(1, 1, 1);
+            break;
+        case 1:
+            CreateParralax(1, 2, 3);
+            break;
+        case 2:
+            CreateSpiral();
+            break;
+        case 3:
+            CreateTriangle();
+            break;
+        case 4:
+            CreateUpAndDown();
+            break;
+        case 5:
+            CreateEscalier();
+            break;
+        default:
+            break;
     }
     CreateBlackSquare();
 }

@@ -69,7 +69,7 @@ TEST_F(CanvasFlowTest, TheSceneOpensOnTheLastLevelPlayed) {
 struct CadenceRow {
     const char* name;
     int setting;
-    int readyFrom;  // the interstitial is ready from this end of an attempt on; 0: never
+    int readyFrom;             // the interstitial is ready from this end of an attempt on; 0: never
     std::vector<int> counter;  // stored after each end of an attempt
     int shown;
 };

@@ -74,6 +74,18 @@ TEST_F(GameAttemptTest, PausingStopsGameTime) {
     EXPECT_EQ(world.time().timeScale(), 1);
 }
 
+// The touch lists are class-wide: a controller made by a scene reload must be the only listener.
+TEST_F(GameAttemptTest, AReloadedSceneLeavesOneControllerListening) {
+    OpenUntilSetUp();
+    world.loadScene("Game");
+    EXPECT_EQ(InputTouch::onTouchDown.ListenerCount(), 1);
+    EXPECT_EQ(InputTouch::onTouchUp.ListenerCount(), 1);
+    Frames(10);
+    Press();
+    Frames(9);
+    EXPECT_FLOAT_EQ(playerY(), kRing);
+}
+
 // --- rise and fall (during the set-up, while the runner's collider is off) ----------------------
 
 TEST_F(GameAttemptTest, AFullRiseAndAFullFallTakeWaitTime) {

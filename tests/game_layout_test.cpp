@@ -26,11 +26,11 @@ std::vector<float> Evenly(int count, float step, int perAngle = 1) {
 }
 
 const std::vector<LayoutRow> kLayouts = {
-    {1, {0}, {1}, 0, 0},                                                        // rim, one square: never dark
-    {2, {0, 180}, {1, 0.99f}, 1, 1},                                            // spiral
+    {1, {0}, {1}, 0, 0},                                                               // rim, one square: never dark
+    {2, {0, 180}, {1, 0.99f}, 1, 1},                                                   // spiral
     {3, {0, 72, 144, 216, 288}, {5 / 6.f, 5 / 7.f, 5 / 8.f, 5 / 9.f, 5 / 8.f}, 2, 1},  // zig-zag
-    {4, {0, 0, 144, 144, 288, 288}, {1, 0.7f}, 2, 1},                           // pairs: n = 5 gives six
-    {5, {0, 164, 328, 492, 576}, {1, 0.85f, 0.7f, 0.55f, 1}, 2, 1},             // staircase, twice round
+    {4, {0, 0, 144, 144, 288, 288}, {1, 0.7f}, 2, 1},                                  // pairs: n = 5 gives six
+    {5, {0, 164, 328, 492, 576}, {1, 0.85f, 0.7f, 0.55f, 1}, 2, 1},                    // staircase, twice round
     {6, Evenly(5, 72), {1}, 2, 1},
     {7, Evenly(5, 72), {1, 0.6f, 0.75f}, 2, 1},
     {12, Evenly(22, 360 / 22.f), {1}, 4, 3},

@@ -65,7 +65,8 @@ public:
         entries.push_back({std::string(name), world->time().frameCount(), level});
     }
     int count(const std::string& name) const {
-        return static_cast<int>(std::count_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.name == name; }));
+        return static_cast<int>(
+            std::count_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.name == name; }));
     }
     /// Frame of the last event of that name, -1 when there is none.
     long lastFrame(const std::string& name) const {
