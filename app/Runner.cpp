@@ -184,6 +184,8 @@ int RunGame(const Options& options, std::FILE* out, std::FILE* err) {
     world.quit();
     world.setTraceSink(nullptr);
     LeaderboardManager::Bind(nullptr, nullptr);
+    const int backendStatus = backend->finish(world);
+    if (status == kExitOk) status = backendStatus;
     if (status == kExitOk && options.untilLevel && !events.reached()) status = kExitUntilLevelMissed;
     return status;
 }

@@ -7,8 +7,9 @@
 //   2. the script's touches due by the end of this frame, then the built-in player;
 //   3. world.frame(duration);
 //   4. world.input().endFrame(), social.pump(), backend.endFrame (draw and present);
-//   5. the stop conditions: --until-level reached, --frames done, --max-seconds reached.
-// When the loop stops, world.quit() runs the quit hooks.
+//   5. the stop conditions: --until-level reached, --frames done, --max-seconds reached, a stop
+//      signal (SIGINT, SIGTERM: status 128 + signal), or the backend reporting no next frame.
+// When the loop stops, world.quit() runs the quit hooks, then backend.finish.
 #include <cstdio>
 #include <optional>
 
@@ -37,6 +38,8 @@ public:
     virtual std::optional<double> beginFrame(engine::World& world) = 0;
     /// After the frame: draws it and presents it.
     virtual void endFrame(engine::World& world) = 0;
+    /// After the loop: the backend's own exit status (a picture that could not be written).
+    virtual int finish(engine::World&) { return kExitOk; }
 };
 
 /// No window and no audio device: every frame lasts exactly 1/60 s, run as fast as the CPU allows.

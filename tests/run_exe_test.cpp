@@ -324,6 +324,26 @@ TEST_F(RunExe, DumpLevelFollowsTheLevelRulesAndLeavesProgressAlone) {
     ASSERT_TRUE(fewer);
     EXPECT_EQ((*fewer)["darkCount"].number, 3);  // 22 / (6 + 3) + 1
 
+    // Placement angles are not reduced modulo 360: level 5's staircase circles the ring twice.
+    struct Layout {
+        int level;
+        std::vector<double> theta, factor;
+    };
+    const Layout layouts[] = {
+        {2, {0, 180}, {1, 0.99}},
+        {5, {0, 164, 328, 492, 576}, {1, 0.85, 0.7, 0.55, 1}},
+    };
+    for (const auto& l : layouts) {
+        const auto j = parseJson(run({"--dump-level", std::to_string(l.level), "--data-dir", path("data").string()}).out);
+        ASSERT_TRUE(j) << l.level;
+        const auto& s = (*j)["squares"].items;
+        ASSERT_EQ(s.size(), l.theta.size()) << l.level;
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            EXPECT_NEAR(s[i]["theta"].number, l.theta[i], 1e-3) << l.level << " #" << i;
+            EXPECT_NEAR(s[i]["factor"].number, l.factor[i], 1e-5) << l.level << " #" << i;
+        }
+    }
+
     const Result high = run({"--dump-level", "1000", "--data-dir", path("data").string()});
     ASSERT_EQ(high.status, 0) << high.err;
     const auto h = parseJson(high.out);
