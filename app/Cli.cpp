@@ -144,7 +144,10 @@ private:
             target = true;
         };
         constexpr int kIntMax = std::numeric_limits<int>::max();
+        constexpr auto kSeedMax = std::numeric_limits<std::uint64_t>::max();
+        constexpr auto kFramesMax = std::numeric_limits<long long>::max();
 
+        // A value that fails to parse has already set the error, so what it leaves behind is moot.
         if (name == "--help") flag(o.help);
         else if (name == "--version") flag(o.version);
         else if (name == "--headless") flag(o.headless);
@@ -152,17 +155,20 @@ private:
         else if (name == "--trace") flag(o.trace);
         else if (name == "--no-ads") flag(o.noAds);
         else if (name == "--verbose") flag(o.verbose);
-        else if (name == "--data-dir") { if (auto v = text(name)) o.dataDir = *v; }
-        else if (name == "--script") { if (auto v = text(name)) o.scriptFile = *v; }
-        else if (name == "--screenshot") { if (auto v = text(name)) o.screenshotFile = *v; }
-        else if (name == "--seed") { if (auto v = whole<std::uint64_t>(name, 0, std::numeric_limits<std::uint64_t>::max())) o.seed = *v; }
-        else if (name == "--max-seconds") { if (auto v = seconds(name)) o.maxSeconds = *v; }
-        else if (name == "--at") { if (auto v = seconds(name)) o.screenshotAt = *v; }
-        else if (name == "--level") { if (auto v = whole<int>(name, 1, kIntMax)) o.level = *v; }
-        else if (name == "--until-level") { if (auto v = whole<int>(name, 1, kIntMax)) o.untilLevel = *v; }
-        else if (name == "--dump-level") { if (auto v = whole<int>(name, 0, kIntMax)) o.dumpLevel = *v; }
-        else if (name == "--failures") { if (auto v = whole<int>(name, 0, kIntMax)) o.failures = *v; failuresGiven_ = true; }
-        else if (name == "--frames") { if (auto v = whole<long long>(name, 0, std::numeric_limits<long long>::max())) o.frames = *v; }
+        else if (name == "--data-dir") o.dataDir = text(name);
+        else if (name == "--script") o.scriptFile = text(name);
+        else if (name == "--screenshot") o.screenshotFile = text(name);
+        else if (name == "--seed") o.seed = whole<std::uint64_t>(name, 0, kSeedMax);
+        else if (name == "--max-seconds") o.maxSeconds = seconds(name);
+        else if (name == "--at") o.screenshotAt = seconds(name);
+        else if (name == "--level") o.level = whole<int>(name, 1, kIntMax);
+        else if (name == "--until-level") o.untilLevel = whole<int>(name, 1, kIntMax);
+        else if (name == "--dump-level") o.dumpLevel = whole<int>(name, 0, kIntMax);
+        else if (name == "--frames") o.frames = whole<long long>(name, 0, kFramesMax);
+        else if (name == "--failures") {
+            o.failures = whole<int>(name, 0, kIntMax).value_or(0);
+            failuresGiven_ = true;
+        }
         else if (name == "--screen") screen(name);
         else fail(name, "unknown option (see --help)");
     }

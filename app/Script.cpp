@@ -131,7 +131,8 @@ ScriptParse LoadScript(const std::string& path, bool& readFailed) {
 ScriptPlayer::ScriptPlayer(std::vector<ScriptTouch> touches) : touches_(std::move(touches)) {}
 
 void ScriptPlayer::beforeFrame(engine::Input& input, double frameTime) {
-    const engine::Vec2 centre(static_cast<float>(input.screenWidth()) / 2, static_cast<float>(input.screenHeight()) / 2);
+    const engine::Vec2 centre(static_cast<float>(input.screenWidth()) / 2,
+                              static_cast<float>(input.screenHeight()) / 2);
     while (next_ < touches_.size() && touches_[next_].time <= frameTime + kTimeSlack) {
         const ScriptTouch& t = touches_[next_++];
         const engine::Vec2 at = t.position.value_or(centre);

@@ -286,8 +286,9 @@ TEST_F(RunExe, DumpLevelFollowsTheLevelRulesAndLeavesProgressAlone) {
         store->setInt("LEVEL", 5);
     }
     const std::string before = readFile(path("data") / engine::SqliteStore::kFileName);
+    const std::string data = path("data").string();
 
-    const Result r = run({"--dump-level", "12", "--data-dir", path("data").string(), "--seed", "7"});
+    const Result r = run({"--dump-level", "12", "--data-dir", data, "--seed", "7"});
     ASSERT_EQ(r.status, 0) << r.err;
     const auto json = parseJson(r.out);
     ASSERT_TRUE(json) << "not valid JSON:\n" << r.out;
@@ -318,9 +319,9 @@ TEST_F(RunExe, DumpLevelFollowsTheLevelRulesAndLeavesProgressAlone) {
     EXPECT_EQ(d["darkCount"].number, 4);  // 22 / 6 + 1
     EXPECT_EQ(dark, 4);
 
-    const Result again = run({"--dump-level", "12", "--seed", "7", "--data-dir", path("data").string()});
+    const Result again = run({"--dump-level", "12", "--seed", "7", "--data-dir", data});
     EXPECT_EQ(again.out, r.out) << "the same seed gives the same dark squares";
-    const auto fewer = parseJson(run({"--dump-level", "12", "--failures", "3", "--data-dir", path("data").string()}).out);
+    const auto fewer = parseJson(run({"--dump-level", "12", "--failures", "3", "--data-dir", data}).out);
     ASSERT_TRUE(fewer);
     EXPECT_EQ((*fewer)["darkCount"].number, 3);  // 22 / (6 + 3) + 1
 
@@ -334,7 +335,7 @@ TEST_F(RunExe, DumpLevelFollowsTheLevelRulesAndLeavesProgressAlone) {
         {5, {0, 164, 328, 492, 576}, {1, 0.85, 0.7, 0.55, 1}},
     };
     for (const auto& l : layouts) {
-        const auto j = parseJson(run({"--dump-level", std::to_string(l.level), "--data-dir", path("data").string()}).out);
+        const auto j = parseJson(run({"--dump-level", std::to_string(l.level), "--data-dir", data}).out);
         ASSERT_TRUE(j) << l.level;
         const auto& s = (*j)["squares"].items;
         ASSERT_EQ(s.size(), l.theta.size()) << l.level;
@@ -344,7 +345,7 @@ TEST_F(RunExe, DumpLevelFollowsTheLevelRulesAndLeavesProgressAlone) {
         }
     }
 
-    const Result high = run({"--dump-level", "1000", "--data-dir", path("data").string()});
+    const Result high = run({"--dump-level", "1000", "--data-dir", data});
     ASSERT_EQ(high.status, 0) << high.err;
     const auto h = parseJson(high.out);
     ASSERT_TRUE(h) << high.out;
