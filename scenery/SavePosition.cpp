@@ -10,3 +10,7 @@ void SavePosition::UpdatePos() {
     else
         transform().setLocalPosition(pos);
 }
+
+void SavePosition::onCreate() { UpdatePos(); }
+void SavePosition::onEnable() { UpdatePos(); }
+void SavePosition::onStart() { UpdatePos(); }

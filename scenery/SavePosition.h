@@ -13,7 +13,7 @@ public:
     /// creation, on every enable and at the first frame.
     void UpdatePos();
 
-    void onCreate() override { UpdatePos(); }
-    void onEnable() override { UpdatePos(); }
-    void onStart() override { UpdatePos(); }
+    void onCreate() override;
+    void onEnable() override;
+    void onStart() override;
 };

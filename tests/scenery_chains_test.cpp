@@ -125,7 +125,8 @@ Chain montainChain(World& world, int chain, std::function<float(Transform&)> rea
     m.m2 = layers[2];
     m.m3 = layers[3];
     Transform& moved = *layers[chain / 2];
-    return byHand(world, [&m, chain] { SceneryChainAccess::montain(m, chain); }, [&moved, read] { return read(moved); });
+    return byHand(
+        world, [&m, chain] { SceneryChainAccess::montain(m, chain); }, [&moved, read] { return read(moved); });
 }
 
 float localX(Transform& t) { return t.localPosition().x; }
@@ -146,6 +147,11 @@ Chain materialChain(World& world, int chain, bool isAngle, std::function<float(M
 
 std::function<float(Material&)> floatOf(const char* property) {
     return [property](Material& m) { return m.getFloat(property); };
+}
+
+/// The palette entry whose red, green and blue the colour property has.
+std::function<float(Material&)> paletteEntryOf(const char* property) {
+    return [property](Material& m) { return static_cast<float>(paletteIndex(m.getColor(property), false)); };
 }
 
 Chain moveRandomChain(World& world, std::function<float(Vec3)> read) {
@@ -183,19 +189,19 @@ TEST(SceneryChains, DrawRanges) {
              w.createObject("sky").addComponent<AnimCameraColor>();
              return fromFirstFrame(w, [&cam] { return static_cast<float>(paletteIndex(cam.backgroundColor, true)); });
          }, 0, 2, 3, 9, true},
-        {"_Color: a palette entry", [](World& w) {
-             return materialChain(w, 0, false, [](Material& m) { return static_cast<float>(paletteIndex(m.getColor("_Color"), false)); });
-         }, 0, 2, 3, 9, true},
-        {"_Color2: palette colour", [](World& w) {
-             return materialChain(w, 1, false, [](Material& m) { return static_cast<float>(paletteIndex(m.getColor("_Color2"), false)); });
-         }, 0, 2, 3, 9, true},
+        {"_Color: a palette entry", [](World& w) { return materialChain(w, 0, false, paletteEntryOf("_Color")); },
+         0, 2, 3, 9, true},
+        {"_Color2: a palette colour", [](World& w) { return materialChain(w, 1, false, paletteEntryOf("_Color2")); },
+         0, 2, 3, 9, true},
         {"_Color2: its alpha", [](World& w) {
              return materialChain(w, 1, false, [](Material& m) { return m.getColor("_Color2").a; });
          }, 0.4f, 0.6f, 3, 9, true},
         {"_Angle", [](World& w) { return materialChain(w, 2, true, floatOf("_Angle")); }, -360, 360, 5, 19, true},
         {"_Offset", [](World& w) { return materialChain(w, 2, false, floatOf("_Offset")); }, -1, 1, 5, 19, true},
-        {"_UVXOffset", [](World& w) { return materialChain(w, 3, false, floatOf("_UVXOffset")); }, -0.5f, 0.5f, 5, 19, true},
-        {"_UVYOffset", [](World& w) { return materialChain(w, 4, false, floatOf("_UVYOffset")); }, -0.5f, 0.5f, 5, 19, true},
+        {"_UVXOffset", [](World& w) { return materialChain(w, 3, false, floatOf("_UVXOffset")); },
+         -0.5f, 0.5f, 5, 19, true},
+        {"_UVYOffset", [](World& w) { return materialChain(w, 4, false, floatOf("_UVYOffset")); },
+         -0.5f, 0.5f, 5, 19, true},
         {"m1_1 local X", [](World& w) { return montainChain(w, 0, localX); }, -3.64f, -1.46f, 10, 20, false},
         {"m1_1 local Y", [](World& w) { return montainChain(w, 1, localY); }, -0.62f, -0.23f, 5, 10, false},
         {"m1_2 local X", [](World& w) { return montainChain(w, 2, localX); }, 1.91f, 4.18f, 10, 20, false},
@@ -312,7 +318,8 @@ TEST(SceneryChains, IsAngleChoosesTheOffsetProperty) {
         }
         const Material& m = renderer.material();
         EXPECT_FALSE(m.hasProperty(c.untouched));
-        for (const char* p : {"_Color", "_Color2", c.driven, "_UVXOffset", "_UVYOffset"}) EXPECT_TRUE(m.hasProperty(p)) << p;
+        for (const char* p : {"_Color", "_Color2", c.driven, "_UVXOffset", "_UVYOffset"})
+            EXPECT_TRUE(m.hasProperty(p)) << p;
         const auto [lo, hi] = std::minmax_element(seen.begin(), seen.end());
         EXPECT_GE(*lo, -c.limit);
         EXPECT_LE(*hi, c.limit);

@@ -61,14 +61,22 @@ TEST(UpdateColorEqualCamColor, FollowsTheDriftingCameraOneFrameBehind) {
     EXPECT_EQ(image.color, cam.backgroundColor);
 }
 
-TEST(UpdateColorEqualCamColor, WithoutAnImageKeepsRunningAndPaintsNothing) {
+// One copying routine while enabled, however often the component is switched; none while
+// disabled. Without an Image it keeps running and paints nothing.
+TEST(UpdateColorEqualCamColor, OneRoutineWhileEnabledEvenWithoutAnImage) {
     World world;
     mainCamera(world).backgroundColor = {1, 0, 0, 1};
     auto& copier = world.createObject("panel").addComponent<UpdateColorEqualCamColor>();
     frames(world, 10);
     EXPECT_TRUE(copier.cam);
     EXPECT_FALSE(copier.image);
-    EXPECT_EQ(world.routineCount(), 1);
+    for (int i = 0; i < 3; ++i) {
+        copier.setEnabled(false);
+        EXPECT_EQ(world.routineCount(), 0);
+        copier.setEnabled(true);
+        frames(world, 2);
+        EXPECT_EQ(world.routineCount(), 1);
+    }
 }
 
 TEST(DoRotationCenter, CopiesTheWorldRotationEveryFrame) {
