@@ -161,6 +161,12 @@ Shape grow(Shape a, float r) {
             a.bounded};
 }
 
+/// The shape scaled by `scale` about the origin, then moved by `offset`.
+Shape placed(Shape a, Vec2 offset, float scale) {
+    return {[d = std::move(a.distance), offset, scale](Vec2 p) { return d((p - offset) * (1 / scale)) * scale; },
+            offset + a.lo * scale, offset + a.hi * scale, a.bounded};
+}
+
 // ---- Canvas: premultiplied float pixels, shapes composited over with one pixel of smoothing ----
 
 /// Where the shapes of one part go on the canvas: local point p lands at origin + rotate(p * scale).
@@ -571,12 +577,22 @@ SpritePtr icon(std::string name, const Shape& glyph) {
     return c.toSprite(std::move(name));
 }
 
+/// "Watch to unlock": an open padlock and a play triangle in a pill outline, 3.75 : 1 like the
+/// button it sits on (local -3.75..3.75 by -1..1).
+SpritePtr unlockPill() {
+    Canvas c(480, 128, 64);
+    const Shape outline = subtract(box({0, 0}, {3.6f, 0.86f}, 0.86f), box({0, 0}, {3.48f, 0.74f}, 0.74f));
+    const Shape play = grow(polygon({{-0.3f, 0.42f}, {-0.3f, -0.42f}, {0.42f, 0}}), 0.06f);
+    c.paint(unite({outline, placed(openPadlock(), {-0.95f, 0.04f}, 0.78f), placed(play, {1.05f, 0}, 1)}), kWhite);
+    return c.toSprite("iconUnlock");
+}
+
 ButtonIcons makeIcons() {
     ButtonIcons i;
     i.previous = icon("iconPrevious", chevron(false));
     i.next = icon("iconNext", chevron(true));
     i.settings = icon("iconSettings", gear());
-    i.unlock = icon("iconUnlock", openPadlock());
+    i.unlock = unlockPill();
     i.like = icon("iconLike", heart());
     i.leaderboard = icon("iconLeaderboard", podium());
     i.rate = icon("iconRate", grow(star({0, 0.03f}, 5, 0.68f, 0.29f), 0.05f));

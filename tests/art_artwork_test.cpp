@@ -117,12 +117,12 @@ TEST(Artwork, IsTheSameEveryTimeItIsDrawn) {
         EXPECT_EQ(first[i].second->pixels, second[i].second->pixels) << first[i].first;
 }
 
-TEST(Artwork, IconsAreWhiteGlyphsOfOneSize) {
+TEST(Artwork, IconsAreWhiteGlyphs) {
     const app::Artwork& a = app::artwork();
     for (const auto& [name, s] : allSprites(a)) {
         if (name.rfind("icon ", 0) != 0) continue;
         SCOPED_TRACE(name);
-        EXPECT_EQ(s->width, 128);
+        EXPECT_EQ(s->width, name == "icon unlock" ? 480 : 128);
         EXPECT_EQ(s->height, 128);
         for (std::size_t i = 0; i < s->pixels.size(); i += 4) {
             if (s->pixels[i + 3] == 0) continue;
