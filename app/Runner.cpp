@@ -10,6 +10,7 @@
 #include "app/GameScene.h"
 #include "app/Script.h"
 #include "app/TraceOutput.h"
+#include "app/WindowRun.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Ads.h"
@@ -86,22 +87,16 @@ private:
 
 void printError(std::FILE* err, const std::string& line) { std::fprintf(err, "rimwhirl: %s\n", line.c_str()); }
 
-// The window backend slots in here once engine/backend/sdl provides one.
-std::unique_ptr<Backend> makeWindowBackend(const Options&) { return nullptr; }
-
 }  // namespace
 
 int RunGame(const Options& options, std::FILE* out, std::FILE* err) {
-    if (options.screenshotFile) {
-        printError(err, "screenshots need the window backend");
-        return kExitUsage;
-    }
-    std::unique_ptr<Backend> backend;
-    if (options.headless) backend = std::make_unique<HeadlessBackend>();
-    else backend = makeWindowBackend(options);
+    // Headless, headless with a picture, or the window (app/WindowRun.h).
+    std::string backendError;
+    int backendStatus = kExitOk;
+    std::unique_ptr<Backend> backend = MakeBackend(options, err, backendError, backendStatus);
     if (!backend) {
-        printError(err, "no window backend yet: use --headless");
-        return kExitUsage;
+        printError(err, backendError);
+        return backendStatus;
     }
 
     // The script is read and checked before anything runs or is written.
@@ -184,7 +179,7 @@ int RunGame(const Options& options, std::FILE* out, std::FILE* err) {
     world.quit();
     world.setTraceSink(nullptr);
     LeaderboardManager::Bind(nullptr, nullptr);
-    const int backendStatus = backend->finish(world);
+    backendStatus = backend->finish(world);
     if (status == kExitOk) status = backendStatus;
     if (status == kExitOk && options.untilLevel && !events.reached()) status = kExitUntilLevelMissed;
     return status;

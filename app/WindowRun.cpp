@@ -1,0 +1,145 @@
+#include "app/WindowRun.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "engine/backend/headless/Png.h"
+#include "engine/core/World.h"
+#ifdef RIMWHIRL_HAS_WINDOW
+#include "engine/backend/sdl/OffscreenPicture.h"
+#include "engine/backend/sdl/Window.h"
+#endif
+
+namespace app {
+namespace {
+
+// Frame ends are sums of 1/60 s: --at 1 must be the 60th frame, not the 61st.
+constexpr double kTimeSlack = 1e-9;
+
+/// When the picture is due and what became of it.
+class PictureTaker {
+public:
+    PictureTaker(const Options& options, std::FILE* err)
+        : file_(options.screenshotFile.value_or("")), at_(options.screenshotAt.value_or(0)), err_(err) {}
+
+    bool wanted() const { return !file_.empty(); }
+    bool due(engine::World& world) const {
+        return wanted() && !taken_ && world.time().realTime() >= at_ - kTimeSlack;
+    }
+    bool taken() const { return taken_; }
+
+    void write(int width, int height, const std::vector<std::uint8_t>& rgba) {
+        taken_ = true;
+        std::string error;
+        if (!engine::writePng(file_, width, height, rgba, error)) {
+            std::fprintf(err_, "rimwhirl: %s\n", error.c_str());
+            status_ = kExitFiles;
+        }
+    }
+
+    int finish(engine::World& world) {
+        if (!wanted() || taken_) return status_;
+        std::fprintf(err_, "rimwhirl: --screenshot: the run ended at %.3f s, before --at %g\n",
+                     world.time().realTime(), at_);
+        return kExitUsage;
+    }
+
+private:
+    std::string file_;
+    double at_;
+    std::FILE* err_;
+    bool taken_ = false;
+    int status_ = kExitOk;
+};
+
+#ifdef RIMWHIRL_HAS_WINDOW
+
+class PictureBackend final : public Backend {
+public:
+    PictureBackend(const Options& options, std::FILE* err)
+        : picture_(options.screenWidth, options.screenHeight), taker_(options, err) {}
+
+    bool ok() const { return picture_.ok(); }
+    const std::string& error() const { return picture_.error(); }
+
+    std::optional<double> beginFrame(engine::World&) override {
+        if (taker_.taken()) return std::nullopt;
+        return 1.0 / 60;
+    }
+    void endFrame(engine::World& world) override {
+        if (taker_.due(world)) taker_.write(picture_.width(), picture_.height(), picture_.render(world));
+    }
+    int finish(engine::World& world) override { return taker_.finish(world); }
+
+private:
+    engine::OffscreenPicture picture_;
+    PictureTaker taker_;
+};
+
+class WindowBackend final : public Backend {
+public:
+    WindowBackend(const Options& options, std::FILE* err) : taker_(options, err) {}
+
+    bool open(std::string& error) { return window_.open(engine::WindowSettings{}, error); }
+
+    std::optional<double> beginFrame(engine::World& world) override {
+        if (taker_.taken()) return std::nullopt;
+        return window_.beginFrame(world);
+    }
+    void endFrame(engine::World& world) override {
+        if (!taker_.due(world)) {
+            window_.endFrame(world);
+            return;
+        }
+        std::vector<std::uint8_t> rgba;
+        window_.endFrame(world, &rgba);
+        taker_.write(window_.width(), window_.height(), rgba);
+    }
+    int finish(engine::World& world) override {
+        const engine::FrameStats s = window_.stats();
+        if (s.frames > 0) {
+            char line[240];
+            std::snprintf(line, sizeof line,
+                          "window: %d frames on the %s renderer; work mean %.2f ms, p99 %.2f ms; "
+                          "frame interval mean %.2f ms, p99 %.2f ms",
+                          s.frames, window_.rendererName().c_str(), s.workMean, s.workP99, s.intervalMean,
+                          s.intervalP99);
+            world.log().info(line);
+        }
+        return taker_.finish(world);
+    }
+
+private:
+    engine::Window window_;
+    PictureTaker taker_;
+};
+
+#endif
+
+}  // namespace
+
+std::unique_ptr<Backend> MakeBackend(const Options& options, std::FILE* err, std::string& error, int& status) {
+    if (options.headless && !options.screenshotFile) return std::make_unique<HeadlessBackend>();
+#ifdef RIMWHIRL_HAS_WINDOW
+    if (options.headless) {
+        auto picture = std::make_unique<PictureBackend>(options, err);
+        if (picture->ok()) return picture;
+        error = picture->error();
+        status = kExitFiles;
+        return nullptr;
+    }
+    auto window = std::make_unique<WindowBackend>(options, err);
+    if (window->open(error)) return window;
+    status = kExitFiles;
+    return nullptr;
+#else
+    (void)err;
+    error = options.headless ? "--screenshot needs the SDL2 backend: build with -DRIMWHIRL_WINDOW=ON"
+                             : "built without the window (RIMWHIRL_WINDOW=OFF): use --headless";
+    status = kExitUsage;
+    return nullptr;
+#endif
+}
+
+}  // namespace app
