@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Artwork.h"
 #include "app/Sounds.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
@@ -61,21 +62,14 @@ using engine::Vec3;
 constexpr float kCameraSize = 20;
 constexpr Vec3 kCameraPosition{0, 0, -10};
 
-// Pixels per world unit of every sprite (the artwork is drawn at this density later).
-constexpr float kPixelsPerUnit = 100;
-
 // Runner. The root sits on the floor circle; the collider is a little smaller than the body so
 // that a contact is a visible touch.
 constexpr float kFloorY = 4.19f;
-constexpr Vec2 kBodySize{1.0f, 1.2f};
-constexpr Vec2 kFaceSize{0.6f, 0.3f};
 // The body's pivot is at its feet, so it stands on the floor and faces the ring (local +y points
 // away from the centre); its middle is half a body above the feet.
 constexpr Vec3 kBodyCentre{0, 0.6f, 0};
-constexpr Vec3 kFaceOffset{0.1f, 0.9f, -0.01f};
 constexpr float kRunnerColliderRadius = 0.5f;  // centred on the body's middle
 constexpr int kRunnerSortingOrder = 20;
-constexpr float kLegsFrameSeconds = 0.12f;
 
 // In-air trail under the runner's feet.
 constexpr float kTrailRate = 40;
@@ -87,10 +81,10 @@ constexpr float kTrailSize = 0.25f;
 // every line reaches from its square to the ring's centre.
 constexpr float kSquareSize = 1.4f;
 constexpr Vec2 kLinkSize{1.0f / 50.0f, 0.12f};
-constexpr Color kDarkSquare{0.08f, 0.08f, 0.12f, 1};
-constexpr Color kLightSquare{1, 1, 1, 1};
-constexpr Color kDarkLink{0.08f, 0.08f, 0.12f, 0.6f};
-constexpr Color kLightLink{1, 1, 1, 0.45f};
+// The faces and lines carry their own colours (app/Artwork.h): drawn untinted.
+constexpr Color kSquareTint{1, 1, 1, 1};
+// Under the link lines (sorting order 0) and the squares.
+constexpr int kFloorSortingOrder = -1;
 
 // Effects: short bursts that die out in about 0.6 s.
 constexpr float kEffectSeconds = 0.6f;
@@ -100,10 +94,7 @@ constexpr int kWaveBurst = 32;
 constexpr float kWaveSpeed = 9;
 constexpr int kEffectSortingOrder = 30;
 
-// Slash: drawn at local scale (2, 2, 1) on the runner, so 1.6 units across on screen.
-constexpr Vec2 kSlashSize{0.8f, 0.8f};
-constexpr int kSlashFrames = 5;
-constexpr float kSlashFrameSeconds = 0.05f;
+// Slash: drawn at local scale (2, 2, 1) on the runner, so about 2 units across on screen.
 constexpr int kSlashSortingOrder = 40;
 
 // Failure dot: in front of everything at the centre; grows to scale 10 (50 units) at the end of a
@@ -160,34 +151,20 @@ using engine::GameObject;
 using engine::Transform;
 using engine::World;
 
-// A sprite of a given world size with no pixels yet: the artwork is drawn by code elsewhere.
-engine::SpritePtr blankSprite(const char* name, engine::Vec2 worldSize, engine::Vec2 pivot = {0.5f, 0.5f}) {
-    auto s = std::make_shared<engine::Sprite>();
-    s->name = name;
-    s->width = static_cast<int>(worldSize.x * layout::kPixelsPerUnit + 0.5f);
-    s->height = static_cast<int>(worldSize.y * layout::kPixelsPerUnit + 0.5f);
-    s->pixelsPerUnit = layout::kPixelsPerUnit;
-    s->pivot = pivot;
-    return s;
-}
-
-// Shared by every copy of the templates.
+// Shared by every copy of the templates: the pictures drawn once at start-up.
 struct Sprites {
-    engine::SpritePtr squareDark = blankSprite("square dark", {layout::kSquareSize, layout::kSquareSize});
-    engine::SpritePtr squareLight = blankSprite("square light", {layout::kSquareSize, layout::kSquareSize});
-    engine::SpritePtr link = blankSprite("square link", layout::kLinkSize, {0, 0.5f});  // grows from the square
-    engine::SpritePtr particle = blankSprite("particle", {0.2f, 0.2f});
-    std::vector<engine::SpritePtr> slash;
-    engine::SpritePtr runnerIdle = blankSprite("runner idle", layout::kBodySize, {0.5f, 0});
-    engine::SpritePtr runnerLegsA = blankSprite("runner legs a", layout::kBodySize, {0.5f, 0});
-    engine::SpritePtr runnerLegsB = blankSprite("runner legs b", layout::kBodySize, {0.5f, 0});
-    engine::SpritePtr runnerFace = blankSprite("runner face", layout::kFaceSize);
-    engine::SpritePtr dot = blankSprite("dot", {layout::kGameOverDotDiameter, layout::kGameOverDotDiameter});
-
-    Sprites() {
-        for (int i = 0; i < layout::kSlashFrames; ++i)
-            slash.push_back(blankSprite(("slash " + std::to_string(i)).c_str(), layout::kSlashSize));
-    }
+    const app::Artwork& art = app::artwork();
+    engine::SpritePtr squareDark = art.squareDark;
+    engine::SpritePtr squareLight = art.squareLight;
+    engine::SpritePtr linkDark = art.lineDark;  // 1/50 unit long, growing from the square
+    engine::SpritePtr linkLight = art.lineLight;
+    engine::SpritePtr particle = art.softDot;
+    engine::SpritePtr trail = art.airParticle;
+    std::vector<engine::SpritePtr> slash = art.slash;
+    engine::SpritePtr runnerIdle = art.runnerJump;
+    std::vector<engine::SpritePtr> runnerLegs = art.runnerWalk;  // whole-character frames, face included
+    engine::SpritePtr dot = art.failureDot;
+    engine::SpritePtr floor = art.floor;
 };
 using SpritesPtr = std::shared_ptr<const Sprites>;
 
@@ -211,12 +188,12 @@ engine::Template squareTemplate(SpritesPtr sprites) {
         auto child = [&](const char* name, engine::SpritePtr sprite, engine::Color color) -> engine::SpriteRenderer& {
             return addSprite(world.createObject(name, &root.transform()), std::move(sprite), color, 0);
         };
-        dot.spriteToDestroy = child("ToDestroy", sprites->squareDark, layout::kDarkSquare);
-        dot.spriteToAvoid = child("ToAvoid", sprites->squareLight, layout::kLightSquare);
-        dot.lineSpriteLinkToDestroySprite = child("LinkToDestroy", sprites->link, layout::kDarkLink);
-        dot.lineSpriteLinkToAvoidSprite = child("LinkToAvoid", sprites->link, layout::kLightLink);
-        dot.lineSpriteLinkToDestroySprite->transform().setLocalRotation(90);
-        dot.lineSpriteLinkToAvoidSprite->transform().setLocalRotation(90);
+        dot.spriteToDestroy = child("ToDestroy", sprites->squareDark, layout::kSquareTint);
+        dot.spriteToAvoid = child("ToAvoid", sprites->squareLight, layout::kSquareTint);
+        dot.lineSpriteLinkToDestroySprite = child("LinkToDestroy", sprites->linkDark, layout::kSquareTint);
+        dot.lineSpriteLinkToAvoidSprite = child("LinkToAvoid", sprites->linkLight, layout::kSquareTint);
+        dot.lineSpriteLinkToDestroySprite->transform().setLocalRotation(app::kLinkLineRotation);
+        dot.lineSpriteLinkToAvoidSprite->transform().setLocalRotation(app::kLinkLineRotation);
         return root;
     };
 }
@@ -259,7 +236,7 @@ engine::Template slashTemplate(SpritesPtr sprites) {
         auto& destroyer = root.addComponent<SlashDestroyer>();
         addSprite(root, sprites->slash.front(), engine::Color::white(), layout::kSlashSortingOrder);
         auto& animator = root.addComponent<engine::Animator>();
-        animator.addState("Slash", {sprites->slash, layout::kSlashFrameSeconds, false});
+        animator.addState("Slash", {sprites->slash, sprites->art.slashFrameDuration, false});
         const engine::Ref<SlashDestroyer> self(destroyer);
         animator.onStateEnd([self](const std::string&) {
             if (self) self->DetroyMe();
@@ -284,15 +261,12 @@ Runner buildRunner(World& world, const SpritesPtr& sprites, const engine::Templa
     auto& anim = body.addComponent<GuyAnim>();
     auto& bodySprite = addSprite(body, sprites->runnerIdle, engine::Color::white(), layout::kRunnerSortingOrder);
     auto& animator = body.addComponent<engine::Animator>();
-    animator.addState("GuyAnimLegs", {{sprites->runnerLegsA, sprites->runnerLegsB}, layout::kLegsFrameSeconds, true});
+    animator.addState("GuyAnimLegs", {sprites->runnerLegs, sprites->art.runnerWalkFrameDuration, true});
     animator.addState("Idle", {{sprites->runnerIdle}, 1, true});
-    auto& face = world.createObject("Face", &body.transform());
-    face.transform().setLocalPosition(layout::kFaceOffset);
-    auto& faceSprite = addSprite(face, sprites->runnerFace, engine::Color::white(), layout::kRunnerSortingOrder + 1);
 
     auto& trail = world.createObject("Particle", &body.transform());
     auto& ps = trail.addComponent<engine::ParticleSystem>();
-    ps.sprite = sprites->particle;
+    ps.sprite = sprites->trail;
     ps.sortingOrder = layout::kRunnerSortingOrder - 1;
     ps.settings.looping = true;
     ps.settings.burstCount = 0;
@@ -320,7 +294,7 @@ Runner buildRunner(World& world, const SpritesPtr& sprites, const engine::Templa
 
     anim.animator = animator;
     anim.particle = trail;
-    anim.listSpriteRenderer = {bodySprite, faceSprite};
+    anim.listSpriteRenderer = {bodySprite};
     anim.m_collider = collider;
     return {&pivot.transform()};
 }
@@ -333,9 +307,11 @@ engine::RectTransform& rect(GameObject& o, engine::Vec2 anchor, engine::Vec2 off
     return r;
 }
 
-engine::Button& button(World& world, const char* name, Transform* parent) {
+engine::Button& button(World& world, const char* name, Transform* parent, engine::SpritePtr icon) {
     auto& o = world.createObject(name, parent);
-    o.addComponent<engine::Image>().color = layout::kButtonColor;
+    auto& image = o.addComponent<engine::Image>();
+    image.color = layout::kButtonColor;
+    image.sprite = std::move(icon);
     return o.addComponent<engine::Button>();
 }
 
@@ -345,6 +321,7 @@ void buildGameScreen(World& world) {
     auto& canvas = screen.addComponent<engine::Canvas>();
     canvas.referenceResolution = layout::kReferenceResolution;
     Transform* top = &screen.transform();
+    const app::ButtonIcons& icons = app::artwork().icons;
 
     auto& label = world.createObject("LevelText", top);
     rect(label, {0.5f, 1}, layout::kLevelTextOffset, layout::kLevelTextSize);
@@ -352,11 +329,11 @@ void buildGameScreen(World& world) {
     text.text = "Level 1 / 999";
     text.fontSize = layout::kLevelTextFontSize;
 
-    auto& previous = button(world, "ButtonPreviousLevel", top);
+    auto& previous = button(world, "ButtonPreviousLevel", top, icons.previous);
     rect(previous.gameObject(), {0, 1}, layout::kPreviousOffset, layout::kLevelButtonSize);
-    auto& next = button(world, "ButtonNextLevel", top);
+    auto& next = button(world, "ButtonNextLevel", top, icons.next);
     rect(next.gameObject(), {1, 1}, layout::kNextOffset, layout::kLevelButtonSize);
-    auto& unlock = button(world, "ButtonUnlock", top);
+    auto& unlock = button(world, "ButtonUnlock", top, icons.unlock);
     rect(unlock.gameObject(), {0.5f, 1}, layout::kUnlockOffset, layout::kUnlockSize);
 
     // The settings column: a grid whose first cell is the settings button; every cell carries a
@@ -374,21 +351,28 @@ void buildGameScreen(World& world) {
     grid.cellSize = {layout::kColumnCell, layout::kColumnCell};
     grid.spacing = {0, layout::kColumnOpenSpacing};
     grid.direction = engine::GridLayoutGroup::Direction::Column;
-    auto cell = [&](const char* name) -> engine::Button& {
-        engine::Button& b = button(world, name, &column.transform());
+    auto cell = [&](const char* name, engine::SpritePtr icon) -> engine::Button& {
+        engine::Button& b = button(world, name, &column.transform(), std::move(icon));
         b.gameObject().addComponent<engine::Canvas>();
         return b;
     };
-    auto& setting = cell("ButtonSetting");
-    auto& like = cell("ButtonLike");
-    auto& leaderboard = cell("ButtonLeaderboard");
-    auto& rate = cell("ButtonRate");
-    auto& share = cell("ButtonShare");
-    auto& moreGames = cell("ButtonMoreGames");
-    auto& sound = cell("ButtonSound");
-    // Child 0: the look with sound on; child 1: with sound off. They fill the button.
-    world.createObject("SoundOn", &sound.transform()).addComponent<engine::Image>().color = layout::kButtonColor;
-    world.createObject("SoundOff", &sound.transform()).addComponent<engine::Image>().color = layout::kSoundOffColor;
+    auto& setting = cell("ButtonSetting", icons.settings);
+    auto& like = cell("ButtonLike", icons.like);
+    auto& leaderboard = cell("ButtonLeaderboard", icons.leaderboard);
+    auto& rate = cell("ButtonRate", icons.rate);
+    auto& share = cell("ButtonShare", icons.share);
+    auto& moreGames = cell("ButtonMoreGames", icons.moreGames);
+    auto& sound = cell("ButtonSound", nullptr);
+    // Child 0: the look with sound on; child 1: with sound off. They fill the button, whose own
+    // image is switched off (it still takes the clicks).
+    sound.targetGraphic()->setEnabled(false);
+    auto soundLook = [&](const char* name, engine::SpritePtr icon, engine::Color color) {
+        auto& image = world.createObject(name, &sound.transform()).addComponent<engine::Image>();
+        image.sprite = std::move(icon);
+        image.color = color;
+    };
+    soundLook("SoundOn", icons.soundOn, layout::kButtonColor);
+    soundLook("SoundOff", icons.soundOff, layout::kSoundOffColor);
 
     auto& manager = screen.addComponent<CanvasManager>();
     manager.levelText = text;
@@ -448,6 +432,7 @@ void BuildGameScene(World& world) {
     musicSource.loop = true;
 
     auto& ring = world.createObject("obstaclesParent");
+    addSprite(world.createObject("Floor"), sprites->floor, engine::Color::white(), layout::kFloorSortingOrder);
 
     const engine::Template slash = slashTemplate(sprites);
     const Runner runner = buildRunner(world, sprites, slash);
