@@ -1,0 +1,137 @@
+// Pictures of the real game: level 1 at a known moment drawn off-screen, checked at places worked
+// out from the main camera (its background at a corner, every square's face at its centre), and
+// `rimwhirl --headless --screenshot` writing that very picture.
+#ifdef RIMWHIRL_HAS_WINDOW
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/backend/sdl/OffscreenPicture.h"
+#include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
+#include "tests/game_scene_fixture.h"
+#include "tests/picture_png_reader.h"
+
+namespace {
+
+constexpr int kWidth = 270, kHeight = 480;  // the phone's shape at a quarter of its pixels
+constexpr std::uint64_t kSeed = 7;
+
+struct Rgb {
+    int r, g, b;
+    bool operator==(const Rgb&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, Rgb c) { return os << "(" << c.r << ", " << c.g << ", " << c.b << ")"; }
+
+int toByte(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
+
+/// The pixel at a screen point (origin bottom-left, y up) of a top-row-first picture.
+Rgb pixelAt(const std::vector<std::uint8_t>& rgba, int w, int h, engine::Vec2 p) {
+    const int x = static_cast<int>(std::floor(p.x)), row = h - 1 - static_cast<int>(std::floor(p.y));
+    const std::size_t i = (static_cast<std::size_t>(row) * w + x) * 4;
+    return {rgba[i], rgba[i + 1], rgba[i + 2]};
+}
+
+/// What a face shows at its centre: its tint times the centre of its artwork (none yet: the tint).
+Rgb faceColour(const engine::SpriteRenderer& face) {
+    engine::Color c = face.color;
+    if (const auto& s = face.sprite; s && s->hasPixels()) {
+        const std::size_t i = (static_cast<std::size_t>(s->height / 2) * s->width + s->width / 2) * 4;
+        c = {c.r * s->pixels[i] / 255.0f, c.g * s->pixels[i + 1] / 255.0f, c.b * s->pixels[i + 2] / 255.0f, c.a};
+    }
+    return {toByte(c.r), toByte(c.g), toByte(c.b)};
+}
+
+::testing::AssertionResult near(Rgb a, Rgb e, int tolerance) {
+    if (std::abs(a.r - e.r) <= tolerance && std::abs(a.g - e.g) <= tolerance && std::abs(a.b - e.b) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "colour " << a << ", expected " << e;
+}
+
+class GamePictureTest : public gametest::GameSceneTest {
+protected:
+    /// Level 1 as `rimwhirl --headless --level 1 --seed 7 --screen 270x480` starts it.
+    void OpenLikeTheCommand() {
+        world.random().setSeed(kSeed);
+        GameManager::shuffleSeed = kSeed;
+        world.input().setMobilePlatform(false);
+        world.input().setScreenSize(kWidth, kHeight);
+        Util::SetLastLevelPlayed(1);
+        world.loadScene("Game");
+    }
+    std::vector<std::uint8_t> Picture() {
+        engine::OffscreenPicture picture(kWidth, kHeight);
+        EXPECT_TRUE(picture.ok()) << picture.error();
+        return picture.render(world);
+    }
+};
+
+}  // namespace
+
+TEST_F(GamePictureTest, LevelOneAtThreeSecondsShowsTheBackgroundAndEverySquareWhereTheCameraPutsIt) {
+    OpenLikeTheCommand();
+    Frames(180);
+    const std::vector<std::uint8_t> rgba = Picture();
+    engine::Camera* camera = world.mainCamera();
+    ASSERT_NE(camera, nullptr);
+    const engine::Color bg = camera->backgroundColor;
+    EXPECT_TRUE(near(pixelAt(rgba, kWidth, kHeight, {0, 0}), {toByte(bg.r), toByte(bg.g), toByte(bg.b)}, 3))
+        << "bottom-left corner";
+
+    const std::vector<DotManager*> squares = SquaresInPlay();
+    ASSERT_FALSE(squares.empty());
+    for (DotManager* square : squares) {
+        const engine::SpriteRenderer* face = nullptr;
+        for (const auto& r : {square->spriteToDestroy, square->spriteToAvoid})
+            if (r && r->gameObject().activeInHierarchy()) face = r.get();
+        ASSERT_NE(face, nullptr);
+        const engine::Vec2 at = camera->worldToScreen(face->transform().position(), kWidth, kHeight);
+        ASSERT_TRUE(at.x >= 0 && at.y >= 0 && at.x < kWidth && at.y < kHeight) << "square off the screen";
+        EXPECT_TRUE(near(pixelAt(rgba, kWidth, kHeight, at), faceColour(*face), 12))
+            << "square at " << at.x << ", " << at.y << (square->isBlack() ? " (black)" : "");
+    }
+}
+
+namespace {
+
+std::vector<std::uint8_t> readFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+}  // namespace
+
+TEST_F(GamePictureTest, TheScreenshotCommandWritesTheFrameAtTheTimeAsked) {
+    const auto dir = std::filesystem::temp_directory_path() / ("rimwhirl_shot_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const auto png = dir / "level1.png";
+    const std::string command = std::string(RIMWHIRL_EXE) + " --headless --level 1 --seed 7 --screen 270x480" +
+                                " --data-dir " + (dir / "data").string() + " --screenshot " + png.string() +
+                                " --at 2.5 2>" + (dir / "err.txt").string();
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const auto decoded = picturetest::decode(readFile(png));
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->width, kWidth);
+    EXPECT_EQ(decoded->height, kHeight);
+
+    // The same moment in this process: 2.5 s is the 150th frame.
+    OpenLikeTheCommand();
+    Frames(149);
+    EXPECT_NE(Picture(), decoded->rgba) << "one frame early must differ: the ring is turning";
+    Frames(1);
+    EXPECT_EQ(Picture(), decoded->rgba);
+    std::filesystem::remove_all(dir);
+}
+
+#endif  // RIMWHIRL_HAS_WINDOW
