@@ -331,7 +331,8 @@ SpritePtr makeLine(std::string name, bool dashed) {
             // first gap is under the face); fading towards the centre end.
             const bool gap = dashed && (x % 6) < 2;
             const float along = (x + 0.5f) / kLength;
-            const float a = gap ? 0.0f : profile * (0.95f - 0.55f * along);
+            // Light lines are fainter: many of them meet at the centre.
+            const float a = gap ? 0.0f : profile * (dashed ? 0.85f - 0.5f * along : 0.7f - 0.45f * along);
             const Color col = dashed ? kDarkFill : kWhite;
             sprite->setPixel(x, y, col.withAlpha(a));
         }
@@ -571,19 +572,22 @@ Shape speaker() {
                 0.04f);
 }
 
+/// A round button face: an opaque white disc filling the picture with the glyph in ink. Opaque,
+/// because the folded settings column stacks its buttons behind the settings button.
 SpritePtr icon(std::string name, const Shape& glyph) {
     Canvas c(128, 128, 64);
-    c.paint(glyph, kWhite);
+    c.paint(circle({0, 0}, 0.98f), kWhite);
+    c.paint(placed(glyph, {0, 0}, 0.6f), kInk);
     return c.toSprite(std::move(name));
 }
 
-/// "Watch to unlock": an open padlock and a play triangle in a pill outline, 3.75 : 1 like the
+/// "Watch to unlock": a white pill with an open padlock and a play triangle, 3.75 : 1 like the
 /// button it sits on (local -3.75..3.75 by -1..1).
 SpritePtr unlockPill() {
     Canvas c(480, 128, 64);
-    const Shape outline = subtract(box({0, 0}, {3.6f, 0.86f}, 0.86f), box({0, 0}, {3.48f, 0.74f}, 0.74f));
+    c.paint(box({0, 0}, {3.7f, 0.96f}, 0.96f), kWhite);
     const Shape play = grow(polygon({{-0.3f, 0.42f}, {-0.3f, -0.42f}, {0.42f, 0}}), 0.06f);
-    c.paint(unite({outline, placed(openPadlock(), {-0.95f, 0.04f}, 0.78f), placed(play, {1.05f, 0}, 1)}), kWhite);
+    c.paint(unite(placed(openPadlock(), {-1.0f, 0.04f}, 0.95f), placed(play, {1.1f, 0}, 1.15f)), kInk);
     return c.toSprite("iconUnlock");
 }
 

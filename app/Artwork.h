@@ -54,8 +54,8 @@ struct Artwork {
     /// view zoomed in on the runner.
     engine::SpritePtr failureDot;
 
-    /// White glyphs on transparent, 128 x 128; the unlock offer is a 480 x 128 pill, the shape of
-    /// its wide button.
+    /// Button faces: ink glyphs on opaque white discs, 128 x 128; the unlock offer is a 480 x 128
+    /// pill, the shape of its wide button.
     ButtonIcons icons;
     /// 256 x 256 picture of the ring and the runner for the desktop.
     engine::SpritePtr appIcon;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -117,17 +118,30 @@ TEST(Artwork, IsTheSameEveryTimeItIsDrawn) {
         EXPECT_EQ(first[i].second->pixels, second[i].second->pixels) << first[i].first;
 }
 
-TEST(Artwork, IconsAreWhiteGlyphs) {
+// The folded settings column stacks its buttons behind the settings button: a face must hide
+// whatever lies under it, and still show its glyph.
+TEST(Artwork, ButtonFacesAreOpaqueWithADarkGlyph) {
     const app::Artwork& a = app::artwork();
     for (const auto& [name, s] : allSprites(a)) {
         if (name.rfind("icon ", 0) != 0) continue;
         SCOPED_TRACE(name);
         EXPECT_EQ(s->width, name == "icon unlock" ? 480 : 128);
         EXPECT_EQ(s->height, 128);
-        for (std::size_t i = 0; i < s->pixels.size(); i += 4) {
-            if (s->pixels[i + 3] == 0) continue;
-            ASSERT_TRUE(s->pixels[i] == 255 && s->pixels[i + 1] == 255 && s->pixels[i + 2] == 255) << "pixel " << i / 4;
+        // Opaque over the disc (or pill) inscribed in the picture, short of its smoothed edge.
+        const float r = 0.45f * s->height;
+        int dark = 0, seeThrough = 0;
+        for (int y = 0; y < s->height; ++y) {
+            for (int x = 0; x < s->width; ++x) {
+                const float dx = std::max(0.0f, std::fabs(x + 0.5f - s->width / 2.0f) - (s->width - s->height) / 2.0f);
+                const float dy = y + 0.5f - s->height / 2.0f;
+                if (std::hypot(dx, dy) > r) continue;
+                const std::uint8_t* p = &s->pixels[(static_cast<std::size_t>(y) * s->width + x) * 4];
+                seeThrough += p[3] < 250;
+                dark += p[0] < 100 && p[1] < 100 && p[2] < 100;
+            }
         }
+        EXPECT_EQ(seeThrough, 0);
+        EXPECT_GT(dark, s->height * s->height / 40) << "a glyph of some size";
     }
     // The two sound looks must differ: the switch shows its state by the glyph alone.
     EXPECT_NE(a.icons.soundOn->pixels, a.icons.soundOff->pixels);
