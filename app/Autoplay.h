@@ -1,17 +1,71 @@
 #pragma once
-// The built-in player (--autoplay). It reads the scene and plays through the same input state a
-// finger uses; the game never calls it and never needs it.
+// The built-in player (--autoplay). Before every frame it looks at the scene (the runner's height
+// and lap angle, the ring's angle, the squares in play and their colours), guesses where they will
+// all be over the next 0.6 s, and tries a few hundred ways of pressing and lifting one finger in
+// that time. It keeps the one that slashes a light square soonest without coming near a dark one
+// and carries out its first step, then thinks again at the next frame.
+//
+// It plays only through touches written into world.input() at the centre of the screen (on the
+// phone path, which the run loop switches on); it reads the scene and never writes to it, calls
+// no game operation, and uses no random draw, so a run under --seed repeats exactly. The game
+// never calls it and never needs it.
+#include <cstdint>
+
+#include "engine/core/Handle.h"
+
 namespace engine {
 class World;
-}
+class Transform;
+class Collider2D;
+}  // namespace engine
+
+class GameManager;
+class PoolSystem;
 
 class Autoplay {
 public:
     explicit Autoplay(engine::World& world);
+
     /// Called before every frame with the real time that frame ends at (seconds since start);
-    /// writes touches into world.input().
+    /// writes at most one touch (a press or a lift of the player's finger) into world.input().
     void beforeFrame(double realTime);
 
+    /// Presses and lifts written so far.
+    std::int64_t touchesWritten() const { return touches_; }
+
+    /// The finger the player uses; a script's fingers count up from 0.
+    static constexpr int kFinger = 9;
+
 private:
+    /// Finds the runner, the ring and the pool again after a scene load; false while any is missing.
+    bool findScene();
+
     engine::World& world_;
+    engine::Ref<GameManager> game_;
+    engine::Ref<PoolSystem> pool_;
+    engine::Ref<engine::Transform> runner_;  // the runner's root, moved along the pivot's local Y
+    engine::Ref<engine::Collider2D> runnerCollider_;
+
+    // The runner's rise or fall as the player last started it, on scaled time: OutQuad from
+    // `from` at `start` to `to` over `duration`. Replaced by "standing still where it is" whenever
+    // the runner is found elsewhere (a new attempt, a failure, a win sinking it).
+    struct Rise {
+        double from = 0, to = 0, start = 0, duration = 0;
+        double at(double t) const;
+    };
+    Rise rise_;
+
+    // The last two frames' angles (degrees, as Euler angles) and scaled durations, for the
+    // angular speeds of the lap and the ring; frames_ counts how many of them are valid.
+    double lapAngle_[2] = {0, 0};
+    double ringAngle_[2] = {0, 0};
+    double frameSeconds_[2] = {0, 0};
+    int frames_ = 0;
+    double lastTime_ = 0;
+
+    // The light squares left at the last frame, and since when (scaled seconds).
+    int lightsLeft_ = -1;
+    double progressAt_ = 0;
+
+    std::int64_t touches_ = 0;
 };
