@@ -167,6 +167,18 @@ Shape placed(Shape a, Vec2 offset, float scale) {
             offset + a.lo * scale, offset + a.hi * scale, a.bounded};
 }
 
+/// A sprite whose pixels are all transparent black (quicker than Sprite::create's fill).
+std::shared_ptr<Sprite> emptySprite(std::string name, int width, int height, float pixelsPerUnit, Vec2 pivot) {
+    auto sprite = std::make_shared<Sprite>();
+    sprite->name = std::move(name);
+    sprite->width = width;
+    sprite->height = height;
+    sprite->pixelsPerUnit = pixelsPerUnit;
+    sprite->pivot = pivot;
+    sprite->pixels.assign(static_cast<std::size_t>(width) * height * 4, 0);
+    return sprite;
+}
+
 // ---- Canvas: premultiplied float pixels, shapes composited over with one pixel of smoothing ----
 
 /// Where the shapes of one part go on the canvas: local point p lands at origin + rotate(p * scale).
@@ -238,13 +250,7 @@ public:
 
     /// Straight-alpha RGBA8, as sprites hold them.
     std::shared_ptr<Sprite> toSprite(std::string name) const {
-        auto sprite = std::make_shared<Sprite>();
-        sprite->name = std::move(name);
-        sprite->width = w_;
-        sprite->height = h_;
-        sprite->pixelsPerUnit = ppu_;
-        sprite->pivot = pivot_;
-        sprite->pixels.resize(px_.size());
+        auto sprite = emptySprite(std::move(name), w_, h_, ppu_, pivot_);
         std::uint8_t* out = sprite->pixels.data();
         for (std::size_t i = 0; i < px_.size(); i += 4) {
             const float a = px_[i + 3];
@@ -321,7 +327,7 @@ SpritePtr makeLine(std::string name, bool dashed) {
     constexpr float ppu = kLength / kLinkLineUnitLength;  // 1200
     constexpr float halfWidth = 0.04f, edge = 0.012f;
     constexpr int kHeight = static_cast<int>(2 * (halfWidth + edge) * ppu) + 4;
-    auto sprite = Sprite::create(std::move(name), kLength, kHeight, ppu, {0, 0.5f}, Color{0, 0, 0, 0});
+    auto sprite = emptySprite(std::move(name), kLength, kHeight, ppu, {0, 0.5f});
     for (int y = 0; y < kHeight; ++y) {
         const float across = std::fabs((y + 0.5f - kHeight / 2.0f) / ppu);
         // Flat middle with a soft edge: stays solid when the texture is drawn only a few pixels wide.
@@ -492,24 +498,44 @@ std::vector<SpritePtr> makeSlash() {
     return frames;
 }
 
+/// A white sprite of even size whose alpha depends only on the distance from its centre (world
+/// units): one quadrant is worked out and mirrored into the other three.
+template <class AlphaAt>
+SpritePtr radialSprite(std::string name, int size, float pixelsPerUnit, AlphaAt alphaAt) {
+    auto sprite = emptySprite(std::move(name), size, size, pixelsPerUnit, {0.5f, 0.5f});
+    for (std::size_t i = 0; i < sprite->pixels.size(); i += 4)
+        sprite->pixels[i] = sprite->pixels[i + 1] = sprite->pixels[i + 2] = 255;
+    const int half = size / 2;
+    for (int y = 0; y < half; ++y) {
+        for (int x = 0; x < half; ++x) {
+            const float r = std::hypot(x + 0.5f, y + 0.5f) / pixelsPerUnit;
+            const auto a = static_cast<std::uint8_t>(std::clamp(alphaAt(r), 0.0f, 1.0f) * 255 + 0.5f);
+            for (const int py : {half + y, half - 1 - y})
+                for (const int px : {half + x, half - 1 - x})
+                    sprite->pixels[(static_cast<std::size_t>(py) * size + px) * 4 + 3] = a;
+        }
+    }
+    return sprite;
+}
+
+/// `r` inside an edge at `radius`, smoothed over one pixel.
+float inside(float r, float radius, float pixelsPerUnit) {
+    return std::clamp((radius - r) * pixelsPerUnit + 0.5f, 0.0f, 1.0f);
+}
+
 SpritePtr makeFloor() {
     constexpr float ppu = 64, width = 0.12f, margin = 0.1f;
-    const int size = static_cast<int>(std::ceil(2 * (kFloorRadius + margin) * ppu));
-    Canvas c(size, size, ppu);
-    // One pass: the disc's outer edge is the line's; the colour steps from the faint inside to the
-    // line across one pixel at the line's inner edge.
-    c.paint(circle({0, 0}, kFloorRadius), [&](Vec2 p) {
-        const float t = std::clamp((length(p) - (kFloorRadius - width)) * ppu + 0.5f, 0.0f, 1.0f);
-        return kWhite.withAlpha(engine::lerp(0.12f, 0.9f, t));
+    const int size = 2 * static_cast<int>(std::ceil((kFloorRadius + margin) * ppu));
+    // The disc's outer edge is the line's; inside the line it is faint.
+    return radialSprite("floor", size, ppu, [](float r) {
+        return inside(r, kFloorRadius, ppu) * engine::lerp(0.9f, 0.12f, inside(r, kFloorRadius - width, ppu));
     });
-    return c.toSprite("floor");
 }
 
 SpritePtr makeFailureDot() {
     constexpr float ppu = 256 / kFailureDotDiameter;
-    Canvas c(256, 256, ppu);
-    c.paint(circle({0, 0}, kFailureDotDiameter / 2 - 0.5f / ppu), kWhite);
-    return c.toSprite("failureDot");
+    return radialSprite("failureDot", 256, ppu,
+                        [](float r) { return inside(r, kFailureDotDiameter / 2 - 0.5f / ppu, ppu); });
 }
 
 // ---- Button icons: white glyphs inside a square of side 2 (local -1..1) ----
