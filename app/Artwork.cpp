@@ -538,7 +538,7 @@ SpritePtr makeFailureDot() {
                         [](float r) { return inside(r, kFailureDotDiameter / 2 - 0.5f / ppu, ppu); });
 }
 
-// ---- Button icons: white glyphs inside a square of side 2 (local -1..1) ----
+// ---- Button faces: glyph shapes inside a square of side 2 (local -1..1) ----
 
 Shape chevron(bool right) {
     const float s = right ? 1.0f : -1.0f;
