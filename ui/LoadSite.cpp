@@ -1,0 +1,5 @@
+#include "ui/LoadSite.h"
+
+#include "services/Links.h"
+
+void LoadSite::OpenURL() { Links::Open(world(), Links::PublisherWebSite); }

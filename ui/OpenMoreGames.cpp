@@ -1,0 +1,5 @@
+#include "ui/OpenMoreGames.h"
+
+#include "services/Links.h"
+
+void OpenMoreGames::OnClicked() { Links::Open(world(), Links::MoreGamesPage); }
