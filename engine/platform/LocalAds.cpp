@@ -1,0 +1,228 @@
+#include "engine/platform/LocalAds.h"
+
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
+namespace engine {
+
+// Shared by LocalAds and its cards, so that either may go first.
+struct LocalAds::State {
+    double interstitialReadyAt = 0;  // real seconds
+    double rewardedReadyAt = 0;
+    bool interstitialUp = false;
+    bool rewardedUp = false;
+    std::vector<Ref<Button>> buttons;  // of the cards up, oldest first
+};
+
+namespace {
+
+// Card look, in reference pixels of a 1080 x 1920 canvas.
+constexpr Color kBackdrop{0.06f, 0.06f, 0.09f, 0.94f};
+constexpr Color kPanel{0.16f, 0.16f, 0.22f, 1};
+constexpr Color kButton{0.95f, 0.95f, 0.98f, 1};
+constexpr Color kButtonLabel{0.1f, 0.1f, 0.14f, 1};
+constexpr Color kTitle{1.0f, 0.82f, 0.35f, 1};
+constexpr Vec2 kPanelSize{940, 900};
+constexpr Vec2 kButtonSize{360, 120};
+constexpr float kButtonY = -330;
+constexpr float kTitleSize = 60, kLineSize = 40, kCountdownSize = 140;
+
+enum class Kind { Interstitial, Rewarded };
+
+void place(GameObject& o, Vec2 anchor, Vec2 offset, Vec2 size, Vec2 stretch = {}) {
+    auto& r = o.addComponent<RectTransform>();
+    r.anchor = anchor;
+    r.offset = offset;
+    r.size = size;
+    r.stretch = stretch;
+}
+
+Text& label(World& world, Transform& parent, const std::string& text, float y, float size, Color color) {
+    auto& o = world.createObject("Line", &parent);
+    place(o, {0.5f, 0.5f}, {0, y}, {kPanelSize.x - 40, size * 1.4f});
+    auto& t = o.addComponent<Text>();
+    t.text = text;
+    t.fontSize = size;
+    t.color = color;
+    return t;
+}
+
+/// One card: counts real time, closes itself or by its button, and holds game time still.
+class AdCard : public Component {
+public:
+    Kind kind = Kind::Interstitial;
+    double shownAt = 0;
+    double seconds = 3;
+    double readyDelay = 1;
+    std::shared_ptr<LocalAds::State> state;
+    std::function<void(bool)> done;
+    Ref<Text> countdown;
+    Ref<Button> button;
+
+    void freezeTime() {
+        Time& time = world().time();
+        restoreScale_ = time.timeScale();
+        time.setTimeScale(0);
+    }
+
+    /// Ends the card: by its button (early) or because its time ran out.
+    void close(bool ranOut) {
+        if (closed_) return;
+        closed_ = true;
+        world().time().setTimeScale(restoreScale_);
+        const double readyAt = world().time().realTime() + readyDelay;
+        if (kind == Kind::Interstitial) {
+            state->interstitialUp = false;
+            state->interstitialReadyAt = readyAt;
+        } else {
+            state->rewardedUp = false;
+            state->rewardedReadyAt = readyAt;
+            world().trace("rewarded_shown", {{"reward", ranOut}});
+        }
+        std::erase_if(state->buttons, [this](const Ref<Button>& b) { return !b || b == button; });
+        // Outside a frame the destroy is immediate and takes this card with it: locals only after.
+        std::function<void(bool)> callback = std::move(done);
+        world().destroy(gameObject());
+        if (callback) callback(ranOut);
+    }
+
+    void onFrame() override {
+        const double left = shownAt + seconds - world().time().realTime();
+        if (left <= 1e-6) {
+            close(true);
+            return;
+        }
+        if (countdown) countdown->text = std::to_string(static_cast<int>(std::ceil(left - 1e-6)));
+    }
+
+    // After the tweens and their callbacks: whoever set the time scale during this frame (the end
+    // of the rate prompt, a resume) gets it back when the card closes, not now.
+    void onGui() override {
+        if (closed_) return;
+        Time& time = world().time();
+        if (time.timeScale() != 0) {
+            restoreScale_ = time.timeScale();
+            time.setTimeScale(0);
+        }
+    }
+
+    void onDestroy() override { close(false); }
+
+private:
+    float restoreScale_ = 1;
+    bool closed_ = false;
+};
+
+AdCard& buildCard(World& world, Kind kind, const LocalAds::Timings& timings, std::shared_ptr<LocalAds::State> state) {
+    const bool rewarded = kind == Kind::Rewarded;
+    world.beginBuild();
+    auto& root = world.createObject(rewarded ? "Rewarded video stand-in" : "Advert stand-in");
+    root.addComponent<Canvas>().sortingOrder = LocalAds::kCardSortingOrder;
+
+    auto& backdrop = world.createObject("Backdrop", &root.transform());
+    place(backdrop, {0.5f, 0.5f}, {}, {}, {1, 1});
+    auto& shade = backdrop.addComponent<Image>();
+    shade.color = kBackdrop;
+    shade.raycastTarget = true;  // nothing behind the card takes a press
+
+    auto& panel = world.createObject("Panel", &backdrop.transform());
+    place(panel, {0.5f, 0.5f}, {}, kPanelSize);
+    panel.addComponent<Image>().color = kPanel;
+    Transform& p = panel.transform();
+
+    Text* countdown = nullptr;
+    if (rewarded) {
+        label(world, p, "REWARDED VIDEO STAND-IN", 340, kTitleSize, kTitle);
+        label(world, p, "There is no advert network in this game:", 220, kLineSize, Color::white());
+        label(world, p, "this card only stands in for a rewarded video.", 160, kLineSize, Color::white());
+        label(world, p, "Wait for the countdown to earn the reward.", 100, kLineSize, Color::white());
+        countdown = &label(world, p, std::to_string(static_cast<int>(std::ceil(timings.rewardedSeconds))), -80,
+                           kCountdownSize, kTitle);
+    } else {
+        label(world, p, "ADVERT STAND-IN", 340, kTitleSize, kTitle);
+        label(world, p, "There is no advert network in this game:", 200, kLineSize, Color::white());
+        label(world, p, "this card only stands in for an advert.", 140, kLineSize, Color::white());
+        const int seconds = static_cast<int>(std::ceil(timings.interstitialSeconds));
+        label(world, p, "It closes by itself in " + std::to_string(seconds) + " s.", 20, kLineSize, Color::white());
+    }
+
+    auto& buttonObject = world.createObject(rewarded ? "Skip" : "Close", &p);
+    place(buttonObject, {0.5f, 0.5f}, {0, kButtonY}, kButtonSize);
+    buttonObject.addComponent<Image>().color = kButton;
+    auto& button = buttonObject.addComponent<Button>();
+    auto& caption = world.createObject("Caption", &buttonObject.transform());
+    auto& captionText = caption.addComponent<Text>();
+    captionText.text = rewarded ? "Skip" : "Close";
+    captionText.fontSize = kLineSize;
+    captionText.color = kButtonLabel;
+
+    auto& card = root.addComponent<AdCard>();
+    card.kind = kind;
+    card.shownAt = world.time().realTime();
+    card.seconds = rewarded ? timings.rewardedSeconds : timings.interstitialSeconds;
+    card.readyDelay = timings.readyDelaySeconds;
+    card.state = std::move(state);
+    card.countdown = countdown;
+    card.button = button;
+    const Ref<AdCard> self(card);
+    button.onClick.addListener([self] {
+        if (self) self->close(false);
+    });
+    card.state->buttons.push_back(button);
+    card.freezeTime();
+    world.endBuild();
+    return card;
+}
+
+}  // namespace
+
+LocalAds::LocalAds(World& world) : LocalAds(world, Timings{}) {}
+
+LocalAds::LocalAds(World& world, Timings timings)
+    : world_(world), timings_(timings), state_(std::make_shared<State>()) {}
+
+LocalAds::~LocalAds() = default;
+
+bool LocalAds::isReadyInterstitial() {
+    return !state_->interstitialUp && world_.time().realTime() >= state_->interstitialReadyAt - 1e-6;
+}
+
+bool LocalAds::isReadyRewardedVideo() {
+    return !state_->rewardedUp && world_.time().realTime() >= state_->rewardedReadyAt - 1e-6;
+}
+
+void LocalAds::showInterstitial() {
+    if (!isReadyInterstitial()) return;
+    state_->interstitialUp = true;
+    buildCard(world_, Kind::Interstitial, timings_, state_);
+    world_.trace("interstitial_shown");
+}
+
+void LocalAds::showRewardedVideo(std::function<void(bool)> done) {
+    if (!isReadyRewardedVideo()) {
+        if (done) done(false);
+        return;
+    }
+    state_->rewardedUp = true;
+    buildCard(world_, Kind::Rewarded, timings_, state_).done = std::move(done);
+}
+
+bool LocalAds::cardUp() const { return state_->interstitialUp || state_->rewardedUp; }
+
+Button* LocalAds::cardButton() const {
+    for (auto it = state_->buttons.rbegin(); it != state_->buttons.rend(); ++it)
+        if (*it && !(*it)->gameObject().destroyRequested()) return it->get();
+    return nullptr;
+}
+
+}  // namespace engine
