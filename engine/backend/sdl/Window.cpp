@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <thread>
 
 #include "engine/audio/Mixer.h"
@@ -60,6 +61,14 @@ bool Window::open(const WindowSettings& settings, std::string& error) {
         return false;
     }
     videoInit_ = true;
+    // With no display SDL falls back to drivers that show nothing; only take those when asked.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+        !(asked && *asked)) {
+        error = "no display to open a window on (set DISPLAY, or use --headless)";
+        return false;
+    }
 
     int w = settings.width, h = settings.height;
     SDL_Rect usable;
@@ -105,8 +114,10 @@ void Window::attach(World& world) {
     if (vsync_ && refreshRate_ > targetFps_ * 1.1 + 1) vsync_ = false;
     input_ = std::make_unique<DeviceInput>(world.input());
     refreshSizes();
+    const char* video = SDL_GetCurrentVideoDriver();
     world.log().info("window: " + std::to_string(drawableWidth_) + "x" + std::to_string(drawableHeight_) +
-                     " pixels on the " + rendererName_ + " renderer" + (vsync_ ? " with vsync" : ""));
+                     " pixels on the " + rendererName_ + " renderer" + (vsync_ ? " with vsync" : "") + ", " +
+                     (video ? video : "?") + " video");
     if (sound_) audio_.open(world.audio().sampleRate(), world.log());
     else world.log().info("audio: no sound (switched off)");
 }

@@ -55,7 +55,8 @@ public:
     Window& operator=(const Window&) = delete;
 
     /// Opens the window and its renderer. False with one line in `error` when there is no
-    /// display or no renderer at all. The first beginFrame attaches the world: its input, its
+    /// display (SDL's offscreen and dummy video drivers count only when SDL_VIDEODRIVER names
+    /// them) or no renderer at all. The first beginFrame attaches the world: its input, its
     /// mixer on the audio device, the log lines about what was opened.
     bool open(const WindowSettings& settings, std::string& error);
     bool isOpen() const { return window_ != nullptr; }
