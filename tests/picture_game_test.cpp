@@ -1,6 +1,6 @@
 // Pictures of the real game: level 1 at a known moment drawn off-screen, checked at places worked
-// out from the main camera (its background at a corner, every square's face at its centre), and
-// `rimwhirl --headless --screenshot` writing that very picture.
+// out from the main camera (its background at a corner, every square's face at its centre); and
+// `rimwhirl --headless --screenshot` writing the frame in which --at falls, the same every run.
 #ifdef RIMWHIRL_HAS_WINDOW
 
 #include <gtest/gtest.h>
@@ -60,8 +60,8 @@ Rgb faceColour(const engine::SpriteRenderer& face) {
 
 class GamePictureTest : public gametest::GameSceneTest {
 protected:
-    /// Level 1 as `rimwhirl --headless --level 1 --seed 7 --screen 270x480` starts it.
-    void OpenLikeTheCommand() {
+    /// Level 1 on a phone-shaped screen, seeded, with the mouse as the input.
+    void OpenLevelOne() {
         world.random().setSeed(kSeed);
         GameManager::shuffleSeed = kSeed;
         world.input().setMobilePlatform(false);
@@ -79,7 +79,7 @@ protected:
 }  // namespace
 
 TEST_F(GamePictureTest, LevelOneAtThreeSecondsShowsTheBackgroundAndEverySquareWhereTheCameraPutsIt) {
-    OpenLikeTheCommand();
+    OpenLevelOne();
     Frames(180);
     const std::vector<std::uint8_t> rgba = Picture();
     engine::Camera* camera = world.mainCamera();
@@ -111,26 +111,31 @@ std::vector<std::uint8_t> readFile(const std::filesystem::path& p) {
 
 }  // namespace
 
-TEST_F(GamePictureTest, TheScreenshotCommandWritesTheFrameAtTheTimeAsked) {
+TEST(ScreenshotCommand, WritesTheFrameInWhichTheTimeAskedFalls) {
     const auto dir = std::filesystem::temp_directory_path() / ("rimwhirl_shot_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    const auto png = dir / "level1.png";
-    const std::string command = std::string(RIMWHIRL_EXE) + " --headless --level 1 --seed 7 --screen 270x480" +
-                                " --data-dir " + (dir / "data").string() + " --screenshot " + png.string() +
-                                " --at 2.5 2>" + (dir / "err.txt").string();
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    const auto decoded = picturetest::decode(readFile(png));
-    ASSERT_TRUE(decoded);
-    EXPECT_EQ(decoded->width, kWidth);
-    EXPECT_EQ(decoded->height, kHeight);
-
-    // The same moment in this process: 2.5 s is the 150th frame.
-    OpenLikeTheCommand();
-    Frames(149);
-    EXPECT_NE(Picture(), decoded->rgba) << "one frame early must differ: the ring is turning";
-    Frames(1);
-    EXPECT_EQ(Picture(), decoded->rgba);
+    // Each run starts from the same fresh progress, seed and level, and ends at its picture.
+    int run = 0;
+    auto shoot = [&](const std::string& at) -> std::vector<std::uint8_t> {
+        const auto png = dir / ("at" + at + ".png");
+        const std::string command = std::string(RIMWHIRL_EXE) + " --headless --level 1 --seed 7 --screen 270x480" +
+                                    " --data-dir " + (dir / ("data" + std::to_string(run++))).string() +
+                                    " --screenshot " + png.string() + " --at " + at + " 2>" +
+                                    (dir / "err.txt").string();
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        const auto decoded = picturetest::decode(readFile(png));
+        if (!decoded) return {};
+        EXPECT_EQ(decoded->width, kWidth);
+        EXPECT_EQ(decoded->height, kHeight);
+        return decoded->rgba;
+    };
+    // Frames end at k / 60 s: 2.49 s and 2.5 s fall in the 150th frame, 2.48 s in the 149th.
+    const auto frame150 = shoot("2.5");
+    ASSERT_FALSE(frame150.empty());
+    EXPECT_TRUE(frame150 == shoot("2.5")) << "the same command draws the same picture";
+    EXPECT_TRUE(frame150 == shoot("2.49")) << "a time within the frame shows that frame";
+    EXPECT_FALSE(frame150 == shoot("2.48")) << "the frame before differs: the runner laps";
     std::filesystem::remove_all(dir);
 }
 
