@@ -20,6 +20,7 @@ namespace {
 constexpr Uint32 kMinimizedWaitMs = 250;
 constexpr int kMinWindowWidth = 120, kMinWindowHeight = 160;
 constexpr double kFitShare = 0.9;  // of the usable screen height the window may take at start
+constexpr std::size_t kVsyncCheckFrames = 60;
 
 double seconds(std::uint64_t ticks) { return static_cast<double>(ticks) / static_cast<double>(SDL_GetPerformanceFrequency()); }
 
@@ -56,6 +57,10 @@ bool Window::open(const WindowSettings& settings, std::string& error) {
     // Closing the window or Escape ends the game; a desktop compositor stays on.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // The software renderer presents through the window system's own framebuffer (shared memory
+    // on X11), not through a texture on an OpenGL renderer: on a software GL that upload costs
+    // more than all the drawing. (The environment variable still wins.)
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
@@ -267,7 +272,15 @@ void Window::endFrame(World& world, std::vector<std::uint8_t>* capture) {
 }
 
 void Window::pace() {
-    if (vsync_) return;
+    if (vsync_) {
+        // Trust vsync only while it holds the rate: some drivers claim it and present at once.
+        const std::size_t n = intervalMs_.size();
+        if (n < kVsyncCheckFrames || n % kVsyncCheckFrames != 0) return;
+        double sum = 0;
+        for (std::size_t i = n - kVsyncCheckFrames; i < n; ++i) sum += intervalMs_[i];
+        if (sum / kVsyncCheckFrames >= 0.95 * 1000.0 / targetFps_) return;
+        vsync_ = false;
+    }
     const std::uint64_t frequency = SDL_GetPerformanceFrequency();
     const std::uint64_t period = frequency / static_cast<std::uint64_t>(targetFps_);
     std::uint64_t now = SDL_GetPerformanceCounter();
