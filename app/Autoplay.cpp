@@ -138,6 +138,90 @@ bool contactHeights(const engine::WorldShape& box, float halfDiagonal, Vec2 orig
     return true;
 }
 
+/// One square in play, as the player saw it this frame.
+struct Square {
+    engine::WorldShape box;  // its collider's corners and centre, relative to the ring's pivot
+    float halfDiagonal = 0;
+    bool dark = false;
+};
+
+std::vector<Square> readSquares(const PoolSystem& pool, Vec2 ringAt) {
+    std::vector<Square> out;
+    for (const auto& ref : pool.squares) {
+        const DotManager* s = ref.get();
+        if (!s || !s->isEnable || !s->gameObject().activeInHierarchy()) continue;
+        const auto* box = s->gameObject().getComponent<engine::BoxCollider2D>();
+        if (!box || !box->isActiveAndEnabled()) continue;
+        Square sq{box->worldShape(), 0, s->isBlack()};
+        sq.box.center = sq.box.center - ringAt;
+        for (Vec2& c : sq.box.corners) {
+            c = c - ringAt;
+            sq.halfDiagonal = std::max(sq.halfDiagonal, (c - sq.box.center).length());
+        }
+        out.push_back(sq);
+    }
+    return out;
+}
+
+/// What a forecast starts from. The runner's collider at height y sits `sideways` across its
+/// path and `above` the runner's root, on the pivot's ray turned by the lap angle.
+struct Sight {
+    Vec2 pivot, ringAt;
+    float sideways = 0, above = 0, radius = 0;
+    double lapAngle = 0;
+    int lapDirection = 0;
+    double ringSpeed = 0, ringAcceleration = 0;
+    double dt = 0;      // scaled seconds per frame
+    float yLo = 0, yHi = 0;  // the heights the runner can be at
+};
+
+/// For each frame end ahead, the heights at which the runner would touch each square.
+struct Forecast {
+    std::array<std::vector<Contact>, kSteps> dark, light;
+    int lightsLeft = 0;
+};
+
+/// How boldly to forecast: with margins around dark squares, without, or with no fear of them.
+enum class Care { Careful, Bold, Reckless };
+
+Forecast forecast(const std::vector<Square>& squares, const Sight& s, Care care) {
+    Forecast f;
+    for (const Square& sq : squares)
+        if (!sq.dark) ++f.lightsLeft;
+    for (int j = 0; j < kSteps; ++j) {
+        const double ahead = s.dt * (j + 1);
+        const double lapThen = lapAngleAfter(s.lapAngle, s.lapDirection, ahead);
+        const double turn = s.ringSpeed * ahead + s.ringAcceleration * ahead * ahead / 2;
+        const double farness = static_cast<double>(j + 1) / kSteps;
+        const double doubt =
+            care == Care::Careful ? kRingDoubtNear + (kRingDoubtFar - kRingDoubtNear) * farness * farness : 0;
+        const Vec2 up = rotated({0, 1}, lapThen);
+        const Vec2 origin = s.pivot + rotated({s.sideways, s.above}, lapThen);
+        for (int k = 0; k < static_cast<int>(squares.size()); ++k) {
+            const Square& sq = squares[static_cast<std::size_t>(k)];
+            if (sq.dark && care == Care::Reckless) continue;
+            const float r = s.radius + (sq.dark ? (care == Care::Careful ? kDarkMargin : 0) : -kLightMargin);
+            // A dark square is feared over the whole spread of angles the ring may have reached.
+            const int spreads = sq.dark && doubt > 0 ? 3 : 1;
+            const double spread[3] = {0, -doubt, doubt};
+            bool any = false;
+            float lo = 0, hi = 0;
+            for (int i = 0; i < spreads; ++i) {
+                engine::WorldShape box = sq.box;
+                box.center = s.ringAt + rotated(box.center, turn + spread[i]);
+                for (Vec2& c : box.corners) c = s.ringAt + rotated(c, turn + spread[i]);
+                float l = 0, h = 0;
+                if (!contactHeights(box, sq.halfDiagonal, origin, up, r, s.yLo, s.yHi, l, h)) continue;
+                lo = any ? std::min(lo, l) : l;
+                hi = any ? std::max(hi, h) : h;
+                any = true;
+            }
+            if (any) (sq.dark ? f.dark : f.light)[static_cast<std::size_t>(j)].push_back({lo, hi, k});
+        }
+    }
+    return f;
+}
+
 /// Up to three touches at kEventFrames indices, alternating, the first one a lift when the
 /// finger is down and a press when it is up.
 struct Plan {
@@ -146,10 +230,10 @@ struct Plan {
 };
 
 struct Outcome {
-    int darkAt = kNever;    // first frame end touching a dark square
-    int lightAt = kNever;   // first slash
+    int darkAt = kNever;   // first frame end touching a dark square
+    int lightAt = kNever;  // first slash
     int lightsHit = 0;
-    bool wins = false;      // slashes the last light square before touching a dark one
+    bool wins = false;  // slashes the last light square before touching a dark one
     bool safe() const { return darkAt == kNever || wins; }
 };
 
@@ -159,6 +243,69 @@ auto rank(const Plan& p, const Outcome& o) {
     return std::make_tuple(o.safe() ? 0 : 1, o.safe() ? 0 : -o.darkAt, o.lightAt, -o.lightsHit, p.count,
                            p.count > 0 ? p.frame[0] : 0);
 }
+
+/// Plays plans out against a forecast, on the game's law of the rise and fall.
+class Planner {
+public:
+    Planner(const Forecast& f, std::size_t squareCount, double floorY, double borderY, double fullRise)
+        : forecast_(f), insideAt_(squareCount), slashed_(squareCount), floorY_(floorY), borderY_(borderY),
+          fullRise_(fullRise) {}
+
+    /// The game's rise (pressed) or fall started at `start` from height `from`: its length in time
+    /// is in proportion to the distance left.
+    Autoplay::Rise riseFrom(bool pressed, double from, double start) const {
+        const double target = pressed ? borderY_ : floorY_;
+        return {from, target, start, std::fabs(from - target) / (borderY_ - floorY_) * fullRise_};
+    }
+
+    /// The plan's outcome, from the finger's state (`held`) and the rise in flight at `now`,
+    /// `height` being the runner's height now, frames of dt ahead.
+    Outcome play(const Plan& plan, bool held, const Autoplay::Rise& current, double height, double now, double dt) {
+        Outcome out;
+        std::fill(insideAt_.begin(), insideAt_.end(), -2);
+        std::fill(slashed_.begin(), slashed_.end(), 0);
+        Autoplay::Rise rise = current;
+        bool pressed = held;
+        int next = 0;
+        double previous = height;
+        for (int j = 0; j < kSteps; ++j) {
+            const double at = now + dt * (j + 1);
+            if (next < plan.count && kEventFrames[plan.frame[next]] == j) {
+                pressed = !pressed;
+                // The game reads the height the last frame left; its tween first moves at the next frame.
+                rise = riseFrom(pressed, previous, at);
+                ++next;
+            }
+            const double h = rise.at(at);
+            previous = h;
+            for (const Contact& c : forecast_.light[static_cast<std::size_t>(j)]) {
+                const auto k = static_cast<std::size_t>(c.square);
+                if (slashed_[k] || h < c.lo || h > c.hi) continue;
+                // Two frame ends in a row: at least one of them falls on a physics step.
+                if (insideAt_[k] == j - 1) {
+                    slashed_[k] = 1;
+                    ++out.lightsHit;
+                    out.lightAt = std::min(out.lightAt, j);
+                    if (out.lightsHit == forecast_.lightsLeft) out.wins = true;
+                }
+                insideAt_[k] = j;
+            }
+            if (out.wins) return out;
+            for (const Contact& c : forecast_.dark[static_cast<std::size_t>(j)])
+                if (h >= c.lo && h <= c.hi) {
+                    out.darkAt = j;
+                    return out;
+                }
+        }
+        return out;
+    }
+
+private:
+    const Forecast& forecast_;
+    std::vector<int> insideAt_;  // per square, the last frame end inside its contact heights
+    std::vector<char> slashed_;
+    double floorY_, borderY_, fullRise_;
+};
 
 }  // namespace
 
@@ -172,7 +319,10 @@ double Autoplay::Rise::at(double t) const {
 Autoplay::Autoplay(engine::World& world) : world_(world) {}
 
 bool Autoplay::findScene() {
-    if (game_ && pool_ && runner_ && runnerCollider_ && game_->rotatePlayer && game_->obstaclesParent) return true;
+    const auto found = [this] {
+        return game_ && pool_ && runner_ && runnerCollider_ && game_->rotatePlayer && game_->obstaclesParent;
+    };
+    if (found()) return true;
     frames_ = 0;
     game_ = world_.findObjectOfType<GameManager>();
     pool_ = world_.findObjectOfType<PoolSystem>();
@@ -183,42 +333,22 @@ bool Autoplay::findScene() {
         runner_ = body->transform().parent();
         runnerCollider_ = body->m_collider;
     }
-    return game_ && pool_ && runner_ && runnerCollider_ && game_->rotatePlayer && game_->obstaclesParent;
+    return found();
 }
 
-void Autoplay::beforeFrame(double realTime) {
-    engine::Input& input = world_.input();
-    const engine::Time& clock = world_.time();
-    const double now = clock.scaledTime();
-    const double dt = (realTime - clock.realTime()) * clock.timeScale();
-    if (!findScene() || dt <= 0) return;
-
-    const GameManager& game = *game_;
-    const engine::Transform& pivot = *game.rotatePlayer;
-    const engine::Transform& ring = *game.obstaclesParent;
-    const double floorY = game.floorPosition, borderY = game.positionTouchBorder;
-    // Before the first set-up the ring has no radius yet: nothing to play.
-    if (borderY - floorY < 0.5) return;
-    const double fullRise = game.waitTime;
-
-    // ---- What the scene shows now ----
-    const double y = runner_->localPosition().y;
-    const double lap = pivot.eulerAngles().z;
-    const double ringAngle = ring.eulerAngles().z;
-
-    int lapDir = 0;
-    double ringSpeed = 0, ringAcceleration = 0;
+Autoplay::Motion Autoplay::track(double now, double lapAngle, double ringAngle) {
+    Motion m;
     if (frames_ >= 1 && now > lastTime_) {
         const double h1 = now - lastTime_;
-        const double lapStep = wrap180(lap - lapAngle_[0]);
-        if (std::fabs(lapStep) > 1e-4) lapDir = lapStep > 0 ? 1 : -1;
-        ringSpeed = wrap180(ringAngle - ringAngle_[0]) / h1;
+        const double lapStep = wrap180(lapAngle - lapAngle_[0]);
+        if (std::fabs(lapStep) > 1e-4) m.lapDirection = lapStep > 0 ? 1 : -1;
+        m.ringSpeed = wrap180(ringAngle - ringAngle_[0]) / h1;
         if (frames_ >= 2 && frameSeconds_[0] > 0) {
             const double earlier = wrap180(ringAngle_[0] - ringAngle_[1]) / frameSeconds_[0];
-            const double a = (ringSpeed - earlier) / ((h1 + frameSeconds_[0]) / 2);
+            const double a = (m.ringSpeed - earlier) / ((h1 + frameSeconds_[0]) / 2);
             if (std::fabs(a) <= kMaxRingAcceleration) {
-                ringAcceleration = a;
-                ringSpeed += a * h1 / 2;  // from the last frame's mean speed to the speed now
+                m.ringAcceleration = a;
+                m.ringSpeed += a * h1 / 2;  // from the last frame's mean speed to the speed now
             }
         }
     }
@@ -227,12 +357,33 @@ void Autoplay::beforeFrame(double realTime) {
         frameSeconds_[0] = frames_ >= 1 ? now - lastTime_ : 0;
         lapAngle_[1] = lapAngle_[0];
         ringAngle_[1] = ringAngle_[0];
-        lapAngle_[0] = lap;
+        lapAngle_[0] = lapAngle;
         ringAngle_[0] = ringAngle;
         lastTime_ = now;
         frames_ = std::min(frames_ + 1, 2);
     }
+    return m;
+}
 
+void Autoplay::beforeFrame(double realTime) {
+    engine::Input& input = world_.input();
+    const engine::Time& clock = world_.time();
+    const double now = clock.scaledTime();
+    const double dt = (realTime - clock.realTime()) * clock.timeScale();
+    // Nothing moves while game time stands still (an advert, the rate prompt).
+    if (!findScene() || dt <= 0) return;
+
+    const GameManager& game = *game_;
+    const engine::Transform& pivot = *game.rotatePlayer;
+    const engine::Transform& ring = *game.obstaclesParent;
+    const double floorY = game.floorPosition, borderY = game.positionTouchBorder;
+    // Before the first set-up the ring has no radius yet: nothing to play.
+    if (borderY - floorY < 0.5) return;
+
+    // ---- What the scene shows now ----
+    const double y = runner_->localPosition().y;
+    const double lapAngle = pivot.eulerAngles().z;
+    const Motion motion = track(now, lapAngle, ring.eulerAngles().z);
     if (std::fabs(rise_.at(now) - y) > kOffCourse) rise_ = {y, y, now, 0};
     bool held = false;
     for (int i = 0; i < input.touchCount(); ++i) {
@@ -241,130 +392,41 @@ void Autoplay::beforeFrame(double realTime) {
             held = true;
     }
 
-    // The runner's collider relative to the pivot: sideways offset a, and b above the root.
-    const engine::WorldShape runnerShape = runnerCollider_->worldShape();
-    const Vec2 pivotAt = pivot.position().xy();
-    const Vec2 local = rotated(runnerShape.center - pivotAt, -pivot.rotation());
-    const float sideways = local.x, above = local.y - static_cast<float>(y);
+    Sight sight;
+    const engine::WorldShape collider = runnerCollider_->worldShape();
+    sight.pivot = pivot.position().xy();
+    const Vec2 local = rotated(collider.center - sight.pivot, -pivot.rotation());
+    sight.sideways = local.x;
+    sight.above = local.y - static_cast<float>(y);
+    sight.radius = collider.radius;
+    sight.ringAt = ring.position().xy();
+    sight.lapAngle = lapAngle;
+    sight.lapDirection = motion.lapDirection;
+    sight.ringSpeed = motion.ringSpeed;
+    sight.ringAcceleration = motion.ringAcceleration;
+    sight.dt = dt;
+    sight.yLo = static_cast<float>(floorY) - 0.01f;
+    sight.yHi = static_cast<float>(borderY) + 0.01f;
+    const std::vector<Square> squares = readSquares(*pool_, sight.ringAt);
 
-    struct Square {
-        engine::WorldShape box;  // corners relative to the ring's pivot
-        float halfDiagonal;
-        bool dark;
-    };
-    std::vector<Square> squares;
+    // How long the light squares have been out of reach: since the last slash or new layout.
     int lightsLeft = 0;
-    const Vec2 ringAt = ring.position().xy();
-    for (const auto& ref : pool_->squares) {
-        const DotManager* s = ref.get();
-        if (!s || !s->isEnable || !s->gameObject().activeInHierarchy()) continue;
-        const auto* box = s->gameObject().getComponent<engine::BoxCollider2D>();
-        if (!box || !box->isActiveAndEnabled()) continue;
-        Square sq{box->worldShape(), 0, s->isBlack()};
-        sq.box.center = sq.box.center - ringAt;
-        for (Vec2& c : sq.box.corners) {
-            c = c - ringAt;
-            sq.halfDiagonal = std::max(sq.halfDiagonal, (c - sq.box.center).length());
-        }
+    for (const Square& sq : squares)
         if (!sq.dark) ++lightsLeft;
-        squares.push_back(sq);
-    }
-
-    // How long the light squares have been out of reach: from the last slash or new layout.
     if (lightsLeft != lightsLeft_) {
         lightsLeft_ = lightsLeft;
         progressAt_ = now;
     }
     const double waited = now - progressAt_;
-    const bool careful = waited < kBoldSeconds;
-    const bool ignoreDark = waited >= kGiveUpSeconds;
+    const Care care = waited < kBoldSeconds ? Care::Careful : waited < kGiveUpSeconds ? Care::Bold : Care::Reckless;
 
-    // ---- Forecast: where contact would happen, frame end by frame end ----
-    const float yLo = static_cast<float>(floorY) - 0.01f, yHi = static_cast<float>(borderY) + 0.01f;
-    std::array<std::vector<Contact>, kSteps> dark, light;
-    for (int j = 0; j < kSteps; ++j) {
-        const double ahead = dt * (j + 1);
-        const double lapThen = lapAngleAfter(lap, lapDir, ahead);
-        const double turn = ringSpeed * ahead + ringAcceleration * ahead * ahead / 2;
-        const double farness = ahead / (dt * kSteps);
-        const double doubt = careful ? kRingDoubtNear + (kRingDoubtFar - kRingDoubtNear) * farness * farness : 0;
-        const Vec2 up = rotated({0, 1}, lapThen);
-        const Vec2 origin = pivotAt + rotated({sideways, above}, lapThen);
-        for (int k = 0; k < static_cast<int>(squares.size()); ++k) {
-            const Square& sq = squares[static_cast<std::size_t>(k)];
-            if (sq.dark && ignoreDark) continue;
-            const float r = runnerShape.radius + (sq.dark ? (careful ? kDarkMargin : 0) : -kLightMargin);
-            // A dark square is feared over the whole spread of ring angles it may be at.
-            bool any = false;
-            float lo = 0, hi = 0;
-            for (const double spread : {0.0, -doubt, doubt}) {
-                if (spread != 0 && !sq.dark) break;
-                if (spread != 0 && doubt == 0) break;
-                engine::WorldShape box = sq.box;
-                box.center = ringAt + rotated(box.center, turn + spread);
-                for (Vec2& c : box.corners) c = ringAt + rotated(c, turn + spread);
-                float l = 0, h = 0;
-                if (!contactHeights(box, sq.halfDiagonal, origin, up, r, yLo, yHi, l, h)) continue;
-                lo = any ? std::min(lo, l) : l;
-                hi = any ? std::max(hi, h) : h;
-                any = true;
-            }
-            if (any) (sq.dark ? dark : light)[static_cast<std::size_t>(j)].push_back({lo, hi, k});
-        }
-    }
-
-    // ---- Plans: the height they lead to, frame end by frame end, against the forecast ----
-    std::vector<int> insideAt(squares.size());
-    std::vector<char> slashed(squares.size());
-    const auto heightFor = [&](bool pressed, double from, double start) {
-        const double target = pressed ? borderY : floorY;
-        return Rise{from, target, start, std::fabs(from - target) / (borderY - floorY) * fullRise};
-    };
-    const auto play = [&](const Plan& plan) {
-        Outcome out;
-        std::fill(insideAt.begin(), insideAt.end(), -2);
-        std::fill(slashed.begin(), slashed.end(), 0);
-        Rise r = rise_;
-        bool pressed = held;
-        int next = 0;
-        double previous = y;
-        for (int j = 0; j < kSteps; ++j) {
-            const double at = now + dt * (j + 1);
-            if (next < plan.count && kEventFrames[plan.frame[next]] == j) {
-                pressed = !pressed;
-                // The game reads the height the last frame left, and the tween first moves at
-                // the next frame.
-                r = heightFor(pressed, previous, at);
-                ++next;
-            }
-            const double h = r.at(at);
-            previous = h;
-            for (const Contact& c : light[static_cast<std::size_t>(j)]) {
-                const auto k = static_cast<std::size_t>(c.square);
-                if (slashed[k] || h < c.lo || h > c.hi) continue;
-                // Two frame ends in a row: at least one of them falls on a physics step.
-                if (insideAt[k] == j - 1) {
-                    slashed[k] = 1;
-                    ++out.lightsHit;
-                    out.lightAt = std::min(out.lightAt, j);
-                    if (out.lightsHit == lightsLeft) out.wins = true;
-                }
-                insideAt[k] = j;
-            }
-            if (out.wins) break;
-            for (const Contact& c : dark[static_cast<std::size_t>(j)])
-                if (h >= c.lo && h <= c.hi) {
-                    out.darkAt = j;
-                    return out;
-                }
-        }
-        return out;
-    };
-
+    // ---- Forecast, and the best plan against it ----
+    const Forecast f = forecast(squares, sight, care);
+    Planner planner(f, squares.size(), floorY, borderY, game.waitTime);
     Plan best;
-    Outcome bestOutcome = play(best);
+    Outcome bestOutcome = planner.play(best, held, rise_, y, now, dt);
     const auto consider = [&](const Plan& p) {
-        const Outcome o = play(p);
+        const Outcome o = planner.play(p, held, rise_, y, now, dt);
         if (rank(p, o) < rank(best, bestOutcome)) {
             best = p;
             bestOutcome = o;
@@ -378,11 +440,11 @@ void Autoplay::beforeFrame(double realTime) {
         }
     }
 
-    // ---- Carry out the plan's first touch if it is due now ----
+    // ---- The plan's first touch, when it is due now ----
     if (best.count == 0 || kEventFrames[best.frame[0]] != 0) return;
     const Vec2 centre(static_cast<float>(input.screenWidth()) / 2, static_cast<float>(input.screenHeight()) / 2);
     if (held) input.touchEnded(kFinger, centre);
     else input.touchBegan(kFinger, centre);
     ++touches_;
-    rise_ = heightFor(!held, y, now + dt);
+    rise_ = planner.riseFrom(!held, y, now + dt);
 }

@@ -36,9 +36,25 @@ public:
     /// The finger the player uses; a script's fingers count up from 0.
     static constexpr int kFinger = 9;
 
+    /// The runner's rise or fall as the player reckons it, on scaled time: the game's tween of
+    /// the runner's local Y, OutQuad from `from` at `start` to `to` over `duration`.
+    struct Rise {
+        double from = 0, to = 0, start = 0, duration = 0;
+        double at(double t) const;
+    };
+
 private:
+    /// Angular motion read off the last frames: the lap's direction (+1, -1, 0 standing still),
+    /// the ring's speed (degrees per second) and acceleration (degrees per second squared).
+    struct Motion {
+        int lapDirection = 0;
+        double ringSpeed = 0, ringAcceleration = 0;
+    };
+
     /// Finds the runner, the ring and the pool again after a scene load; false while any is missing.
     bool findScene();
+    /// Takes in this frame's angles and tells how they are moving.
+    Motion track(double now, double lapAngle, double ringAngle);
 
     engine::World& world_;
     engine::Ref<GameManager> game_;
@@ -46,17 +62,12 @@ private:
     engine::Ref<engine::Transform> runner_;  // the runner's root, moved along the pivot's local Y
     engine::Ref<engine::Collider2D> runnerCollider_;
 
-    // The runner's rise or fall as the player last started it, on scaled time: OutQuad from
-    // `from` at `start` to `to` over `duration`. Replaced by "standing still where it is" whenever
-    // the runner is found elsewhere (a new attempt, a failure, a win sinking it).
-    struct Rise {
-        double from = 0, to = 0, start = 0, duration = 0;
-        double at(double t) const;
-    };
+    // The rise or fall the player last started; replaced by "standing still where it is" whenever
+    // the runner turns up elsewhere (a new attempt, a failure, a win sinking it).
     Rise rise_;
 
-    // The last two frames' angles (degrees, as Euler angles) and scaled durations, for the
-    // angular speeds of the lap and the ring; frames_ counts how many of them are valid.
+    // The last two frames' angles (degrees, as Euler angles) and scaled durations; frames_ counts
+    // how many of them are valid.
     double lapAngle_[2] = {0, 0};
     double ringAngle_[2] = {0, 0};
     double frameSeconds_[2] = {0, 0};
