@@ -1,5 +1,6 @@
 // The built-in player on the real scene at 60 frames a second: it gets through the first levels
 // by touches alone, and a run repeats exactly under the same seeds.
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -63,6 +64,26 @@ TEST_F(AutoplayTest, ReachesLevelTenLevelByLevel) {
         EXPECT_TRUE(levels[i] == levels[i - 1] || levels[i] == levels[i - 1] + 1) << "start " << i;
     EXPECT_EQ(trace.count("level_won"), 9);
     EXPECT_GT(trace.count("level_won"), trace.count("game_over"));
+}
+
+// The player's reckoning of the rise and fall against the game's own: a press on the floor, then
+// a lift part-way up, frame by frame (duration in proportion to the distance left, OutQuad, the
+// first move one frame after the touch is read).
+TEST_F(AutoplayTest, ReckonsTheRiseAndFallAsTheGameMovesTheRunner) {
+    Open();
+    UntilPlay();
+    const double floorY = game().floorPosition, ringY = game().positionTouchBorder, full = game().waitTime;
+    const auto reckon = [&](double from, double to) {
+        const double read = world.time().scaledTime() + kFrame;  // the frame that reads the touch ends here
+        return Autoplay::Rise{from, to, read, std::fabs(from - to) / (ringY - floorY) * full};
+    };
+    Autoplay::Rise rise = reckon(playerY(), ringY);
+    Press();
+    for (int i = 0; i < 5; ++i, Frames(1)) EXPECT_NEAR(playerY(), rise.at(world.time().scaledTime()), 1e-4) << i;
+    rise = reckon(playerY(), floorY);
+    Release();
+    for (int i = 0; i < 12; ++i, Frames(1)) EXPECT_NEAR(playerY(), rise.at(world.time().scaledTime()), 1e-4) << i;
+    EXPECT_FLOAT_EQ(playerY(), floorY);
 }
 
 // No scene, or a scene before its first set-up (the ring has no radius yet): nothing to press.
