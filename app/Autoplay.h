@@ -1,9 +1,10 @@
 #pragma once
 // The built-in player (--autoplay). Before every frame it looks at the scene (the runner's height
 // and lap angle, the ring's angle, the squares in play and their colours), guesses where they will
-// all be over the next 0.6 s, and tries a few hundred ways of pressing and lifting one finger in
-// that time. It keeps the one that slashes a light square soonest without coming near a dark one
-// and carries out its first step, then thinks again at the next frame.
+// all be over the next 0.6 s, and plays out some eight hundred plans of up to three presses and
+// lifts of one finger in that time. It keeps the one that slashes a light square soonest without
+// coming near a dark one (or, when none is safe, the one that stays clear longest), carries out
+// its first touch if that is due now, and thinks again at the next frame.
 //
 // It plays only through touches written into world.input() at the centre of the screen (on the
 // phone path, which the run loop switches on); it reads the scene and never writes to it, calls
