@@ -144,6 +144,8 @@ void Window::setPaused(World& world) {
     if (paused == paused_) return;
     paused_ = paused;
     if (paused) input_->releaseAll();
+    world.log().info(paused ? (minimized_ ? "window: paused (minimised)" : "window: paused (focus lost)")
+                            : "window: resumed");
     world.pause(paused);
 }
 
@@ -213,15 +215,6 @@ void Window::handle(World& world, const SDL_Event& e) {
                     focused_ = true;
                     setPaused(world);
                     break;
-                case SDL_WINDOWEVENT_MINIMIZED:
-                    minimized_ = true;
-                    setPaused(world);
-                    break;
-                case SDL_WINDOWEVENT_RESTORED:
-                case SDL_WINDOWEVENT_MAXIMIZED:
-                    minimized_ = false;
-                    setPaused(world);
-                    break;
                 default:
                     break;
             }
@@ -244,6 +237,14 @@ std::optional<double> Window::beginFrame(World& world) {
     }
     while (!quit_ && SDL_PollEvent(&e)) handle(world, e);
     if (quit_) return std::nullopt;
+    // Minimised is read from the window's state once the events are in, not from each event:
+    // mapping a new window may report it hidden and shown again on the way, which is no pause.
+    // Window managers without the desktop hints iconify by unmapping, so hidden counts too.
+    const bool minimized = SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN);
+    if (minimized != minimized_) {
+        minimized_ = minimized;
+        setPaused(world);
+    }
 
     const std::uint64_t now = SDL_GetPerformanceCounter();
     if (lastFrameStart_ != 0) {
