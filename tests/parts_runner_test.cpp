@@ -115,7 +115,10 @@ TEST_F(GuyAnimTest, Poses) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (auto call : c.calls) (anim->*call)();
+        // Through a local: GCC 12's vptr check misreads `this` in (member->*pointer)() when the
+        // fixture is in an unnamed namespace, and the sanitizer build would stop here.
+        GuyAnim* const a = anim;
+        for (auto call : c.calls) (a->*call)();
         EXPECT_EQ(anim->animator->currentState(), c.state);
         EXPECT_EQ(anim->particle->activeSelf(), c.particleShown);
     }
