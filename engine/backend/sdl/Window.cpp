@@ -291,9 +291,11 @@ void Window::pace() {
     nextDeadline_ += period;
     if (now >= nextDeadline_) return;
     const double wait = seconds(nextDeadline_ - now);
-    // The system's sleep may overshoot by a fraction of a millisecond: sleep short, then yield.
-    if (wait > 0.0015) std::this_thread::sleep_for(std::chrono::duration<double>(wait - 0.001));
-    while (SDL_GetPerformanceCounter() < nextDeadline_) std::this_thread::yield();
+    // A busy system wakes sleepers up to a few milliseconds late: sleep to 1.5 ms short of the
+    // deadline, then spin. (Yielding in the spin hands the core away, maybe for a whole slice.)
+    if (wait > 0.002) std::this_thread::sleep_for(std::chrono::duration<double>(wait - 0.0015));
+    while (SDL_GetPerformanceCounter() < nextDeadline_) {
+    }
 }
 
 FrameStats Window::stats() const {
