@@ -1,0 +1,80 @@
+#include "engine/backend/web/BrowserStorage.h"
+
+#include <emscripten.h>
+
+#include <cstdlib>
+
+namespace engine {
+namespace {
+
+// Reading localStorage may throw (a SecurityError where the site's storage is off): every call
+// answers instead of throwing.
+EM_JS(int, rw_storage_usable, (), {
+    try {
+        const probe = "__rimwhirl_probe";
+        window.localStorage.setItem(probe, probe);
+        window.localStorage.removeItem(probe);
+        return 1;
+    } catch (e) {
+        return 0;
+    }
+});
+
+// The value as malloc'd UTF-8 with its length in *outLength, or 0 when the item is absent.
+EM_JS(char*, rw_storage_get, (const char* key, int keyLength, int* outLength), {
+    let value = null;
+    try {
+        value = window.localStorage.getItem(new TextDecoder().decode(HEAPU8.subarray(key, key + keyLength)));
+    } catch (e) {
+        value = null;
+    }
+    if (value === null) return 0;
+    const bytes = new TextEncoder().encode(value);
+    const out = _malloc(bytes.length + 1);
+    HEAPU8.set(bytes, out);
+    HEAPU8[out + bytes.length] = 0;
+    HEAP32[outLength >> 2] = bytes.length;
+    return out;
+});
+
+EM_JS(int, rw_storage_set, (const char* key, int keyLength, const char* value, int valueLength), {
+    try {
+        window.localStorage.setItem(new TextDecoder().decode(HEAPU8.subarray(key, key + keyLength)), new TextDecoder().decode(HEAPU8.subarray(value, value + valueLength)));
+        return 1;
+    } catch (e) {
+        return 0;
+    }
+});
+
+EM_JS(void, rw_storage_remove, (const char* key, int keyLength), {
+    try {
+        window.localStorage.removeItem(new TextDecoder().decode(HEAPU8.subarray(key, key + keyLength)));
+    } catch (e) {
+    }
+});
+
+int length(const std::string& s) { return static_cast<int>(s.size()); }
+
+}  // namespace
+
+std::unique_ptr<BrowserStorage> BrowserStorage::open() {
+    if (!rw_storage_usable()) return nullptr;
+    return std::unique_ptr<BrowserStorage>(new BrowserStorage());
+}
+
+std::optional<std::string> BrowserStorage::getItem(const std::string& key) const {
+    int size = 0;
+    char* bytes = rw_storage_get(key.data(), length(key), &size);
+    if (!bytes) return std::nullopt;
+    std::string value(bytes, static_cast<std::size_t>(size));
+    std::free(bytes);
+    return value;
+}
+
+bool BrowserStorage::setItem(const std::string& key, const std::string& value) {
+    return rw_storage_set(key.data(), length(key), value.data(), length(value)) != 0;
+}
+
+void BrowserStorage::removeItem(const std::string& key) { rw_storage_remove(key.data(), length(key)); }
+
+}  // namespace engine

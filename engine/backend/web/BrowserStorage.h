@@ -1,0 +1,26 @@
+#pragma once
+// The page's localStorage as the items of a LocalStorageStore. Keys and values cross as UTF-8
+// with their lengths, so a NUL inside one survives.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/storage/LocalStorageStore.h"
+
+namespace engine {
+
+class BrowserStorage final : public ItemStorage {
+public:
+    /// The page's storage, or nullptr when the browser has none for this page (switched off,
+    /// a sandboxed frame): the caller then keeps progress in memory and says so.
+    static std::unique_ptr<BrowserStorage> open();
+
+    std::optional<std::string> getItem(const std::string& key) const override;
+    bool setItem(const std::string& key, const std::string& value) override;
+    void removeItem(const std::string& key) override;
+
+private:
+    BrowserStorage() = default;
+};
+
+}  // namespace engine

@@ -1,0 +1,44 @@
+#pragma once
+// Draws one frame of a World on the page's 2D canvas, in the same order and by the same rules as
+// the desktop's SceneRenderer (engine/backend/sdl/SceneRenderer.h): background colour, sprite
+// renderers and particle systems through the main camera by sorting order, z and creation order,
+// the UI trees, then the GUI quads. Sprites without pixels show as rectangles of their colour.
+//
+// The C++ side walks the world and writes one list of drawing commands a frame; page.js plays
+// it on the canvas (drawImage under each sprite's transform, tinted copies for coloured sprites,
+// fillText for labels in the browser's bold sans-serif). Sprite pixels cross once per sprite
+// version and stay on the page as bitmaps until unused for a while.
+//
+// Differences from the desktop that a player could see: a material gradient tints by the
+// colours' red, green and blue only (their alpha is not applied), and text is the browser's font.
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class World;
+
+class CanvasRenderer {
+public:
+    CanvasRenderer();
+    ~CanvasRenderer();
+    CanvasRenderer(const CanvasRenderer&) = delete;
+    CanvasRenderer& operator=(const CanvasRenderer&) = delete;
+
+    /// Draws the world's current state on the canvas, which is this many pixels.
+    void draw(World& world, int width, int height);
+
+    struct Counts {
+        int sprites = 0, particles = 0, uiImages = 0, texts = 0, guiQuads = 0;
+    };
+    const Counts& lastCounts() const;
+    /// The labels the last frame drew, in drawing order.
+    const std::vector<std::string>& lastTexts() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine

@@ -1,0 +1,367 @@
+// The page's side of the web backend (engine/backend/web/PageCalls.h): drawing on the 2D canvas,
+// the text mirror, the canvas's place on the page, and Web Audio. Linked with --js-library.
+//
+// Drawing commands arrive as one Float32Array a frame (CanvasRenderer.cpp writes them):
+//   0 clear     r g b
+//   1 image     bitmap  a b c d e f  r g b a                 (bitmap -1: a rectangle of the colour)
+//   2 gradient  bitmap  a b c d e f  r g b a  r1 g1 b1  r2 g2 b2  x0 y0 x1 y1
+//   3 text      offset length  a b c d e f  px wrap align halfBox  r g b a
+// a..f map a picture's unit square (y down) onto canvas pixels; colours are 0..1.
+
+mergeInto(LibraryManager.library, {
+  $RW: {
+    canvas: null,
+    ctx: null,
+    bitmaps: null,   // id -> canvas holding the sprite's pixels
+    tints: null,     // tint key -> {canvas, used}
+    layouts: null,   // text key -> lines
+    scratch: null,
+    frame: 0,
+    page: 0,
+    audio: null,
+    decoder: null,
+    font: '"DejaVu Sans", "Helvetica Neue", Arial, sans-serif',
+
+    init: function() {
+      if (RW.ctx) return;
+      RW.canvas = Module['canvas'] || document.querySelector('#canvas');
+      RW.ctx = RW.canvas.getContext('2d', {alpha: false});
+      RW.bitmaps = new Map();
+      RW.tints = new Map();
+      RW.layouts = new Map();
+      RW.decoder = new TextDecoder();
+    },
+
+    text: function(ptr, length) {
+      return RW.decoder.decode(HEAPU8.subarray(ptr, ptr + length));
+    },
+
+    css: function(r, g, b) {
+      const byte = (v) => Math.max(0, Math.min(255, Math.round(v * 255)));
+      return 'rgb(' + byte(r) + ',' + byte(g) + ',' + byte(b) + ')';
+    },
+
+    // The sprite's bitmap multiplied by a colour, its alpha kept; made once per colour and
+    // dropped when unused for a couple of seconds.
+    tinted: function(id, r, g, b) {
+      const src = RW.bitmaps.get(id);
+      if (!src) return null;
+      const q = (v) => Math.max(0, Math.min(255, Math.round(v * 255)));
+      const key = id * 16777216 + q(r) * 65536 + q(g) * 256 + q(b);
+      let entry = RW.tints.get(key);
+      if (!entry) {
+        const c = document.createElement('canvas');
+        c.width = src.width;
+        c.height = src.height;
+        const x = c.getContext('2d');
+        x.drawImage(src, 0, 0);
+        x.globalCompositeOperation = 'multiply';
+        x.fillStyle = 'rgb(' + q(r) + ',' + q(g) + ',' + q(b) + ')';
+        x.fillRect(0, 0, c.width, c.height);
+        x.globalCompositeOperation = 'destination-in';
+        x.drawImage(src, 0, 0);
+        entry = {canvas: c, used: 0, id: id};
+        RW.tints.set(key, entry);
+      }
+      entry.used = RW.frame;
+      return entry.canvas;
+    },
+
+    dropTints: function(id) {
+      RW.tints.forEach(function(entry, key) {
+        if (entry.id === id) RW.tints.delete(key);
+      });
+    },
+
+    evict: function() {
+      if (RW.frame % 60 !== 0) return;
+      RW.tints.forEach(function(entry, key) {
+        if (RW.frame - entry.used > 120) RW.tints.delete(key);
+      });
+      if (RW.layouts.size > 256) RW.layouts.clear();
+    },
+
+    // Greedy word wrap at `wrap` pixels (0: no wrap); explicit line breaks are kept.
+    lines: function(ctx, text, px, wrap) {
+      const key = px + ':' + wrap + ':' + text;
+      let lines = RW.layouts.get(key);
+      if (lines) return lines;
+      lines = [];
+      const paragraphs = text.split('\n');
+      for (let p = 0; p < paragraphs.length; ++p) {
+        const words = paragraphs[p].split(' ');
+        let line = '';
+        for (let w = 0; w < words.length; ++w) {
+          const word = words[w];
+          const next = line === '' ? word : line + ' ' + word;
+          if (wrap > 0 && line !== '' && ctx.measureText(next).width > wrap) {
+            lines.push(line);
+            line = word;
+          } else {
+            line = next;
+          }
+        }
+        lines.push(line);
+      }
+      RW.layouts.set(key, lines);
+      return lines;
+    },
+
+    drawGradient: function(ctx, f, i) {
+      const id = f[i + 1];
+      const src = id >= 0 ? RW.bitmaps.get(id) : null;
+      const w = src ? src.width : 1, h = src ? src.height : 1;
+      if (!RW.scratch) RW.scratch = document.createElement('canvas');
+      const s = RW.scratch;
+      if (s.width < w || s.height < h) {
+        s.width = Math.max(s.width, w);
+        s.height = Math.max(s.height, h);
+      }
+      const x = s.getContext('2d');
+      x.globalCompositeOperation = 'source-over';
+      x.clearRect(0, 0, w, h);
+      if (src) x.drawImage(src, 0, 0);
+      else { x.fillStyle = '#fff'; x.fillRect(0, 0, w, h); }
+      const gradient = x.createLinearGradient(f[i + 18], f[i + 19], f[i + 20], f[i + 21]);
+      gradient.addColorStop(0, RW.css(f[i + 12], f[i + 13], f[i + 14]));
+      gradient.addColorStop(1, RW.css(f[i + 15], f[i + 16], f[i + 17]));
+      x.globalCompositeOperation = 'multiply';
+      x.fillStyle = gradient;
+      x.fillRect(0, 0, w, h);
+      if (src) {
+        x.globalCompositeOperation = 'destination-in';
+        x.drawImage(src, 0, 0);
+      }
+      ctx.globalAlpha = Math.max(0, Math.min(1, f[i + 11]));
+      ctx.drawImage(s, 0, 0, w, h, 0, 0, 1, 1);
+    },
+
+    drawText: function(ctx, f, i, chars) {
+      const text = RW.text(chars + f[i + 1], f[i + 2]);
+      const px = f[i + 9], wrap = f[i + 10], align = f[i + 11], halfBox = f[i + 12];
+      ctx.globalAlpha = Math.max(0, Math.min(1, f[i + 16]));
+      ctx.fillStyle = RW.css(f[i + 13], f[i + 14], f[i + 15]);
+      ctx.font = 'bold ' + px + 'px ' + RW.font;
+      ctx.textBaseline = 'middle';
+      ctx.textAlign = align === 0 ? 'left' : align === 2 ? 'right' : 'center';
+      const x = align === 0 ? -halfBox : align === 2 ? halfBox : 0;
+      const lines = RW.lines(ctx, text, px, wrap);
+      const lineHeight = Math.round(px * 1.17);
+      const top = -lines.length * lineHeight / 2;
+      for (let k = 0; k < lines.length; ++k) ctx.fillText(lines[k], x, top + lineHeight * (k + 0.5));
+    },
+  },
+
+  rw_canvas_texture__deps: ['$RW'],
+  rw_canvas_texture: function(id, width, height, rgba) {
+    RW.init();
+    let c = RW.bitmaps.get(id);
+    if (!c) {
+      c = document.createElement('canvas');
+      RW.bitmaps.set(id, c);
+    }
+    c.width = width;
+    c.height = height;
+    const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4).slice();
+    c.getContext('2d').putImageData(new ImageData(pixels, width, height), 0, 0);
+    RW.dropTints(id);
+  },
+
+  rw_canvas_texture_free__deps: ['$RW'],
+  rw_canvas_texture_free: function(id) {
+    if (!RW.bitmaps) return;
+    RW.bitmaps.delete(id);
+    RW.dropTints(id);
+  },
+
+  rw_canvas_draw__deps: ['$RW'],
+  rw_canvas_draw: function(commands, count, chars) {
+    RW.init();
+    ++RW.frame;
+    const ctx = RW.ctx;
+    const f = HEAPF32.subarray(commands >> 2, (commands >> 2) + count);
+    ctx.imageSmoothingEnabled = true;
+    ctx.imageSmoothingQuality = 'high';
+    let i = 0;
+    while (i < count) {
+      const op = f[i];
+      if (op === 0) {
+        ctx.setTransform(1, 0, 0, 1, 0, 0);
+        ctx.globalAlpha = 1;
+        ctx.fillStyle = RW.css(f[i + 1], f[i + 2], f[i + 3]);
+        ctx.fillRect(0, 0, RW.canvas.width, RW.canvas.height);
+        i += 4;
+        continue;
+      }
+      if (op === 3) {
+        ctx.setTransform(f[i + 3], f[i + 4], f[i + 5], f[i + 6], f[i + 7], f[i + 8]);
+        RW.drawText(ctx, f, i, chars);
+        i += 17;
+        continue;
+      }
+      ctx.setTransform(f[i + 2], f[i + 3], f[i + 4], f[i + 5], f[i + 6], f[i + 7]);
+      if (op === 2) {
+        RW.drawGradient(ctx, f, i);
+        i += 22;
+        continue;
+      }
+      // op 1: an image, tinted unless its colour is white.
+      const id = f[i + 1], r = f[i + 8], g = f[i + 9], b = f[i + 10];
+      ctx.globalAlpha = Math.max(0, Math.min(1, f[i + 11]));
+      if (id < 0) {
+        ctx.fillStyle = RW.css(r, g, b);
+        ctx.fillRect(0, 0, 1, 1);
+      } else {
+        const white = r >= 0.998 && g >= 0.998 && b >= 0.998;
+        const src = white ? RW.bitmaps.get(id) : RW.tinted(id, r, g, b);
+        if (src) ctx.drawImage(src, 0, 0, 1, 1);
+      }
+      i += 12;
+    }
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.globalAlpha = 1;
+    RW.evict();
+  },
+
+  rw_page_texts__deps: ['$RW'],
+  rw_page_texts: function(utf8, length) {
+    RW.init();
+    const mirror = document.getElementById('screen-text');
+    if (!mirror) return;
+    const lines = RW.text(utf8, length).split('\n').filter((line) => line !== '');
+    mirror.replaceChildren(...lines.map((line) => {
+      const p = document.createElement('p');
+      p.textContent = line;
+      return p;
+    }));
+  },
+
+  rw_page_canvas_rect__deps: ['$RW'],
+  rw_page_canvas_rect: function(rect) {
+    RW.init();
+    const r = RW.canvas.getBoundingClientRect();
+    HEAPF64[rect >> 3] = r.left;
+    HEAPF64[(rect >> 3) + 1] = r.top;
+    HEAPF64[(rect >> 3) + 2] = r.width;
+    HEAPF64[(rect >> 3) + 3] = r.height;
+  },
+
+  rw_page_touch_screen: function() {
+    return (navigator.maxTouchPoints > 0 || 'ontouchstart' in window) ? 1 : 0;
+  },
+
+  rw_page_attach__deps: ['$RW'],
+  rw_page_attach: function(page) {
+    RW.page = page;
+    const api = window['rimwhirl'] || (window['rimwhirl'] = {});
+    api['describe'] = function() {
+      if (!RW.page) return null;
+      return JSON.parse(UTF8ToString(Module['_rw_page_describe'](RW.page)));
+    };
+  },
+
+  rw_page_first_frame: function() {
+    const api = window['rimwhirl'] || (window['rimwhirl'] = {});
+    api['firstFrameMs'] = performance.now();
+    document.documentElement.classList.add('running');
+    window.dispatchEvent(new Event('rimwhirl-first-frame'));
+  },
+
+  // --- sound ------------------------------------------------------------------------------------
+
+  rw_audio_open__deps: ['$RW'],
+  rw_audio_open: function(sampleRate, bufferFrames) {
+    if (RW.audio) return;
+    const a = RW.audio = {
+      rate: sampleRate, bufferFrames: bufferFrames, ctx: null, paused: false, failed: false,
+      ring: new Float32Array(2 * 16384), read: 0, count: 0, step: 1, position: 0,
+    };
+    const capacity = a.ring.length / 2;
+    const play = function(event) {
+      const left = event.outputBuffer.getChannelData(0), right = event.outputBuffer.getChannelData(1);
+      for (let k = 0; k < left.length; ++k) {
+        if (a.count <= 1) {
+          left[k] = right[k] = 0;
+          continue;
+        }
+        // Linear steps through the queue when the device runs at another rate.
+        const j = a.read, n = (j + 1) % capacity, t = a.position;
+        left[k] = a.ring[2 * j] * (1 - t) + a.ring[2 * n] * t;
+        right[k] = a.ring[2 * j + 1] * (1 - t) + a.ring[2 * n + 1] * t;
+        a.position += a.step;
+        const whole = Math.floor(a.position);
+        a.position -= whole;
+        a.read = (a.read + whole) % capacity;
+        a.count -= whole;
+      }
+    };
+    // Browsers allow sound from a touch, click or key on: start there, and wake it up again
+    // after the system suspended it.
+    const start = function() {
+      if (a.failed || a.paused) return;
+      if (a.ctx) {
+        if (a.ctx.state === 'suspended') a.ctx.resume();
+        return;
+      }
+      try {
+        const Context = window.AudioContext || window.webkitAudioContext;
+        try {
+          a.ctx = new Context({sampleRate: a.rate});
+        } catch (e) {
+          a.ctx = new Context();
+        }
+        a.step = a.rate / a.ctx.sampleRate;
+        const node = a.ctx.createScriptProcessor(a.bufferFrames, 0, 2);
+        node.onaudioprocess = play;
+        node.connect(a.ctx.destination);
+        a.node = node;
+        a.ctx.resume();
+      } catch (e) {
+        a.failed = true;
+        console.warn('rimwhirl: no sound: ' + e);
+      }
+    };
+    ['touchend', 'mousedown', 'keydown', 'pointerup'].forEach(function(type) {
+      window.addEventListener(type, start, {capture: true, passive: true});
+    });
+    a.capacity = capacity;
+  },
+
+  rw_audio_queued__deps: ['$RW'],
+  rw_audio_queued: function() {
+    const a = RW.audio;
+    if (!a || !a.ctx || a.paused || a.ctx.state !== 'running') return -1;
+    return a.count;
+  },
+
+  rw_audio_push__deps: ['$RW'],
+  rw_audio_push: function(samples, frames) {
+    const a = RW.audio;
+    if (!a) return;
+    const src = HEAPF32.subarray(samples >> 2, (samples >> 2) + frames * 2);
+    const capacity = a.capacity;
+    let write = (a.read + a.count) % capacity;
+    for (let k = 0; k < frames; ++k) {
+      a.ring[2 * write] = src[2 * k];
+      a.ring[2 * write + 1] = src[2 * k + 1];
+      write = (write + 1) % capacity;
+    }
+    a.count += frames;
+    if (a.count > capacity) {
+      // Overrun: the oldest frames go.
+      a.read = (a.read + a.count - capacity) % capacity;
+      a.count = capacity;
+    }
+  },
+
+  rw_audio_pause__deps: ['$RW'],
+  rw_audio_pause: function(paused) {
+    const a = RW.audio;
+    if (!a) return;
+    a.paused = !!paused;
+    a.count = 0;
+    if (!a.ctx) return;
+    if (paused) a.ctx.suspend();
+    else a.ctx.resume();
+  },
+});
