@@ -1,32 +1,79 @@
 #pragma once
-// A social interface that lives on this machine: sign-in succeeds on the frame after it is asked
-// for, and reported scores are kept as the best score per board.
+// A social interface that lives on this machine.
+//
+// - Sign-in succeeds on a later frame: the answer waits for the next pump(), which the app calls
+//   once per frame after the frame.
+// - Reported scores are kept as the best score per board, with the time it was reached, in the
+//   progress store when one is given (else in memory): "__LOCAL_BEST/<board>" (integer, the score
+//   clamped to 32 bits), "__LOCAL_BEST_AT/<board>" (text, UTC, "2025-01-31 17:04:05") and
+//   "__LOCAL_BOARDS" (text, the boards in the order first reported, one per line). A report that
+//   does not beat the best changes nothing. Each report is traced as "leaderboard_reported" with
+//   its "score" in the attached world.
+// - The leaderboard view is an overlay in the attached world listing the best score of every
+//   board; a click anywhere closes it. Without an attached world it is only counted.
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "engine/core/Handle.h"
 #include "engine/platform/Social.h"
 
 namespace engine {
 
+class GameObject;
+class KeyValueStore;
+class World;
+
 class LocalSocial : public Social {
 public:
+    /// Seconds since 1970-01-01 UTC; the system clock when none is given.
+    using Clock = std::function<std::int64_t()>;
+    static constexpr int kOverlaySortingOrder = 900;
+
+    LocalSocial() = default;
+    /// Keeps the best scores in store, which must outlive this object.
+    explicit LocalSocial(KeyValueStore* store, Clock clock = {});
+
+    /// The world that shows the overlay and receives the trace; nullptr detaches. It must stay
+    /// alive while attached.
+    void attach(World* world);
+
     void authenticate(std::function<void(bool)> done) override;
     bool isAuthenticated() const override { return authenticated_; }
     void reportScore(std::int64_t score, const std::string& board, std::function<void(bool)> done) override;
-    void showLeaderboard() override { ++leaderboardShown_; }
+    void showLeaderboard() override;
     void pump() override;
 
+    /// 0 when nothing was reported to the board.
     std::int64_t bestScore(const std::string& board) const;
+    /// When the best score was reached, as stored; empty when nothing was reported.
+    std::string bestTime(const std::string& board) const;
+    /// Every board reported to, in the order first reported.
+    std::vector<std::string> boards() const;
     int authenticationRequests() const { return authRequests_; }
     int leaderboardShown() const { return leaderboardShown_; }
+    /// The overlay is up.
+    bool overlayUp() const;
 
 private:
+    struct Best {
+        std::int64_t score = 0;
+        std::string at;
+    };
+    std::string now() const;
+
+    KeyValueStore* store_ = nullptr;
+    Clock clock_;
+    World* world_ = nullptr;
     bool authenticated_ = false;
     int authRequests_ = 0;
     int leaderboardShown_ = 0;
     std::vector<std::function<void()>> pending_;
-    std::map<std::string, std::int64_t> best_;
+    std::map<std::string, Best> memory_;       // without a store
+    std::vector<std::string> memoryBoards_;
+    Ref<GameObject> overlay_;
 };
 
 }  // namespace engine
