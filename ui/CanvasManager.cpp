@@ -5,7 +5,6 @@
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/platform/Ads.h"
-#include "engine/platform/UrlOpener.h"
 #include "engine/render/Camera.h"
 #include "engine/tween/TransformTweens.h"
 #include "engine/tween/TweenManager.h"
@@ -17,11 +16,11 @@
 #include "game/GameManager.h"
 #include "game/Util.h"
 #include "services/AdsManager.h"
+#include "services/Links.h"
+#include "ui/RateUsManager.h"
 #include "social/LeaderboardManager.h"
 
 namespace {
-
-engine::UrlOpener* boundUrlOpener = nullptr;
 
 // Vertical spacing of the settings column when closed (cells folded behind the button) and open.
 constexpr float kColumnClosed = -43;
@@ -42,7 +41,10 @@ engine::GridLayoutGroup* gridInParents(engine::Transform* t) {
 
 }  // namespace
 
-void CanvasManager::BindUrlOpener(engine::UrlOpener* opener) { boundUrlOpener = opener; }
+CanvasManager::CanvasManager()
+    : likePageAppLink(Links::LikePageAppLink),
+      facebookHomePage(Links::FacebookHomePage),
+      publisherWebSite(Links::PublisherWebSite) {}
 
 // --- hooks --------------------------------------------------------------------------------------
 
@@ -152,6 +154,7 @@ void CanvasManager::ShowButtonUnlock() {
         return;
     }
     log.info("ShowButtonUnlock - IsReadyRewardedVideo = true");
+    world().trace("unlock_offered");
     if (!buttonUnlock) return;
     engine::Transform& t = buttonUnlock->transform();
     if (t.localScale().x == 1)
@@ -230,6 +233,7 @@ void CanvasManager::TurnSound() {
         if (buttonSound) showSoundLook(*buttonSound, true);
     }
     Util::Store().save();
+    world().trace("sound", {{"on", Util::SoundIsOn()}});
 }
 
 // The unlock offer is withdrawn and the failure streak cleared before the level below starts.
@@ -262,6 +266,7 @@ void CanvasManager::OnClickedSetting() {
     buttonSetting->setEnabled(false);
     const float y = settingsGrid_ ? settingsGrid_->spacing.y : kColumnClosed;
     const bool closed = y == kColumnClosed;
+    world().trace("settings_toggled", {{"open", closed}});
     engine::rotate(buttonSetting->transform(), {0, 0, closed ? 360.0f : -360.0f}, 1.0f,
                    engine::RotateMode::FastBeyond360);
     const engine::Ref<engine::GridLayoutGroup> grid = settingsGrid_;
@@ -291,15 +296,17 @@ void CanvasManager::OnClickedLike() {
 
 void CanvasManager::OnClickedMoreGames() { OpenUrl(publisherWebSite); }
 
-// The rate prompt of the scene is not part of the game yet: until it is, rating and sharing only
-// leave a line in the log, and the end of an attempt skips the prompt check.
-void CanvasManager::OnClickedRate() { world().log().info("rate: no rate prompt in the scene"); }
-
-void CanvasManager::CheckRatePrompt() {}
-
-void CanvasManager::OpenUrl(const std::string& url) {
-    if (boundUrlOpener)
-        boundUrlOpener->open(url);
+// The scene's rate prompt, found each time; without one rating and sharing only leave a line in
+// the log, and the end of an attempt skips the prompt check.
+void CanvasManager::OnClickedRate() {
+    if (RateUsManager* rate = world().findObjectOfType<RateUsManager>())
+        rate->OnClickedYes();
     else
-        world().log().info("open url " + url);
+        world().log().info("rate: no rate prompt in the scene");
 }
+
+void CanvasManager::CheckRatePrompt() {
+    if (RateUsManager* rate = world().findObjectOfType<RateUsManager>()) rate->CheckIfPromptRateDialogue();
+}
+
+void CanvasManager::OpenUrl(const std::string& url) { Links::Open(world(), url); }

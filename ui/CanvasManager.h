@@ -18,7 +18,6 @@ class AudioSource;
 class Button;
 class GridLayoutGroup;
 class Text;
-class UrlOpener;
 }  // namespace engine
 
 class CanvasManager : public SceneHelper {
@@ -39,20 +38,18 @@ public:
     /// Child 0 is the look for sound on, child 1 for sound off.
     engine::Ref<engine::Button> buttonSound;
 
-    // Web addresses of the menu's links (settings of this screen).
+    // Web addresses of the menu's links (settings of this screen; defaults in services/Links.h).
     std::string likePageAppLink;  // empty in the shipped settings
-    std::string facebookHomePage = "https://www.facebook.com/";
-    std::string publisherWebSite = "https://rimwhirl.example/";
+    std::string facebookHomePage;
+    std::string publisherWebSite;
 
     /// Counter of ends of attempts since the last interstitial, in the key-value store.
     static inline const std::string GAMEOVER_COUNT = "GAMEOVER_COUNT";
 
-    /// Where the links go, class-wide (the app binds the platform's opener); with none bound a
-    /// link is only logged. The opener must outlive its binding.
-    static void BindUrlOpener(engine::UrlOpener* opener);
-
     /// Reports level, shows "Level N / 999", stores it as last played (and highest when higher),
     /// refreshes the level buttons and sets up the attempt.
+    CanvasManager();
+
     void PlayLevel(int level);
     /// lastLevel + 1, without an upper bound (a level above 999 leads to the menu).
     void PlayNextLevel();
