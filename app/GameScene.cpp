@@ -7,7 +7,11 @@
 // The game screen is laid out in reference pixels of a 1080 x 1920 canvas scaled by height, origin
 // bottom-left, y up. Every button sits in a strip that the attempt controller's play-area test
 // ignores: the top tenth of the screen (192 reference pixels on any screen) or the right tenth (at
-// least 108 reference pixels, more on wider screens).
+// least 108 reference pixels, more on wider screens). The rate popup stands in the middle, on a
+// backdrop that takes every press while it is shown (the touch input is blocked then anyway).
+//
+// Each scene's first object carries the pointer router, so that presses on the UI are taken
+// before the touch input reads them (engine/ui/PointerRouter.h).
 #include "app/GameScene.h"
 
 #include <iterator>
@@ -30,8 +34,10 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/PointerRouter.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/AutoDestroyParticle.h"
@@ -44,10 +50,16 @@
 #include "game/SlashDestroyer.h"
 #include "input/InputTouch.h"
 #include "services/Constant.h"
+#include "services/Links.h"
 #include "services/SoundManager.h"
 #include "social/LEADERBOARDIDS.h"
 #include "social/LeaderboardInit.h"
+#include "ui/ButtonStart.h"
 #include "ui/CanvasManager.h"
+#include "ui/OpenLeaderboard.h"
+#include "ui/OpenMoreGames.h"
+#include "ui/RateUsManager.h"
+#include "ui/SetText.h"
 
 namespace {
 
@@ -138,12 +150,34 @@ constexpr Color kPalette[] = {
 constexpr Color kFailColor{0.95f, 0.25f, 0.30f, 1};
 constexpr Color kSuccessColor{0.25f, 0.85f, 0.50f, 1};
 constexpr Color kBackgroundColor = kPalette[3];
-const char* const kWebsite = "https://rimwhirl.example/";
 const char* const kLeaderboardId = "org.rimwhirl.levels";
 
-// Menu scene.
+// Rate popup: a dim backdrop over the whole screen, a panel and three buttons, one under the
+// other, in the middle of the screen. Above the game screen, below the leaderboard and advert
+// overlays.
+constexpr int kPopupSortingOrder = 500;
+constexpr Color kPopupBackdrop{0.04f, 0.04f, 0.07f, 0.7f};
+constexpr Color kPopupPanel{0.14f, 0.14f, 0.2f, 0.96f};
+constexpr Vec2 kPopupPanelSize{860, 900};
+constexpr Vec2 kPopupPanelOffset{0, -80};
+constexpr float kPopupTitleY = 250, kPopupLineY = 150;
+constexpr float kPopupTitleFontSize = 64, kPopupLineFontSize = 40;
+constexpr Vec2 kPopupButtonSize{520, 130};
+constexpr float kPopupYesY = -20, kPopupLaterY = -200, kPopupNeverY = -380;  // from the screen centre
+constexpr float kPopupButtonFontSize = 52;
+constexpr Color kPopupButton{1, 1, 1, 1};
+constexpr Color kPopupYesButton{1.0f, 0.82f, 0.35f, 1};
+constexpr Color kPopupButtonText{0.1f, 0.1f, 0.14f, 1};
+constexpr Color kTitleColor{1.0f, 0.82f, 0.35f, 1};
+
+// Menu scene: the title, a line, and three buttons one under the other.
 constexpr Vec2 kMenuTitleSize{900, 200};
 constexpr float kMenuTitleFontSize = 110;
+constexpr float kMenuTitleY = 420, kMenuLineY = 280;
+constexpr float kMenuLineFontSize = 44;
+constexpr Vec2 kMenuButtonSize{560, 140};
+constexpr float kMenuStartY = 20, kMenuLeaderboardY = -180, kMenuMoreGamesY = -380;
+constexpr float kMenuButtonFontSize = 52;
 
 }  // namespace layout
 
@@ -386,10 +420,72 @@ void buildGameScreen(World& world) {
     manager.buttonShare = share;
     manager.buttonMoreGames = moreGames;
     manager.buttonSound = sound;
-    manager.publisherWebSite = layout::kWebsite;
+}
+
+engine::Text& label(World& world, Transform& parent, const char* name, const std::string& text, engine::Vec2 offset,
+                    float fontSize, engine::Color color) {
+    auto& o = world.createObject(name, &parent);
+    rect(o, {0.5f, 0.5f}, offset, {1000, fontSize * 1.5f});
+    auto& t = o.addComponent<engine::Text>();
+    t.text = text;
+    t.fontSize = fontSize;
+    t.color = color;
+    return t;
+}
+
+// A plain button with a caption: an image of one colour and a text child filling it.
+engine::Button& captionButton(World& world, Transform& parent, const char* name, const std::string& caption,
+                              float y, engine::Vec2 size, engine::Color color, float fontSize) {
+    auto& o = world.createObject(name, &parent);
+    rect(o, {0.5f, 0.5f}, {0, y}, size);
+    o.addComponent<engine::Image>().color = color;
+    auto& b = o.addComponent<engine::Button>();
+    auto& text = world.createObject("Caption", &o.transform()).addComponent<engine::Text>();
+    text.text = caption;
+    text.fontSize = fontSize;
+    text.color = layout::kPopupButtonText;
+    return b;
+}
+
+// The popup is its own canvas with a canvas group (the prompt fades the group and shows and hides
+// its object); the prompt itself sits on an object that stays active.
+void buildRatePopup(World& world) {
+    auto& popup = world.createObject("RatePopup");
+    auto& canvas = popup.addComponent<engine::Canvas>();
+    canvas.referenceResolution = layout::kReferenceResolution;
+    canvas.sortingOrder = layout::kPopupSortingOrder;
+    auto& group = popup.addComponent<engine::CanvasGroup>();
+    auto& backdrop = world.createObject("Backdrop", &popup.transform());
+    backdrop.addComponent<engine::RectTransform>().stretch = {1, 1};
+    auto& shade = backdrop.addComponent<engine::Image>();
+    shade.color = layout::kPopupBackdrop;
+    shade.raycastTarget = true;
+    Transform& b = backdrop.transform();
+    auto& panel = world.createObject("Panel", &b);
+    rect(panel, {0.5f, 0.5f}, layout::kPopupPanelOffset, layout::kPopupPanelSize);
+    panel.addComponent<engine::Image>().color = layout::kPopupPanel;
+
+    label(world, b, "Title", "Enjoying Rimwhirl?", {0, layout::kPopupTitleY}, layout::kPopupTitleFontSize,
+          layout::kTitleColor);
+    label(world, b, "Line", "Would you rate it? It takes a moment.", {0, layout::kPopupLineY},
+          layout::kPopupLineFontSize, engine::Color::white());
+    auto& yes = captionButton(world, b, "ButtonRateNow", "Rate now", layout::kPopupYesY, layout::kPopupButtonSize,
+                              layout::kPopupYesButton, layout::kPopupButtonFontSize);
+    auto& later = captionButton(world, b, "ButtonLater", "Later", layout::kPopupLaterY, layout::kPopupButtonSize,
+                                layout::kPopupButton, layout::kPopupButtonFontSize);
+    auto& never = captionButton(world, b, "ButtonNever", "Never", layout::kPopupNeverY, layout::kPopupButtonSize,
+                                layout::kPopupButton, layout::kPopupButtonFontSize);
+
+    auto& rate = world.createObject("RateUsManager").addComponent<RateUsManager>();
+    rate.btnYes = yes;
+    rate.btnLater = later;
+    rate.btnNever = never;
+    rate.popupCanvasGroup = group;
 }
 
 void buildMenuScene(World& world) {
+    world.createObject("PointerRouter").addComponent<engine::PointerRouter>();
+
     auto& camera = world.createObject("Main Camera");
     camera.setTag("MainCamera");
     camera.transform().setPosition(layout::kCameraPosition);
@@ -399,17 +495,45 @@ void buildMenuScene(World& world) {
 
     auto& screen = world.createObject("MenuScreen");
     screen.addComponent<engine::Canvas>().referenceResolution = layout::kReferenceResolution;
-    auto& title = world.createObject("Title", &screen.transform());
-    rect(title, {0.5f, 0.5f}, {0, 0}, layout::kMenuTitleSize);
+    Transform& s = screen.transform();
+    auto& title = world.createObject("Title", &s);
+    rect(title, {0.5f, 0.5f}, {0, layout::kMenuTitleY}, layout::kMenuTitleSize);
     auto& text = title.addComponent<engine::Text>();
     text.text = "Rimwhirl";
     text.fontSize = layout::kMenuTitleFontSize;
+    label(world, s, "Line", "All 999 levels played!", {0, layout::kMenuLineY}, layout::kMenuLineFontSize,
+          engine::Color::white());
+
+    // Start leads to the next scene, the game, which goes on from the last level played.
+    auto& start = captionButton(world, s, "ButtonStart", "Play again", layout::kMenuStartY, layout::kMenuButtonSize,
+                                layout::kPopupYesButton, layout::kMenuButtonFontSize);
+    auto& starter = start.gameObject().addComponent<ButtonStart>();
+    const engine::Ref<ButtonStart> startRef(starter);
+    start.onClick.addListener([startRef] {
+        if (startRef) startRef->OnClickedButtonStart();
+    });
+
+    // Opens the leaderboard by itself; its caption takes its text from SetText.
+    auto& leaderboard = captionButton(world, s, "ButtonOpenLeaderboard", "", layout::kMenuLeaderboardY,
+                                      layout::kMenuButtonSize, layout::kPopupButton, layout::kMenuButtonFontSize);
+    leaderboard.gameObject().addComponent<OpenLeaderboard>();
+    leaderboard.transform().child(0)->gameObject().addComponent<SetText>();
+
+    auto& moreGames = captionButton(world, s, "ButtonMoreGames", "More games", layout::kMenuMoreGamesY,
+                                    layout::kMenuButtonSize, layout::kPopupButton, layout::kMenuButtonFontSize);
+    auto& opener = moreGames.gameObject().addComponent<OpenMoreGames>();
+    const engine::Ref<OpenMoreGames> openerRef(opener);
+    moreGames.onClick.addListener([openerRef] {
+        if (openerRef) openerRef->OnClicked();
+    });
 }
 
 }  // namespace
 
 void BuildGameScene(World& world) {
     const auto sprites = std::make_shared<const Sprites>();
+
+    world.createObject("PointerRouter").addComponent<engine::PointerRouter>();
 
     // First, so that it is the first active audio source of the scene and the effects do not
     // share the music's source (whose pitch the failure bends).
@@ -458,6 +582,7 @@ void BuildGameScene(World& world) {
     game.spriteDotGameOverZoom = dotSprite;
 
     buildGameScreen(world);
+    buildRatePopup(world);
 
     world.createObject("LevelManager").addComponent<LevelManager>();
     world.createObject("InputTouch").addComponent<InputTouch>();
@@ -472,7 +597,7 @@ void BuildGameScene(World& world) {
     constant.FailColor = layout::kFailColor;
     constant.SuccessColor = layout::kSuccessColor;
     constant.BackgroundColor = layout::kBackgroundColor;
-    constant.url = layout::kWebsite;
+    constant.url = Links::PublisherWebSite;
 }
 
 void RegisterScenes(World& world) {
