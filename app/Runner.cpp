@@ -15,12 +15,17 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Ads.h"
 #include "engine/platform/DataDir.h"
+#include "engine/platform/LocalAds.h"
 #include "engine/platform/LocalSocial.h"
 #include "engine/storage/SqliteStore.h"
 #include "game/GameManager.h"
 #include "game/Util.h"
 #include "services/AdsManager.h"
+#include "services/Links.h"
 #include "social/LeaderboardManager.h"
+#ifdef RIMWHIRL_HAS_WINDOW
+#include "engine/backend/sdl/SdlUrlOpener.h"
+#endif
 
 namespace app {
 namespace {
@@ -87,6 +92,25 @@ private:
 
 void printError(std::FILE* err, const std::string& line) { std::fprintf(err, "rimwhirl: %s\n", line.c_str()); }
 
+/// Links open in the system browser only from the window; headless runs log them.
+struct LinkOpener {
+    LinkOpener(bool window, engine::Log& log) {
+#ifdef RIMWHIRL_HAS_WINDOW
+        if (window) opener_ = std::make_unique<engine::SdlUrlOpener>(&log);
+#else
+        (void)window;
+        (void)log;
+#endif
+        Links::Bind(opener_.get());
+    }
+    ~LinkOpener() { Links::Bind(nullptr); }
+    LinkOpener(const LinkOpener&) = delete;
+    LinkOpener& operator=(const LinkOpener&) = delete;
+
+private:
+    std::unique_ptr<engine::UrlOpener> opener_;
+};
+
 }  // namespace
 
 int RunGame(const Options& options, std::FILE* out, std::FILE* err) {
@@ -127,13 +151,17 @@ int RunGame(const Options& options, std::FILE* out, std::FILE* err) {
         printError(err, storeError);
         return kExitFiles;
     }
-    // No advert network is built in; --no-ads keeps it that way once one is.
-    engine::NoAds ads;
-    engine::LocalSocial social;
-    Bindings bindings(*store, ads);
+    // No advert network is built in: the local stand-in shows its cards, unless --no-ads.
+    engine::NoAds noAds;
+    engine::LocalSocial social(store.get());
+    Bindings bindings(*store, noAds);
+    std::optional<engine::LocalAds> localAds;  // outlives the world, whose cards share its state
 
     engine::World world;
     world.log().setSink(logSink);
+    LinkOpener links(!options.headless, world.log());
+    if (!options.noAds) AdsManager::Bind(&localAds.emplace(world));
+    social.attach(&world);
     LeaderboardManager::Bind(&social, &world.log());
     world.random().setSeed(options.seed ? *options.seed : std::random_device{}());
     // Without --seed the dark-square shuffle is seeded from the clock at every set-up.
@@ -179,6 +207,7 @@ int RunGame(const Options& options, std::FILE* out, std::FILE* err) {
     world.quit();
     world.setTraceSink(nullptr);
     LeaderboardManager::Bind(nullptr, nullptr);
+    social.attach(nullptr);
     backendStatus = backend->finish(world);
     if (status == kExitOk) status = backendStatus;
     if (status == kExitOk && options.untilLevel && !events.reached()) status = kExitUntilLevelMissed;
