@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -61,17 +62,28 @@ bool Window::open(const WindowSettings& settings, std::string& error) {
     // on X11), not through a texture on an OpenGL renderer: on a software GL that upload costs
     // more than all the drawing. (The environment variable still wins.)
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        error = std::string("cannot open a window: ") + SDL_GetError();
+    // With no display SDL falls back to drivers that show nothing (offscreen, dummy); only take
+    // those when SDL_VIDEODRIVER names them. Without X11 or Wayland in sight only the console's
+    // own driver is worth a try, which also keeps the Wayland client from complaining on stderr.
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    const bool driverAsked = asked && *asked;
+    auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    const bool consoleOnly = !driverAsked && !set("DISPLAY") && !set("WAYLAND_DISPLAY");
+    if (consoleOnly) SDL_SetHint(SDL_HINT_VIDEODRIVER, "kmsdrm");
+    const char* noDisplay = "cannot open a window: no display (set DISPLAY, or use --headless)";
+    const int initStatus = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (consoleOnly) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (initStatus != 0) {
+        error = driverAsked ? std::string("cannot open a window: ") + SDL_GetError() : noDisplay;
         return false;
     }
     videoInit_ = true;
-    // With no display SDL falls back to drivers that show nothing; only take those when asked.
     const char* driver = SDL_GetCurrentVideoDriver();
-    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
-        !(asked && *asked)) {
-        error = "no display to open a window on (set DISPLAY, or use --headless)";
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) && !driverAsked) {
+        error = noDisplay;
         return false;
     }
 
