@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/Artwork.h"
 #include "engine/backend/headless/Png.h"
 #include "engine/core/World.h"
 #ifdef RIMWHIRL_HAS_WINDOW
@@ -81,7 +82,11 @@ class WindowBackend final : public Backend {
 public:
     WindowBackend(const Options& options, std::FILE* err) : taker_(options, err) {}
 
-    bool open(std::string& error) { return window_.open(engine::WindowSettings{}, error); }
+    bool open(std::string& error) {
+        if (!window_.open(engine::WindowSettings{}, error)) return false;
+        if (const engine::SpritePtr& icon = artwork().appIcon) window_.setIcon(*icon);
+        return true;
+    }
 
     std::optional<double> beginFrame(engine::World& world) override {
         if (taker_.taken()) return std::nullopt;
