@@ -1,0 +1,270 @@
+// The web build played as a person would, on a phone-sized page with a touch screen: Debian's
+// Chromium driven through playwright-core, real touch events (the browser's own input pipeline),
+// the page served from this machine's loopback address only.
+//
+//   node tests/web/e2e.mjs SITE_DIR [--screenshot FILE.png]
+//
+// Every wait is for a condition the page reports (window.rimwhirl: events, describe()), each
+// bounded; a watchdog ends the whole run after kRunSeconds. The closing line counts the checks.
+import { createRequire } from 'node:module';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const require = createRequire(path.join(here, '..', '..', 'web', 'package.json'));
+
+const kRunSeconds = 150;
+const kBudgetBytes = 3 * 1024 * 1024;
+// A phone in portrait: 390 x 844 CSS pixels at three device pixels each.
+const kPhone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+
+// --- arguments ---------------------------------------------------------------------------------
+
+const args = process.argv.slice(2);
+const site = args[0];
+const shotAt = args.indexOf('--screenshot');
+const screenshotFile = shotAt >= 0 ? args[shotAt + 1] : null;
+if (!site || !fs.existsSync(path.join(site, 'index.html'))) {
+  console.error(`web test: no built page in ${site || '(none given)'}: run scripts/web-build first`);
+  process.exit(2);
+}
+
+let playwright;
+try {
+  playwright = require('playwright-core');
+} catch (e) {
+  console.error('web test: playwright-core is not installed in web/node_modules: run scripts/web-build');
+  process.exit(2);
+}
+
+function findOnPath(names) {
+  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
+    for (const name of names) {
+      const candidate = path.join(dir, name);
+      try {
+        fs.accessSync(candidate, fs.constants.X_OK);
+        return candidate;
+      } catch (e) {
+        // not here
+      }
+    }
+  }
+  return null;
+}
+
+const chromiumPath = findOnPath(['chromium', 'chromium-browser']);
+if (!chromiumPath) {
+  console.error('web test: no chromium on PATH (Debian: apt-get install chromium)');
+  process.exit(2);
+}
+
+// --- the results -------------------------------------------------------------------------------
+
+let passed = 0;
+let failed = 0;
+function ok(name) {
+  ++passed;
+  console.log(`ok - ${name}`);
+}
+function notOk(name, why) {
+  ++failed;
+  console.log(`not ok - ${name}`);
+  for (const line of String(why).split('\n')) console.log(`  # ${line}`);
+}
+
+// --- a static server on the loopback address ---------------------------------------------------
+
+const kTypes = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+const siteRoot = path.resolve(site);
+
+function serve() {
+  const server = http.createServer((req, res) => {
+    let name = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
+    if (name === '/') name = '/index.html';
+    const file = path.resolve(siteRoot, '.' + name);
+    if (!file.startsWith(siteRoot + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      res.writeHead(404, { 'Content-Type': 'text/plain' });
+      res.end('not found');
+      return;
+    }
+    res.writeHead(200, { 'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-store' });
+    fs.createReadStream(file).pipe(res);
+  });
+  return new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', () => resolve(server));
+  });
+}
+
+// --- the run -----------------------------------------------------------------------------------
+
+const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'rimwhirl-web-test-'));
+let context = null;
+let server = null;
+
+const watchdog = setTimeout(async () => {
+  notOk('the run finishes in time', `still running after ${kRunSeconds} s; stopped`);
+  await finish(1);
+}, kRunSeconds * 1000);
+
+async function finish(code) {
+  clearTimeout(watchdog);
+  try {
+    if (context) await context.close();
+  } catch (e) {
+    // the browser is gone already
+  }
+  if (server) server.close();
+  fs.rmSync(profile, { recursive: true, force: true });
+  console.log(`${passed} passed, ${failed} failed`);
+  process.exit(code !== 0 || failed > 0 ? 1 : 0);
+}
+
+const consoleErrors = [];
+const recentLines = [];
+
+async function state(page) {
+  try {
+    return await page.evaluate(() => ({ describe: window.rimwhirl.describe(), events: window.rimwhirl.events.slice(-8) }));
+  } catch (e) {
+    return { unavailable: String(e) };
+  }
+}
+
+/// Waits for fn(page state) in the page to hold; on time-out throws with what the page showed.
+async function waitFor(page, what, fn, arg, seconds) {
+  try {
+    await page.waitForFunction(fn, arg, { timeout: seconds * 1000, polling: 50 });
+  } catch (e) {
+    const s = await state(page);
+    throw new Error(`timed out after ${seconds} s waiting for ${what}\npage: ${JSON.stringify(s)}\nlast console lines:\n${recentLines.join('\n')}`);
+  }
+}
+
+const hasEvent = ([name, key, value, after]) =>
+  window.rimwhirl.events.slice(after).some((e) => e.name === name && (key === null || e.fields[key] === value));
+const showsText = (text) => {
+  const d = window.rimwhirl.describe();
+  return d !== null && d.texts.includes(text);
+};
+
+async function loadPage(page, url) {
+  await page.goto(url, { waitUntil: 'load', timeout: 20000 });
+  await waitFor(page, 'the first frame', () => window.rimwhirl.firstFrameMs !== null, null, 20);
+  return page.evaluate(() => window.rimwhirl.firstFrameMs);
+}
+
+function buttonCentre(d, name) {
+  const b = d.buttons.find((x) => x.name === name);
+  if (!b) throw new Error(`no button ${name} on the page: ${JSON.stringify(d.buttons.map((x) => x.name))}`);
+  return { x: b.x + b.width / 2, y: b.y + b.height / 2, box: b };
+}
+
+async function check(name, body) {
+  try {
+    await body();
+    ok(name);
+    return true;
+  } catch (e) {
+    notOk(name, e && e.message ? e.message : e);
+    return false;
+  }
+}
+
+try {
+  const sizes = ['index.js', 'index.wasm'].map((f) => fs.statSync(path.join(siteRoot, f)).size);
+  const total = sizes[0] + sizes[1];
+  console.log(`# size: index.js ${sizes[0]} bytes + index.wasm ${sizes[1]} bytes = ${(total / 1048576).toFixed(2)} MiB`);
+  await check('the JS and the wasm together stay under 3 MiB', () => {
+    if (total >= kBudgetBytes) throw new Error(`${total} bytes`);
+  });
+
+  server = await serve();
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  const flags = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', '--mute-audio'];
+  if (typeof process.getuid === 'function' && process.getuid() === 0) flags.push('--no-sandbox');
+  context = await playwright.chromium.launchPersistentContext(profile, {
+    executablePath: chromiumPath, headless: true, args: flags, timeout: 30000, ...kPhone,
+  });
+  const page = context.pages()[0] || (await context.newPage());
+  page.on('console', (m) => {
+    recentLines.push(`${m.type()}: ${m.text()}`);
+    if (recentLines.length > 12) recentLines.shift();
+    if (m.type() === 'error') consoleErrors.push(m.text());
+  });
+  page.on('pageerror', (e) => consoleErrors.push(`uncaught: ${e.message}`));
+  page.on('requestfailed', (r) => consoleErrors.push(`request failed: ${r.url()} ${r.failure() && r.failure().errorText}`));
+
+  let firstFrameMs = null;
+  const loaded = await check('the page loads and shows "Level 1 / 999"', async () => {
+    firstFrameMs = await loadPage(page, url);
+    await waitFor(page, 'the label "Level 1 / 999"', showsText, 'Level 1 / 999', 10);
+    const d = await page.evaluate(() => window.rimwhirl.describe());
+    if (d.pixelWidth !== 1170 || d.pixelHeight !== 2532)
+      throw new Error(`the canvas is ${d.pixelWidth} x ${d.pixelHeight} pixels, not the phone's 1170 x 2532`);
+  });
+  if (firstFrameMs !== null) console.log(`# first frame ${firstFrameMs.toFixed(0)} ms after the page was asked for`);
+  if (!loaded) throw new Error('stopping: the page did not come up');
+
+  await check('a touch held from the start of play slashes level 1\'s square and "Level 2 / 999" follows', async () => {
+    await waitFor(page, 'play to start', hasEvent, ['play_started', null, null, 0], 10);
+    const d = await page.evaluate(() => window.rimwhirl.describe());
+    // In the play area: below the top strip, left of the settings column.
+    const at = { x: d.width * 0.4, y: d.height * 0.6, id: 1 };
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [at] });
+    try {
+      await waitFor(page, 'the square to be slashed', hasEvent, ['square_slashed', null, null, 0], 20);
+      await waitFor(page, 'level 2 to start', hasEvent, ['level_started', 'level', 2, 0], 10);
+      await waitFor(page, 'the label "Level 2 / 999"', showsText, 'Level 2 / 999', 5);
+    } finally {
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+      await cdp.detach();
+    }
+    const failures = await page.evaluate(() => window.rimwhirl.events.filter((e) => e.name === 'game_over').length);
+    if (failures !== 0) throw new Error(`the attempt failed ${failures} time(s) on the way`);
+  });
+
+  await check('a reload keeps the progress', async () => {
+    const stored = await page.evaluate(() => window.localStorage.getItem('LEVEL_PLAYED'));
+    if (stored !== '2') throw new Error(`localStorage LEVEL_PLAYED is ${JSON.stringify(stored)}, not "2"`);
+    await loadPage(page, url);
+    await waitFor(page, 'the label "Level 2 / 999" after the reload', showsText, 'Level 2 / 999', 10);
+  });
+
+  await check('the settings button folds the column open by touch', async () => {
+    const before = await page.evaluate(() => window.rimwhirl.describe());
+    const settings = buttonCentre(before, 'ButtonSetting');
+    const like = buttonCentre(before, 'ButtonLike');
+    if (Math.abs(like.y - settings.y) > 1) throw new Error(`the column is not folded at first: ${JSON.stringify(before.buttons)}`);
+    const count = await page.evaluate(() => window.rimwhirl.events.length);
+    await page.touchscreen.tap(settings.x, settings.y);
+    await waitFor(page, 'the column to open', hasEvent, ['settings_toggled', 'open', true, count], 5);
+    // Open: every button of the column below the one before it, none overlapping.
+    await waitFor(page, 'the column\'s buttons to spread out', () => {
+      const names = ['ButtonSetting', 'ButtonLike', 'ButtonLeaderboard', 'ButtonRate', 'ButtonShare', 'ButtonMoreGames', 'ButtonSound'];
+      const d = window.rimwhirl.describe();
+      const boxes = names.map((n) => d.buttons.find((b) => b.name === n));
+      if (boxes.some((b) => !b || !b.visible)) return false;
+      for (let i = 1; i < boxes.length; ++i) if (boxes[i].y < boxes[i - 1].y + boxes[i - 1].height) return false;
+      return boxes[boxes.length - 1].y + boxes[boxes.length - 1].height <= d.height;
+    }, null, 5);
+  });
+
+  if (screenshotFile) {
+    await page.screenshot({ path: screenshotFile });
+    console.log(`# screenshot: ${screenshotFile}`);
+  }
+
+  await check('no console errors from start to end', () => {
+    if (consoleErrors.length > 0) throw new Error(consoleErrors.join('\n'));
+  });
+  await finish(0);
+} catch (e) {
+  notOk('the run', e && e.stack ? e.stack : e);
+  await finish(1);
+}
