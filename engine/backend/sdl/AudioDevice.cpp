@@ -64,6 +64,14 @@ void AudioDevice::lost(Log& log) {
     log.warn("audio: the device went away; no sound from now on");
 }
 
+void AudioDevice::setPaused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    if (device_ == 0) return;
+    if (!paused) SDL_ClearQueuedAudio(device_);
+    SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+}
+
 int AudioDevice::queuedFrames() const {
     if (device_ == 0) return 0;
     return static_cast<int>(SDL_GetQueuedAudioSize(device_) / (2 * sizeof(float)));
@@ -76,6 +84,7 @@ int AudioDevice::framesToRender(double seconds, int sampleRate, int queuedFrames
 }
 
 void AudioDevice::feed(Mixer& mixer, double seconds) {
+    if (paused_) return;
     // Without a device the queue is taken as full, so exactly the frame's share is pulled.
     const int queued = device_ != 0 ? queuedFrames() : kQueuedBuffers * kBufferFrames;
     const int frames = framesToRender(seconds, sampleRate_, queued);

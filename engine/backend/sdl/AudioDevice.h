@@ -35,6 +35,10 @@ public:
     /// Renders about `seconds` of the mixer (more when the queue ran low, less when it is long)
     /// and queues it.
     void feed(Mixer& mixer, double seconds);
+    /// Holds the device still (the window is minimised) or lets it play again from an empty
+    /// queue. The mixer is not pulled meanwhile, so the music carries on where it stopped.
+    void setPaused(bool paused);
+    bool paused() const { return paused_; }
     /// The device went away (unplugged): silence from now on, one log line.
     void lost(Log& log);
     /// Sample frames waiting in the device queue.
@@ -47,6 +51,7 @@ public:
 private:
     std::uint32_t device_ = 0;
     bool subsystem_ = false;
+    bool paused_ = false;
     int sampleRate_ = 48000;
     std::vector<float> buffer_;
 };

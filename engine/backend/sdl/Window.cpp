@@ -152,6 +152,7 @@ void Window::refreshSizes() {
 }
 
 void Window::setPaused(World& world) {
+    audio_.setPaused(minimized_);  // nobody is looking: silence; merely unfocused: keep playing
     const bool paused = !focused_ || minimized_;
     if (paused == paused_) return;
     paused_ = paused;

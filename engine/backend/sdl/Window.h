@@ -11,7 +11,7 @@
 //   then runs the quit hooks). F11 and Alt+Enter toggle fullscreen.
 // - Losing focus or being minimised runs the pause hooks with true, getting both back with false.
 //   While paused and minimised, beginFrame waits for events (up to a quarter second) instead of
-//   spinning.
+//   spinning, and the sound holds still.
 // - Frames are paced to the world's target frame rate when vsync does not already do it (no
 //   vsync, a screen much faster than the target, or a vsync that lets frames through too fast).
 // - Sound: see AudioDevice.h; never a reason to fail.
