@@ -262,8 +262,10 @@ std::optional<double> Window::beginFrame(World& world) {
     const std::uint64_t now = SDL_GetPerformanceCounter();
     if (lastFrameStart_ != 0) {
         lastDuration_ = seconds(now - lastFrameStart_);
-        intervalMs_.push_back(static_cast<float>(lastDuration_ * 1000));
+        // The statistics are about frames someone sees.
+        if (!minimized_ && !lastMinimized_) intervalMs_.push_back(static_cast<float>(lastDuration_ * 1000));
     }
+    lastMinimized_ = minimized_;
     lastFrameStart_ = frameStart_ = now;
     return lastDuration_;
 }
@@ -281,7 +283,7 @@ void Window::endFrame(World& world, std::vector<std::uint8_t>* capture) {
     // After the frame: what it started (a slash's beep) goes out with this batch.
     audio_.feed(world.audio(), world.time().unscaledDeltaTime());
     if (!minimized_) SDL_RenderPresent(renderer_);
-    workMs_.push_back(static_cast<float>(seconds(SDL_GetPerformanceCounter() - frameStart_) * 1000));
+    if (!minimized_) workMs_.push_back(static_cast<float>(seconds(SDL_GetPerformanceCounter() - frameStart_) * 1000));
     if (!(paused_ && minimized_)) pace();
 }
 

@@ -41,8 +41,8 @@ struct WindowSettings {
     bool sound = true;
 };
 
-/// Frame times the window measured, in milliseconds: `work` is input, game and drawing up to the
-/// present; `interval` is the time from one frame's start to the next.
+/// Frame times the window measured, in milliseconds, leaving out minimised frames: `work` is
+/// input, game and drawing up to the present; `interval` is from one frame's start to the next.
 struct FrameStats {
     int frames = 0;
     double workMean = 0, workP99 = 0, intervalMean = 0, intervalP99 = 0;
@@ -103,6 +103,7 @@ private:
 
     bool quit_ = false;
     bool focused_ = true, minimized_ = false, paused_ = false;
+    bool lastMinimized_ = false;  // at the previous frame's start
     int targetFps_ = 60;
 
     std::uint64_t frameStart_ = 0, lastFrameStart_ = 0, nextDeadline_ = 0;
