@@ -256,7 +256,9 @@ try {
   });
 
   if (screenshotFile) {
-    await page.screenshot({ path: screenshotFile });
+    // Once the ring has grown in, at the phone's CSS size.
+    await waitFor(page, 'play to start for the screenshot', hasEvent, ['play_started', null, null, 0], 10);
+    await page.screenshot({ path: screenshotFile, scale: 'css' });
     console.log(`# screenshot: ${screenshotFile}`);
   }
 
