@@ -9,7 +9,6 @@
 import { createRequire } from 'node:module';
 import fs from 'node:fs';
 import http from 'node:http';
-import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -101,8 +100,9 @@ function serve() {
 
 // --- the run -----------------------------------------------------------------------------------
 
-const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'rimwhirl-web-test-'));
+let browser = null;
 let context = null;
+let desktop = null;
 let server = null;
 
 const watchdog = setTimeout(async () => {
@@ -113,12 +113,12 @@ const watchdog = setTimeout(async () => {
 async function finish(code) {
   clearTimeout(watchdog);
   try {
-    if (context) await context.close();
+    // Closing the browser also removes the fresh profile (--user-data-dir) it was started with.
+    if (browser) await browser.close();
   } catch (e) {
     // the browser is gone already
   }
   if (server) server.close();
-  fs.rmSync(profile, { recursive: true, force: true });
   console.log(`${passed} passed, ${failed} failed`);
   process.exit(code !== 0 || failed > 0 ? 1 : 0);
 }
@@ -187,10 +187,10 @@ try {
   const flags = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', '--mute-audio'];
   if (typeof process.getuid === 'function' && process.getuid() === 0) flags.push('--no-sandbox');
-  context = await playwright.chromium.launchPersistentContext(profile, {
-    executablePath: chromiumPath, headless: true, args: flags, timeout: 30000, ...kPhone,
-  });
-  const page = context.pages()[0] || (await context.newPage());
+  // Playwright starts the browser on a fresh --user-data-dir of its own.
+  browser = await playwright.chromium.launch({ executablePath: chromiumPath, headless: true, args: flags, timeout: 30000 });
+  context = await browser.newContext(kPhone);
+  const page = await context.newPage();
   page.on('console', (m) => {
     recentLines.push(`${m.type()}: ${m.text()}`);
     if (recentLines.length > 12) recentLines.shift();
@@ -229,6 +229,27 @@ try {
     if (failures !== 0) throw new Error(`the attempt failed ${failures} time(s) on the way`);
   });
 
+  await check('sound started with the first touch and the mixer feeds it', async () => {
+    await waitFor(page, 'the audio to run with frames queued', () => {
+      const a = window.rimwhirl.audio();
+      return a.state === 'running' && a.queued > 0;
+    }, null, 5);
+  });
+
+  await check('a hidden page pauses the game and carries on when shown again', async () => {
+    const setHidden = (hidden) => {
+      Object.defineProperty(document, 'hidden', { value: hidden, configurable: true });
+      Object.defineProperty(document, 'visibilityState', { value: hidden ? 'hidden' : 'visible', configurable: true });
+      document.dispatchEvent(new Event('visibilitychange'));
+    };
+    await page.evaluate(setHidden, true);
+    await waitFor(page, 'the page to report a pause', () => window.rimwhirl.describe().paused === true, null, 5);
+    await waitFor(page, 'the audio to be suspended', () => window.rimwhirl.audio().state === 'suspended', null, 5);
+    await page.evaluate(setHidden, false);
+    await waitFor(page, 'the page to carry on', () => window.rimwhirl.describe().paused === false, null, 5);
+    await waitFor(page, 'the audio to run again', () => window.rimwhirl.audio().state === 'running', null, 5);
+  });
+
   await check('a reload keeps the progress', async () => {
     const stored = await page.evaluate(() => window.localStorage.getItem('LEVEL_PLAYED'));
     if (stored !== '2') throw new Error(`localStorage LEVEL_PLAYED is ${JSON.stringify(stored)}, not "2"`);
@@ -253,6 +274,34 @@ try {
       for (let i = 1; i < boxes.length; ++i) if (boxes[i].y < boxes[i - 1].y + boxes[i - 1].height) return false;
       return boxes[boxes.length - 1].y + boxes[boxes.length - 1].height <= d.height;
     }, null, 5);
+  });
+
+  await check('without a touch screen the mouse plays: a held button slashes level 1\'s square', async () => {
+    // A second window of the same browser, desktop-sized, no touch, its own fresh storage.
+    desktop = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+    const mousePage = await desktop.newPage();
+    const pageLines = [];
+    mousePage.on('console', (m) => {
+      if (m.type() === 'error') consoleErrors.push(`desktop page: ${m.text()}`);
+      if (m.text().startsWith('page: ')) pageLines.push(m.text());
+    });
+    mousePage.on('pageerror', (e) => consoleErrors.push(`desktop page, uncaught: ${e.message}`));
+    await loadPage(mousePage, url);
+    await waitFor(mousePage, 'the label "Level 1 / 999"', showsText, 'Level 1 / 999', 10);
+    const d = await mousePage.evaluate(() => window.rimwhirl.describe());
+    if (d.width !== 600 || d.height !== 800) throw new Error(`the page is ${d.width} x ${d.height}, not the 3:4 column 600 x 800`);
+    if (pageLines.length !== 1 || pageLines[0].includes('touch')) throw new Error(`not the mouse path: ${JSON.stringify(pageLines)}`);
+    await waitFor(mousePage, 'play to start', hasEvent, ['play_started', null, null, 0], 10);
+    const left = (1280 - d.width) / 2;
+    await mousePage.mouse.move(left + d.width * 0.4, d.height * 0.6);
+    await mousePage.mouse.down();
+    try {
+      await waitFor(mousePage, 'level 2 to start', hasEvent, ['level_started', 'level', 2, 0], 30);
+    } finally {
+      await mousePage.mouse.up();
+    }
+    await desktop.close();
+    desktop = null;
   });
 
   if (screenshotFile) {

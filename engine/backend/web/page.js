@@ -258,6 +258,14 @@ mergeInto(LibraryManager.library, {
       if (!RW.page) return null;
       return JSON.parse(UTF8ToString(Module['_rw_page_describe'](RW.page)));
     };
+    // 'off' (switched off), 'waiting' (for the first touch, click or key), or the audio
+    // context's state ('running', 'suspended'), with the frames queued for it.
+    api['audio'] = function() {
+      const a = RW.audio;
+      if (!a) return {state: 'off', queued: 0};
+      if (a.failed) return {state: 'failed', queued: 0};
+      return {state: a.ctx ? a.ctx.state : 'waiting', queued: a.count};
+    };
   },
 
   rw_page_first_frame: function() {
