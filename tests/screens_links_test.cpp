@@ -1,0 +1,225 @@
+// The small buttons and links, and the local leaderboard behind them: which address a store
+// button opens, what the single-action components do, and the lazy sign-in, the kept best scores
+// and the overlay of the leaderboard on this machine.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/platform/LocalSocial.h"
+#include "engine/platform/UrlOpener.h"
+#include "engine/storage/MemoryStore.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/PointerRouter.h"
+#include "engine/ui/Text.h"
+#include "game/Util.h"
+#include "services/Links.h"
+#include "social/LeaderboardManager.h"
+#include "ui/ButtonStart.h"
+#include "ui/LoadSite.h"
+#include "ui/OnClickWebButton.h"
+#include "ui/OpenLeaderboard.h"
+#include "ui/OpenMoreGames.h"
+#include "ui/PostScore.h"
+#include "ui/ReloadScene.h"
+#include "ui/SetText.h"
+
+namespace {
+
+struct RecordingOpener : engine::UrlOpener {
+    std::vector<std::string> opened;
+    void open(const std::string& url) override { opened.push_back(url); }
+};
+
+constexpr const char* kBoard = "org.rimwhirl.levels";
+
+class LinksTest : public ::testing::Test {
+protected:
+    engine::MemoryStore store;
+    RecordingOpener opener;
+    std::int64_t clock = 1738343045;  // 2025-01-31 17:04:05 UTC
+    engine::LocalSocial social{&store, [this] { return clock; }};
+    engine::World world;
+
+    void SetUp() override {
+        Util::Bind(&store);
+        Links::Bind(&opener);
+        social.attach(&world);
+        LeaderboardManager::Bind(&social, &world.log());
+        LeaderboardManager::LEADERBOARDID(kBoard);
+        world.createObject("router").addComponent<engine::PointerRouter>();
+    }
+    void TearDown() override {
+        social.attach(nullptr);
+        LeaderboardManager::Bind(nullptr, nullptr);
+        Links::Bind(nullptr);
+        Util::Bind(nullptr);
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            world.frame(1.0 / 60);
+            world.input().endFrame();
+            social.pump();
+        }
+    }
+    /// A full-screen button on a canvas of its own, carrying T.
+    template <class T>
+    T& OnButton(engine::Button** button = nullptr) {
+        world.beginBuild();
+        auto& canvas = world.createObject("canvas");
+        canvas.addComponent<engine::Canvas>();
+        auto& o = world.createObject("button", &canvas.transform());
+        o.addComponent<engine::Image>();
+        engine::Button& b = o.addComponent<engine::Button>();
+        T& t = o.addComponent<T>();
+        world.endBuild();
+        if (button) *button = &b;
+        return t;
+    }
+    void SignIn() {
+        LeaderboardManager::AuthAndroid();
+        social.pump();
+    }
+};
+
+struct PrecedenceRow {
+    bool apple, google, amazon;
+    const char* opens;
+};
+
+// Attached at the first frame, so each row runs one frame before its click.
+TEST_F(LinksTest, StoreButtonPrecedence) {
+    const std::vector<PrecedenceRow> rows = {
+        {false, false, false, "A"}, {true, false, false, "A"}, {false, true, false, "G"},
+        {false, false, true, "M"},  {true, true, false, "A"},  {false, true, true, "G"},
+        {true, true, true, "A"},
+    };
+    for (const PrecedenceRow& row : rows) {
+        SCOPED_TRACE(std::string(row.apple ? "apple " : "") + (row.google ? "google " : "") +
+                     (row.amazon ? "amazon" : ""));
+        engine::Button* button = nullptr;
+        auto& web = OnButton<OnClickWebButton>(&button);
+        web.isAppleStore = row.apple;
+        web.isGoogleStore = row.google;
+        web.isAmazonStore = row.amazon;
+        web.urlAppleStore = "A";
+        web.urlGoogleStore = "G";
+        web.urlAmazonStore = "M";
+        button->click();
+        EXPECT_TRUE(opener.opened.empty()) << "not attached before the first frame";
+        Frames(1);
+        button->click();
+        EXPECT_EQ(opener.opened, std::vector<std::string>{row.opens});
+        opener.opened.clear();
+        world.destroy(web.gameObject().transform().parent()->gameObject());
+    }
+}
+
+// The default links go over unchanged, the empty Google one included.
+TEST_F(LinksTest, StoreButtonDefaults) {
+    auto& web = OnButton<OnClickWebButton>();
+    web.OnClicked();
+    web.isGoogleStore = true;
+    web.OnClicked();
+    EXPECT_EQ(opener.opened, (std::vector<std::string>{Links::AppleStorePage, ""}));
+    EXPECT_TRUE(Links::AppleStorePage.rfind("https://", 0) == 0);
+}
+
+TEST_F(LinksTest, SingleActionComponents) {
+    SignIn();
+    engine::Button* postButton = nullptr;
+    auto& post = OnButton<PostScore>(&postButton);
+    EXPECT_EQ(post.score, 10);
+    postButton->click();
+    EXPECT_EQ(social.bestScore(kBoard), 10);
+
+    engine::Button* boardButton = nullptr;
+    OnButton<OpenLeaderboard>(&boardButton);
+    boardButton->click();
+    EXPECT_EQ(social.leaderboardShown(), 1);
+
+    OnButton<LoadSite>().OpenURL();
+    OnButton<OpenMoreGames>().OnClicked();
+    EXPECT_EQ(opener.opened, (std::vector<std::string>{Links::PublisherWebSite, Links::MoreGamesPage}));
+
+    world.beginBuild();
+    auto& label = world.createObject("label");
+    auto& text = label.addComponent<engine::Text>();
+    label.addComponent<SetText>();
+    world.endBuild();
+    EXPECT_EQ(text.text, "Open Leaderboard");
+}
+
+TEST_F(LinksTest, StartLoadsTheNextSceneAndReloadTheFirst) {
+    std::vector<std::string> loaded;
+    world.onSceneLoaded = [&](const std::string& name) { loaded.push_back(name); };
+    engine::Button* reload = nullptr;
+    world.addScene("Menu", [&](engine::World& w) {
+        w.createObject("start").addComponent<ButtonStart>();
+    });
+    world.addScene("Game", [&](engine::World& w) {
+        w.createObject("canvas").addComponent<engine::Canvas>();
+        auto& o = w.createObject("reload", &w.find("canvas")->transform());
+        reload = &o.addComponent<engine::Button>();
+        o.addComponent<ReloadScene>();
+    });
+    world.loadScene("Menu");
+    world.findObjectOfType<ButtonStart>()->OnClickedButtonStart();
+    reload->click();
+    EXPECT_EQ(loaded, (std::vector<std::string>{"Menu", "Game", "Menu"}));
+}
+
+// Signed out, a report is dropped and asks for sign-in, which comes with the next pump.
+TEST_F(LinksTest, TheLeaderboardDropsTheFirstScoreThenKeepsTheBest) {
+    LeaderboardManager::ReportScore(3);
+    EXPECT_EQ(social.authenticationRequests(), 1);
+    EXPECT_FALSE(LeaderboardManager::IsInitialized());
+    social.pump();
+    EXPECT_TRUE(LeaderboardManager::IsInitialized());
+    EXPECT_TRUE(social.boards().empty()) << "the first score is lost, not queued";
+
+    LeaderboardManager::ReportScore(5);
+    clock += 60;
+    LeaderboardManager::ReportScore(4);
+    EXPECT_EQ(social.bestScore(kBoard), 5);
+    EXPECT_EQ(social.bestTime(kBoard), "2025-01-31 17:04:05");
+    LeaderboardManager::ReportScore(9);
+    EXPECT_EQ(social.bestScore(kBoard), 9);
+    EXPECT_EQ(social.bestTime(kBoard), "2025-01-31 17:05:05");
+    EXPECT_EQ(social.authenticationRequests(), 1);
+
+    // Kept in the progress store: another run reads them back.
+    engine::LocalSocial later(&store);
+    EXPECT_EQ(later.bestScore(kBoard), 9);
+    EXPECT_EQ(later.boards(), std::vector<std::string>{kBoard});
+}
+
+// One overlay at a time, listing the best scores; a click anywhere on it closes it.
+TEST_F(LinksTest, TheLeaderboardOverlayListsTheBestAndClosesOnAClick) {
+    SignIn();
+    LeaderboardManager::ReportScore(12);
+    LeaderboardManager::ShowLeaderboardUI();
+    LeaderboardManager::ShowLeaderboardUI();
+    EXPECT_EQ(social.leaderboardShown(), 2);
+    ASSERT_TRUE(social.overlayUp());
+    int overlays = 0, rows = 0;
+    for (const auto& o : world.objects()) {
+        overlays += o->name() == "Leaderboard overlay";
+        if (auto* t = o->getComponent<engine::Text>()) rows += t->text == std::string(kBoard) + ": 12";
+    }
+    EXPECT_EQ(overlays, 1);
+    EXPECT_EQ(rows, 1);
+
+    world.input().pressMouse({100, 100});
+    Frames(1);
+    EXPECT_FALSE(social.overlayUp());
+    EXPECT_EQ(world.find("Leaderboard overlay"), nullptr);
+}
+
+}  // namespace

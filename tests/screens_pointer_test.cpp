@@ -1,0 +1,108 @@
+// Presses on the game screen's buttons, where they are on the screen: they click the button and
+// never reach the game's touch input; presses elsewhere still do.
+#include <string>
+#include <vector>
+
+#include "engine/ui/Button.h"
+#include "engine/ui/GridLayoutGroup.h"
+#include "engine/ui/PointerRouter.h"
+#include "engine/ui/UiSystem.h"
+#include "tests/game_scene_fixture.h"
+
+namespace {
+
+using gametest::GameSceneTest;
+
+/// Counts what the game's touch input raises.
+struct TouchCounter {
+    int downs = 0, ups = 0;
+    void Down(engine::Vec3) { ++downs; }
+    void Up(engine::Vec3) { ++ups; }
+};
+
+class PointerTest : public GameSceneTest {
+protected:
+    TouchCounter touches;
+
+    void SetUp() override {
+        GameSceneTest::SetUp();
+        InputTouch::onTouchDown.Subscribe(InputTouch::OnTouchDown::Of<&TouchCounter::Down>(&touches));
+        InputTouch::onTouchUp.Subscribe(InputTouch::OnTouchDown::Of<&TouchCounter::Up>(&touches));
+    }
+    engine::Vec2 At(const engine::Component& c) {
+        engine::UiFrame frame;
+        EXPECT_TRUE(engine::resolveUiFrame(c.gameObject(), world.input().screenWidth(), world.input().screenHeight(),
+                                           frame));
+        return frame.screenRect().centre();
+    }
+    void Tap(engine::Vec2 p) {
+        Press(p);
+        Release(p);
+    }
+    void Click(engine::Vec2 p) {
+        world.input().pressMouse(p);
+        Frames(1);
+        world.input().releaseMouse(p);
+        Frames(1);
+    }
+    float ColumnSpacing() {
+        return canvas().buttonSetting->transform().parent()->gameObject().getComponent<engine::GridLayoutGroup>()->spacing.y;
+    }
+};
+
+// A tap during the 1 s fold is ignored; the next one folds the column back, turning the other way.
+TEST_F(PointerTest, TheSettingsButtonTogglesOncePerSecondAndTheGameSeesNoTap) {
+    Open();
+    Frames(10);
+    engine::Button& settings = *canvas().buttonSetting;
+    const engine::Vec2 at = At(settings);
+    Tap(at);
+    EXPECT_FALSE(settings.enabled());
+    Frames(28);
+    Tap(at);  // 0.5 s in: ignored
+    Frames(30);
+    EXPECT_EQ(ColumnSpacing(), 10);
+    EXPECT_TRUE(settings.enabled());
+    EXPECT_FLOAT_EQ(settings.transform().localRotation(), 360);
+    EXPECT_EQ(trace.count("settings_toggled"), 1);
+
+    Tap(at);
+    Frames(60);
+    EXPECT_EQ(ColumnSpacing(), -43);
+    EXPECT_FLOAT_EQ(settings.transform().localRotation(), -360);  // from 0 as reported: one turn back
+    EXPECT_EQ(trace.count("settings_toggled"), 2);
+
+    EXPECT_EQ(touches.downs, 0);
+    EXPECT_EQ(touches.ups, 0);
+    EXPECT_EQ(world.findObjectOfType<engine::PointerRouter>()->pressesTaken(), 3);
+}
+
+TEST_F(PointerTest, ATapOffTheButtonsReachesTheGame) {
+    Open();
+    Frames(10);
+    Tap(kCentre);
+    EXPECT_EQ(touches.downs, 1);
+    EXPECT_EQ(touches.ups, 1);
+    // A button that is not shown (the unlock offer at scale 0) takes nothing either.
+    Tap(At(*canvas().buttonUnlock));
+    EXPECT_EQ(touches.downs, 2);
+}
+
+// Off a phone the mouse is the pointer: the press and its release both stay away from the game.
+TEST_F(PointerTest, TheMouseClicksTheSoundButton) {
+    world.input().setMobilePlatform(false);
+    Open();
+    Click(At(*canvas().buttonSetting));
+    Frames(60);
+    Click(At(*canvas().buttonSound));
+    EXPECT_FALSE(Util::SoundIsOn());
+    ASSERT_EQ(trace.count("sound"), 1);
+    EXPECT_EQ(touches.downs, 0);
+    EXPECT_EQ(touches.ups, 0);
+
+    world.input().pressMouse(kCentre);
+    Frames(1);
+    EXPECT_EQ(touches.downs, 1);
+}
+
+}  // namespace
