@@ -25,9 +25,7 @@ public:
         : file_(options.screenshotFile.value_or("")), at_(options.screenshotAt.value_or(0)), err_(err) {}
 
     bool wanted() const { return !file_.empty(); }
-    bool due(engine::World& world) const {
-        return wanted() && !taken_ && world.time().realTime() >= at_ - kTimeSlack;
-    }
+    bool due(engine::World& world) const { return wanted() && !taken_ && world.time().realTime() >= at_ - kTimeSlack; }
     bool taken() const { return taken_; }
 
     void write(int width, int height, const std::vector<std::uint8_t>& rgba) {
@@ -41,8 +39,8 @@ public:
 
     int finish(engine::World& world) {
         if (!wanted() || taken_) return status_;
-        std::fprintf(err_, "rimwhirl: --screenshot: the run ended at %.3f s, before --at %g\n",
-                     world.time().realTime(), at_);
+        std::fprintf(err_, "rimwhirl: --screenshot: the run ended at %.3f s, before --at %g\n", world.time().realTime(),
+                     at_);
         return kExitUsage;
     }
 

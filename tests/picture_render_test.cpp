@@ -145,14 +145,15 @@ TEST_F(PictureTest, SpritesLandWhereTheCameraPutsThem) {
             EXPECT_TRUE(near(pic.at(p), colour)) << "at " << local.x << ", " << local.y;
         };
         for (Vec2 local : {Vec2{0, 0}, Vec2{0.6f, 0.6f}, Vec2{-0.6f, 0.55f}, Vec2{0.6f, -0.6f}}) expectAt(local, red);
-        for (Vec2 local : {Vec2{0.95f, 0}, Vec2{0, 0.95f}, Vec2{-0.95f, -0.2f}, Vec2{0.2f, -0.95f}}) expectAt(local, bg);
+        for (Vec2 local : {Vec2{0.95f, 0}, Vec2{0, 0.95f}, Vec2{-0.95f, -0.2f}, Vec2{0.2f, -0.95f}})
+            expectAt(local, bg);
         EXPECT_GE(checked, 5);
     }
 }
 
 TEST_F(PictureTest, AWiderScreenShowsMoreToTheSides) {
     square({8, 0, 0}, kGreen, 1);
-    const Picture wide = picture(400, 200);  // half width 10 units
+    const Picture wide = picture(400, 200);    // half width 10 units
     const Picture square = picture(200, 200);  // half width 5 units: x = 8 is off screen
     EXPECT_TRUE(near(wide.at(screenOf({8, 0, 0}, wide)), rgb(kGreen)));
     EXPECT_FALSE(square.inside(screenOf({8, 0, 0}, square)));
@@ -164,7 +165,7 @@ TEST_F(PictureTest, DrawOrderIsSortingOrderThenDepthThenCreation) {
     square({-3, 0, 0}, kBlue, 1.5f, 2);
     square({-3, 0, -5}, kRed, 1.5f, 1);  // nearer, but a lower sorting order
     square({0, 0, -1}, kGreen, 1.5f, 0);
-    square({0, 0, 0}, kRed, 1.5f, 0);    // same order, farther: behind although made later
+    square({0, 0, 0}, kRed, 1.5f, 0);  // same order, farther: behind although made later
     square({3, 0, 0}, kRed, 1.5f, 0);
     square({3, 0, 0}, kYellow, 1.5f, 0);  // same order and depth: the later one is in front
     const Picture pic = picture(200, 200);
@@ -295,10 +296,10 @@ TEST_F(PictureTest, UiDrawsOverTheWorldAtItsReferencePlaces) {
     square({0, 0, 0}, kRed, 20);  // the whole view
     // Reference 200 x 200 on a 400 x 400 picture: two pixels per reference pixel.
     GameObject& high = canvas(world, 5, {200, 200});
-    GameObject& low = canvas(world, 1, {200, 200});  // made later, drawn under `high`
-    uiImage(world, high, {0, 0}, {30, 40}, {20, 20}, kGreen);          // centre at (60, 80) pixels
-    uiImage(world, low, {1, 1}, {-50, -50}, {40, 40}, kBlue);        // centre at (300, 300)
-    uiImage(world, high, {1, 1}, {-50, -50}, {10, 10}, kYellow);       // over the blue: a higher canvas order
+    GameObject& low = canvas(world, 1, {200, 200});               // made later, drawn under `high`
+    uiImage(world, high, {0, 0}, {30, 40}, {20, 20}, kGreen);     // centre at (60, 80) pixels
+    uiImage(world, low, {1, 1}, {-50, -50}, {40, 40}, kBlue);     // centre at (300, 300)
+    uiImage(world, high, {1, 1}, {-50, -50}, {10, 10}, kYellow);  // over the blue: a higher canvas order
     GameObject& faded = uiImage(world, low, {0.5f, 0}, {0, 20}, {30, 10}, kWhite);  // centre (200, 40)
     faded.addComponent<CanvasGroup>().alpha = 0.5f;
     GameObject& gone = uiImage(world, high, {0.5f, 0.5f}, {0, 0}, {50, 50}, kWhite);
@@ -366,9 +367,15 @@ TEST_F(PictureTest, TextSitsInItsBoxAsAligned) {
         EXPECT_GT(top - bottom, 20);
         const int mid = (left + right) / 2;
         switch (alignment) {
-            case TextAlignment::Left: EXPECT_LE(left, 56); break;
-            case TextAlignment::Center: EXPECT_NEAR(mid, 200, 6); break;
-            case TextAlignment::Right: EXPECT_GE(right, 344); break;
+            case TextAlignment::Left:
+                EXPECT_LE(left, 56);
+                break;
+            case TextAlignment::Center:
+                EXPECT_NEAR(mid, 200, 6);
+                break;
+            case TextAlignment::Right:
+                EXPECT_GE(right, 344);
+                break;
         }
     }
 

@@ -83,7 +83,8 @@ TEST_F(DummyWindowTest, TheExecutableRunsFramesAndTakesScreenshotsInAWindow) {
     EXPECT_EQ(std::system((base + " --frames 5" + quiet).c_str()), 0);
 
     const auto png = dir / "window.png";
-    ASSERT_EQ(std::system((base + " --level 1 --seed 7 --screenshot " + png.string() + " --at 0.25" + quiet).c_str()), 0);
+    ASSERT_EQ(std::system((base + " --level 1 --seed 7 --screenshot " + png.string() + " --at 0.25" + quiet).c_str()),
+              0);
     std::ifstream in(png, std::ios::binary);
     const auto decoded = picturetest::decode({std::istreambuf_iterator<char>(in), {}});
     ASSERT_TRUE(decoded);

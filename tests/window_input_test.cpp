@@ -41,8 +41,8 @@ TEST_F(DeviceInputTest, PositionsBecomeDrawablePixelsWithYUp) {
         Vec2 expected;
     };
     const Case cases[] = {
-        {540, 960, 540, 960, 0, 0, {0, 960}},         // top-left of the window
-        {540, 960, 540, 960, 540, 960, {540, 0}},     // bottom-right
+        {540, 960, 540, 960, 0, 0, {0, 960}},      // top-left of the window
+        {540, 960, 540, 960, 540, 960, {540, 0}},  // bottom-right
         {540, 960, 540, 960, 100, 200, {100, 760}},
         {540, 960, 1080, 1920, 100, 200, {200, 1520}},  // high-DPI: twice the pixels
     };
@@ -156,11 +156,11 @@ TEST(AudioQueue, EachFrameTopsTheQueueUpToTwoBuffersBeyondItsShare) {
         int expected;
     };
     const Case cases[] = {
-        {1.0 / 60, kBuffers, 800},           // steady: exactly the frame's share
-        {1.0 / 60, 0, 800 + kBuffers},       // ran dry: the share plus the lost margin
-        {1.0 / 60, kBuffers + 300, 500},     // a long queue shrinks back
-        {1.0 / 60, 10 * kBuffers, 0},        // never negative
-        {2.0, 0, kRate / 10},                // a stall does not queue seconds of sound
+        {1.0 / 60, kBuffers, 800},        // steady: exactly the frame's share
+        {1.0 / 60, 0, 800 + kBuffers},    // ran dry: the share plus the lost margin
+        {1.0 / 60, kBuffers + 300, 500},  // a long queue shrinks back
+        {1.0 / 60, 10 * kBuffers, 0},     // never negative
+        {2.0, 0, kRate / 10},             // a stall does not queue seconds of sound
         {-1.0, kBuffers, 0},
     };
     for (const Case& c : cases)

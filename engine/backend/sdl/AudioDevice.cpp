@@ -91,8 +91,7 @@ void AudioDevice::feed(Mixer& mixer, double seconds) {
     if (frames == 0) return;
     buffer_.resize(static_cast<std::size_t>(frames) * 2);
     mixer.render(buffer_.data(), frames);
-    if (device_ != 0)
-        SDL_QueueAudio(device_, buffer_.data(), static_cast<Uint32>(buffer_.size() * sizeof(float)));
+    if (device_ != 0) SDL_QueueAudio(device_, buffer_.data(), static_cast<Uint32>(buffer_.size() * sizeof(float)));
 }
 
 }  // namespace engine

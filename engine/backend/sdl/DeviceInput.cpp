@@ -42,8 +42,10 @@ void DeviceInput::letGo(unsigned holder, Vec2 at) {
 
 void DeviceInput::mouseButton(bool down, float windowX, float windowY) {
     mouse_ = fromWindow(windowX, windowY);
-    if (down) hold(kMouse, mouse_);
-    else letGo(kMouse, mouse_);
+    if (down)
+        hold(kMouse, mouse_);
+    else
+        letGo(kMouse, mouse_);
 }
 
 void DeviceInput::mouseMoved(float windowX, float windowY) {
@@ -56,13 +58,16 @@ void DeviceInput::key(Key key, bool down, bool repeat) {
     if (repeat) return;
     const Vec2 centre{drawableWidth_ * 0.5f, drawableHeight_ * 0.5f};
     const unsigned holder = key == Key::Space ? kSpace : kUp;
-    if (down) hold(holder, centre);
-    else letGo(holder, centre);
+    if (down)
+        hold(holder, centre);
+    else
+        letGo(holder, centre);
 }
 
 int DeviceInput::slotOf(std::int64_t fingerId) const {
     for (int i = 0; i < kSlots; ++i)
-        if (fingers_[static_cast<std::size_t>(i)].used && fingers_[static_cast<std::size_t>(i)].id == fingerId) return i;
+        if (fingers_[static_cast<std::size_t>(i)].used && fingers_[static_cast<std::size_t>(i)].id == fingerId)
+            return i;
     return -1;
 }
 

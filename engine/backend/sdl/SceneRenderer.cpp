@@ -50,7 +50,7 @@ struct DrawItem {
     int sortingOrder;
     float z;
     std::size_t sequence;
-    const SpriteRenderer* sprite;   // one of these two
+    const SpriteRenderer* sprite;  // one of these two
     const ParticleSystem* particles;
 };
 
@@ -329,9 +329,8 @@ struct SceneRenderer::Impl {
                                       : text.alignment == TextAlignment::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                                                : TTF_WRAPPED_ALIGN_CENTER);
         // White, so the label's colour (and its tweens) tint it without drawing the text again.
-        SDL_Surface* surface =
-            TTF_RenderUTF8_Blended_Wrapped(font, text.text.c_str(), SDL_Color{255, 255, 255, 255},
-                                           static_cast<Uint32>(std::max(wrapWidth, 0)));
+        SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(font, text.text.c_str(), SDL_Color{255, 255, 255, 255},
+                                                              static_cast<Uint32>(std::max(wrapWidth, 0)));
         if (!surface) return nullptr;
         SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
         TextEntry entry{texture, surface->w, surface->h, frame};
@@ -371,7 +370,8 @@ struct SceneRenderer::Impl {
                     ++counts.uiImages;
                 }
             }
-            if (const Text* text = e.object->getComponent<Text>(); text && text->enabled()) drawText(world, e, *text, flip);
+            if (const Text* text = e.object->getComponent<Text>(); text && text->enabled())
+                drawText(world, e, *text, flip);
         }
     }
 
@@ -405,8 +405,10 @@ struct SceneRenderer::Impl {
                 const Affine2 view = viewMatrix(*camera, width, height);
                 collect(world);
                 for (const DrawItem& item : items) {
-                    if (item.sprite) drawSprite(*item.sprite, view);
-                    else drawParticles(*item.particles, view);
+                    if (item.sprite)
+                        drawSprite(*item.sprite, view);
+                    else
+                        drawParticles(*item.particles, view);
                 }
             }
         }

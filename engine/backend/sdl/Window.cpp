@@ -23,7 +23,9 @@ constexpr int kMinWindowWidth = 120, kMinWindowHeight = 160;
 constexpr double kFitShare = 0.9;  // of the usable screen height the window may take at start
 constexpr std::size_t kVsyncCheckFrames = 60;
 
-double seconds(std::uint64_t ticks) { return static_cast<double>(ticks) / static_cast<double>(SDL_GetPerformanceFrequency()); }
+double seconds(std::uint64_t ticks) {
+    return static_cast<double>(ticks) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
 
 double percentile99(std::vector<float> values) {
     if (values.empty()) return 0;
@@ -55,7 +57,8 @@ bool Window::open(const WindowSettings& settings, std::string& error) {
     // from the mouse.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    // Closing the window or Escape ends the game; a desktop compositor stays on.
+    // Losing focus in fullscreen pauses the game rather than minimising the window; the desktop's
+    // compositor stays on.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     // The software renderer presents through the window system's own framebuffer (shared memory
@@ -67,11 +70,11 @@ bool Window::open(const WindowSettings& settings, std::string& error) {
     // own driver is worth a try, which also keeps the Wayland client from complaining on stderr.
     const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
     const bool driverAsked = asked && *asked;
-    auto set = [](const char* name) {
+    auto hasEnv = [](const char* name) {
         const char* v = std::getenv(name);
         return v && *v;
     };
-    const bool consoleOnly = !driverAsked && !set("DISPLAY") && !set("WAYLAND_DISPLAY");
+    const bool consoleOnly = !driverAsked && !hasEnv("DISPLAY") && !hasEnv("WAYLAND_DISPLAY");
     if (consoleOnly) SDL_SetHint(SDL_HINT_VIDEODRIVER, "kmsdrm");
     const char* noDisplay = "cannot open a window: no display (set DISPLAY, or use --headless)";
     const int initStatus = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -135,8 +138,10 @@ void Window::attach(World& world) {
     world.log().info("window: " + std::to_string(drawableWidth_) + "x" + std::to_string(drawableHeight_) +
                      " pixels on the " + rendererName_ + " renderer" + (vsync_ ? " with vsync" : "") + ", " +
                      (video ? video : "?") + " video");
-    if (sound_) audio_.open(world.audio().sampleRate(), world.log());
-    else world.log().info("audio: no sound (switched off)");
+    if (sound_)
+        audio_.open(world.audio().sampleRate(), world.log());
+    else
+        world.log().info("audio: no sound (switched off)");
 }
 
 void Window::refreshSizes() {
@@ -188,11 +193,15 @@ void Window::handle(World& world, const SDL_Event& e) {
         case SDL_KEYUP: {
             const bool down = e.type == SDL_KEYDOWN;
             const SDL_Keycode key = e.key.keysym.sym;
-            if (key == SDLK_SPACE) input_->key(DeviceInput::Key::Space, down, e.key.repeat != 0);
-            else if (key == SDLK_UP) input_->key(DeviceInput::Key::Up, down, e.key.repeat != 0);
-            else if (down && !e.key.repeat && key == SDLK_ESCAPE) quit_ = true;
+            if (key == SDLK_SPACE)
+                input_->key(DeviceInput::Key::Space, down, e.key.repeat != 0);
+            else if (key == SDLK_UP)
+                input_->key(DeviceInput::Key::Up, down, e.key.repeat != 0);
+            else if (down && !e.key.repeat && key == SDLK_ESCAPE)
+                quit_ = true;
             else if (down && !e.key.repeat &&
-                     (key == SDLK_F11 || ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT))))
+                     (key == SDLK_F11 ||
+                      ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT))))
                 setFullscreen(!fullscreen());
             break;
         }
