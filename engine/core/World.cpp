@@ -198,27 +198,34 @@ void World::syncEnabled(Component& c) {
 void World::refreshActivity(GameObject& root) {
     // First settle every flag in the subtree, then run the hooks, re-checking each component's
     // state as we go: a hook may change the hierarchy again, and the last state wins.
-    std::vector<GameObject*> changed;
-    std::vector<Transform*> stack{&root.transform_};
-    while (!stack.empty()) {
-        Transform* t = stack.back();
-        stack.pop_back();
+    // The lists are members, so that switching objects on and off in play allocates nothing once
+    // they have grown. The walk runs no hook, so its stack is always empty between calls; a hook
+    // may come back here, so this call's changes are the entries from `first` on, read by index
+    // (the nested call appends behind them and cuts the list back before it returns).
+    const std::size_t first = activityChanged_.size();
+    activityStack_.push_back(&root.transform_);
+    while (!activityStack_.empty()) {
+        Transform* t = activityStack_.back();
+        activityStack_.pop_back();
         GameObject& o = t->gameObject();
         const bool parentActive = !t->parent_ || t->parent_->gameObject().activeInHierarchy_;
         const bool now = o.activeSelf_ && parentActive;
         if (now != o.activeInHierarchy_) {
             o.activeInHierarchy_ = now;
-            changed.push_back(&o);
+            activityChanged_.push_back(&o);
         } else if (&o != &root) {
             continue;  // unchanged below here
         }
-        for (Transform* child : t->children_) stack.push_back(child);
+        for (Transform* child : t->children_) activityStack_.push_back(child);
     }
-    for (GameObject* o : changed) {
+    const std::size_t last = activityChanged_.size();
+    for (std::size_t k = first; k < last; ++k) {
+        GameObject* o = activityChanged_[k];
         if (!o->activeInHierarchy_)
             for (const auto& c : o->components_) stopRoutines(*c);
         for (std::size_t i = 0; i < o->components_.size(); ++i) syncEnabled(*o->components_[i]);
     }
+    activityChanged_.resize(first);
 }
 
 GameObject* World::find(const std::string& name) const {

@@ -135,6 +135,8 @@ private:
     std::vector<Component*> physicsHooks_, frameHooks_, guiHooks_;
     std::vector<RoutineRecord> routines_;
     std::vector<InvokeRecord> invokes_;
+    std::vector<Transform*> activityStack_;      // refreshActivity's walk
+    std::vector<GameObject*> activityChanged_;  // refreshActivity's changes, nested calls stacked
     bool destroyPending_ = false;
     int buildDepth_ = 0;
     bool inFrame_ = false;

@@ -10,9 +10,15 @@
 // The frame hooks run in the order the components were added, so this must be the first
 // component of its scene that has a frame hook: scenes place it on their first object. One per
 // scene.
+#include <vector>
+
 #include "engine/core/Component.h"
+#include "engine/core/Handle.h"
+#include "engine/ui/UiSystem.h"
 
 namespace engine {
+
+class Button;
 
 class PointerRouter : public Component {
 public:
@@ -23,6 +29,9 @@ public:
 
 private:
     int taken_ = 0;
+    // Kept from frame to frame, so that a press allocates nothing once they have grown.
+    std::vector<UiElement> elements_;
+    std::vector<Ref<Button>> clicks_;
 };
 
 }  // namespace engine

@@ -143,13 +143,21 @@ void collectUiElements(World& world, int screenWidth, int screenHeight, std::vec
         Walk walk{out, canvas->scaleFactor(screenWidth, screenHeight)};
         walk.visit(*o, rootFrame(*canvas, screenWidth, screenHeight), canvas, 1, true, true);
     }
-    std::stable_sort(out.begin(), out.end(), [](const UiElement& a, const UiElement& b) {
-        return a.canvas->sortingOrder < b.canvas->sortingOrder;
-    });
+    // Stable by canvas sorting order. An insertion sort rather than std::stable_sort, which takes
+    // a buffer from the heap on every call: the elements come canvas by canvas, usually already
+    // in order, so it costs one pass.
+    for (std::size_t i = 1; i < out.size(); ++i) {
+        if (out[i - 1].canvas->sortingOrder <= out[i].canvas->sortingOrder) continue;
+        const UiElement e = out[i];
+        std::size_t j = i;
+        for (; j > 0 && out[j - 1].canvas->sortingOrder > e.canvas->sortingOrder; --j) out[j] = out[j - 1];
+        out[j] = e;
+    }
 }
 
-Button* uiHitTest(World& world, Vec2 screenPoint, int screenWidth, int screenHeight) {
-    std::vector<UiElement> elements;
+namespace {
+
+Button* hitTest(World& world, Vec2 screenPoint, int screenWidth, int screenHeight, std::vector<UiElement>& elements) {
     collectUiElements(world, screenWidth, screenHeight, elements);
     const UiElement* target = frontTarget(elements, screenPoint);
     if (!target) return nullptr;
@@ -157,10 +165,29 @@ Button* uiHitTest(World& world, Vec2 screenPoint, int screenWidth, int screenHei
     return button && button->isInteractable() ? button : nullptr;
 }
 
-bool uiBlocksPoint(World& world, Vec2 screenPoint, int screenWidth, int screenHeight) {
-    std::vector<UiElement> elements;
+bool blocksPoint(World& world, Vec2 screenPoint, int screenWidth, int screenHeight, std::vector<UiElement>& elements) {
     collectUiElements(world, screenWidth, screenHeight, elements);
     return frontTarget(elements, screenPoint) != nullptr;
+}
+
+}  // namespace
+
+Button* uiHitTest(World& world, Vec2 screenPoint, int screenWidth, int screenHeight) {
+    std::vector<UiElement> elements;
+    return hitTest(world, screenPoint, screenWidth, screenHeight, elements);
+}
+
+bool uiBlocksPoint(World& world, Vec2 screenPoint, int screenWidth, int screenHeight) {
+    std::vector<UiElement> elements;
+    return blocksPoint(world, screenPoint, screenWidth, screenHeight, elements);
+}
+
+Button* uiHitTest(World& world, Vec2 screenPoint, std::vector<UiElement>& elements) {
+    return hitTest(world, screenPoint, world.input().screenWidth(), world.input().screenHeight(), elements);
+}
+
+bool uiBlocksPoint(World& world, Vec2 screenPoint, std::vector<UiElement>& elements) {
+    return blocksPoint(world, screenPoint, world.input().screenWidth(), world.input().screenHeight(), elements);
 }
 
 Button* uiHitTest(World& world, Vec2 screenPoint) {

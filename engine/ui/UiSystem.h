@@ -61,4 +61,9 @@ bool uiBlocksPoint(World& world, Vec2 screenPoint, int screenWidth, int screenHe
 Button* uiHitTest(World& world, Vec2 screenPoint);
 bool uiBlocksPoint(World& world, Vec2 screenPoint);
 
+/// The same again, collecting into `elements` (keep it across frames, so that a caller asking
+/// every frame allocates nothing once it has grown).
+Button* uiHitTest(World& world, Vec2 screenPoint, std::vector<UiElement>& elements);
+bool uiBlocksPoint(World& world, Vec2 screenPoint, std::vector<UiElement>& elements);
+
 }  // namespace engine
