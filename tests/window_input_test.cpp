@@ -1,6 +1,6 @@
 // What the window's devices feed the game: coordinates turned into drawable pixels with y up,
 // the mouse and the keys as one primary button, fingers as touches with the mobile switch, focus
-// loss letting go; and how much audio a frame queues.
+// loss letting go, Escape as quit or back press; and how much audio a frame queues.
 #ifdef RIMWHIRL_HAS_WINDOW
 
 #include <gtest/gtest.h>
@@ -146,6 +146,23 @@ TEST_F(DeviceInputTest, FingersBecomeTouchesAndTheFirstMakesTheScreenMobile) {
         EXPECT_TRUE(input.touch(i).phase == TouchPhase::Ended || input.touch(i).phase == TouchPhase::Canceled);
     input.endFrame();
     EXPECT_EQ(input.touchCount(), 0);
+}
+
+TEST_F(DeviceInputTest, EscapeEndsTheGameUnlessAnOverlayCapturesIt) {
+    EXPECT_TRUE(device.escape());
+    EXPECT_FALSE(input.backDown());
+
+    input.setBackCaptured(true);
+    EXPECT_FALSE(device.escape()) << "captured: no quit";
+    EXPECT_TRUE(input.backDown());
+    input.endFrame();
+    EXPECT_FALSE(input.backDown()) << "a press lasts one frame";
+    EXPECT_TRUE(input.backCaptured()) << "the capture lasts until the overlay clears it";
+    input.reset();
+    EXPECT_TRUE(input.backCaptured());
+
+    input.setBackCaptured(false);
+    EXPECT_TRUE(device.escape());
 }
 
 TEST(AudioQueue, EachFrameTopsTheQueueUpToTwoBuffersBeyondItsShare) {

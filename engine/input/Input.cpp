@@ -59,11 +59,13 @@ void Input::endFrame() {
     });
     for (auto& t : touches_) t.phase = TouchPhase::Stationary;
     down_ = up_ = false;
+    backDown_ = false;
 }
 
 void Input::reset() {
     touches_.clear();
     held_ = down_ = up_ = false;
+    backDown_ = false;
 }
 
 }  // namespace engine

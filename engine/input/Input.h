@@ -30,6 +30,12 @@ public:
     Vec3 mousePosition() const { return {pointer_.x, pointer_.y, 0}; }
     int screenWidth() const { return width_; }
     int screenHeight() const { return height_; }
+    /// The back key (Escape on a desktop) was pressed this frame while captured.
+    bool backDown() const { return backDown_; }
+    bool backCaptured() const { return backCaptured_; }
+    /// While captured (an overlay is up), the back key reaches the game as a back press instead
+    /// of ending it. The capture lasts until cleared: endFrame() and reset() leave it alone.
+    void setBackCaptured(bool captured) { backCaptured_ = captured; }
 
     // What the backend writes.
     void setMobilePlatform(bool mobile) { mobile_ = mobile; }
@@ -43,8 +49,9 @@ public:
     void touchMoved(int fingerId, Vec2 p);
     void touchEnded(int fingerId, Vec2 p);
     void touchCanceled(int fingerId);
+    void pressBack() { backDown_ = true; }
     /// After the frame: Began and Moved become Stationary, Ended and Canceled touches go away,
-    /// the mouse transitions are cleared.
+    /// the mouse transitions and the back press are cleared.
     void endFrame();
     /// Forget every touch and button (focus lost, scene reset).
     void reset();
@@ -54,6 +61,7 @@ private:
     std::vector<Touch> touches_;
     bool mobile_ = false;
     bool held_ = false, down_ = false, up_ = false;
+    bool backDown_ = false, backCaptured_ = false;
     Vec2 pointer_;
     int width_ = 1080, height_ = 1920;
 };

@@ -64,6 +64,12 @@ void DeviceInput::key(Key key, bool down, bool repeat) {
         letGo(holder, centre);
 }
 
+bool DeviceInput::escape() {
+    if (!input_.backCaptured()) return true;
+    input_.pressBack();
+    return false;
+}
+
 int DeviceInput::slotOf(std::int64_t fingerId) const {
     for (int i = 0; i < kSlots; ++i)
         if (fingers_[static_cast<std::size_t>(i)].used && fingers_[static_cast<std::size_t>(i)].id == fingerId)

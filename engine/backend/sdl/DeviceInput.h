@@ -41,6 +41,9 @@ public:
     void mouseButton(bool down, float windowX, float windowY);  // the left button only
     void mouseMoved(float windowX, float windowY);
     void key(Key key, bool down, bool repeat);
+    /// Escape went down: a back press when the game captures it (an overlay is up), else true,
+    /// which asks the window to end the game.
+    bool escape();
     void fingerDown(std::int64_t fingerId, float x01, float y01);
     void fingerMoved(std::int64_t fingerId, float x01, float y01);
     void fingerUp(std::int64_t fingerId, float x01, float y01);

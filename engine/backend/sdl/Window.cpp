@@ -198,7 +198,7 @@ void Window::handle(World& world, const SDL_Event& e) {
             else if (key == SDLK_UP)
                 input_->key(DeviceInput::Key::Up, down, e.key.repeat != 0);
             else if (down && !e.key.repeat && key == SDLK_ESCAPE)
-                quit_ = true;
+                quit_ = input_->escape();
             else if (down && !e.key.repeat &&
                      (key == SDLK_F11 ||
                       ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT))))

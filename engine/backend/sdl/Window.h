@@ -8,7 +8,8 @@
 //   which is also the screen size the game reads and the space of every input position.
 // - Input: see DeviceInput.h. SDL's mouse events made up from touches are dropped, so one finger
 //   is one press. Escape or closing the window ends the loop (beginFrame returns nothing; the app
-//   then runs the quit hooks). F11 and Alt+Enter toggle fullscreen.
+//   then runs the quit hooks), except that while the game captures the back key (an overlay is
+//   up) Escape is a back press instead. F11 and Alt+Enter toggle fullscreen.
 // - Losing focus or being minimised runs the pause hooks with true, getting both back with false.
 //   While paused and minimised, beginFrame waits for events (up to a quarter second) instead of
 //   spinning, and the sound holds still.
