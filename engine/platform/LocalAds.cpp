@@ -219,6 +219,14 @@ void LocalAds::showRewardedVideo(std::function<void(bool)> done) {
 
 bool LocalAds::cardUp() const { return state_->interstitialUp || state_->rewardedUp; }
 
+Button* LocalAds::cardButtonIn(const World& world) {
+    const auto& objects = world.objects();
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+        if (const AdCard* card = (*it)->getComponent<AdCard>(); card && !(*it)->destroyRequested() && card->button)
+            return card->button.get();
+    return nullptr;
+}
+
 Button* LocalAds::cardButton() const {
     for (auto it = state_->buttons.rbegin(); it != state_->buttons.rend(); ++it)
         if (*it && !(*it)->gameObject().destroyRequested()) return it->get();

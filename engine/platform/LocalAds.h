@@ -51,6 +51,9 @@ public:
     bool cardUp() const;
     /// The close or skip button of the newest card up, or nullptr.
     Button* cardButton() const;
+    /// The same for whoever only sees the scene (the built-in player): the button of the newest
+    /// stand-in card in world, from any LocalAds, or nullptr.
+    static Button* cardButtonIn(const World& world);
 
     struct State;
 
