@@ -14,10 +14,15 @@
 #include "engine/input/Input.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Shapes.h"
+#include "engine/platform/LocalAds.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/UiSystem.h"
 #include "game/DotManager.h"
 #include "game/GameManager.h"
 #include "game/GuyAnim.h"
 #include "game/PoolSystem.h"
+#include "ui/RateUsManager.h"
 
 namespace {
 
@@ -318,6 +323,46 @@ double Autoplay::Rise::at(double t) const {
 
 Autoplay::Autoplay(engine::World& world) : world_(world) {}
 
+bool Autoplay::dismissScreens(double realTime) {
+    const engine::Button* target = nullptr;
+    bool later = false;
+    if (const RateUsManager* rate = world_.findObjectOfType<RateUsManager>()) {
+        const bool shown = rate->popupCanvasGroup && rate->popupCanvasGroup->gameObject().activeInHierarchy();
+        // A second tap during the closing fade would run the choice, and the fade, again.
+        if (!shown) {
+            popupTapped_ = false;
+        } else if (!popupTapped_ && rate->listenersAttached() && rate->btnLater) {
+            target = rate->btnLater.get();
+            later = true;
+        }
+    }
+    if (engine::Button* card = engine::LocalAds::cardButtonIn(world_)) {
+        if (card_.get() != card) {
+            card_ = card;
+            cardSeenAt_ = realTime;
+        } else if (!target && realTime - cardSeenAt_ >= kCardPatience - 1e-9) {
+            target = card;
+        }
+    }
+    if (!target) return false;
+
+    engine::Input& input = world_.input();
+    for (int i = 0; i < input.touchCount(); ++i) {
+        const engine::Touch& t = input.touch(i);
+        if (t.fingerId == kFinger && t.phase != engine::TouchPhase::Ended && t.phase != engine::TouchPhase::Canceled) {
+            input.touchEnded(kFinger, t.position);  // the tap comes with the next frame
+            ++touches_;
+            return true;
+        }
+    }
+    engine::UiFrame frame;
+    if (!engine::resolveUiFrame(target->gameObject(), input.screenWidth(), input.screenHeight(), frame)) return false;
+    input.touchBegan(kFinger, frame.screenRect().centre());
+    ++touches_;
+    if (later) popupTapped_ = true;
+    return true;
+}
+
 bool Autoplay::findScene() {
     const auto found = [this] {
         return game_ && pool_ && runner_ && runnerCollider_ && game_->rotatePlayer && game_->obstaclesParent;
@@ -370,6 +415,7 @@ void Autoplay::beforeFrame(double realTime) {
     const engine::Time& clock = world_.time();
     const double now = clock.scaledTime();
     const double dt = (realTime - clock.realTime()) * clock.timeScale();
+    if (dismissScreens(realTime)) return;
     // Nothing moves while game time stands still (an advert, the rate prompt).
     if (!findScene() || dt <= 0) return;
 

@@ -10,11 +10,17 @@
 // phone path, which the run loop switches on); it reads the scene and never writes to it, calls
 // no game operation, and uses no random draw, so a run under --seed repeats exactly. The game
 // never calls it and never needs it.
+//
+// Two screens stop play until a button is pressed, and it presses them like a player, with a tap
+// at the button's place on the screen (the pointer router turns it into a click): the rate popup's
+// "later", once per opening and only once its buttons act, and the close or skip button of an
+// advert stand-in card that has been up for kCardPatience seconds of real time.
 #include <cstdint>
 
 #include "engine/core/Handle.h"
 
 namespace engine {
+class Button;
 class World;
 class Transform;
 class Collider2D;
@@ -36,6 +42,8 @@ public:
 
     /// The finger the player uses; a script's fingers count up from 0.
     static constexpr int kFinger = 9;
+    /// Real seconds an advert card may stay up before the player closes it.
+    static constexpr double kCardPatience = 1;
 
     /// The runner's rise or fall as the player reckons it, on scaled time: the game's tween of
     /// the runner's local Y, OutQuad from `from` at `start` to `to` over `duration`.
@@ -54,6 +62,9 @@ private:
 
     /// Finds the runner, the ring and the pool again after a scene load; false while any is missing.
     bool findScene();
+    /// Taps the button of a screen that stops play, lifting a held finger first; true when it
+    /// wrote a touch this frame.
+    bool dismissScreens(double realTime);
     /// Takes in this frame's angles and tells how they are moving.
     Motion track(double now, double lapAngle, double ringAngle);
 
@@ -80,4 +91,10 @@ private:
     double progressAt_ = 0;
 
     std::int64_t touches_ = 0;
+
+    // The rate popup's "later" was tapped since the popup was last hidden; the advert card's
+    // button last seen, and since when (real seconds).
+    bool popupTapped_ = false;
+    engine::Ref<engine::Button> card_;
+    double cardSeenAt_ = 0;
 };
