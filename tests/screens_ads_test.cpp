@@ -163,6 +163,25 @@ TEST_F(LocalAdsTest, AScaleAskedForWhileACardIsUpWaitsForItsEnd) {
     EXPECT_EQ(world.time().timeScale(), 0);
 }
 
+// Escape skips, and with two cards up only the newest goes.
+TEST_F(LocalAdsTest, TheBackKeyClosesTheNewestCard) {
+    std::optional<bool> answer;
+    ads.showInterstitial();
+    ads.showRewardedVideo([&](bool rewarded) { answer = rewarded; });
+    EXPECT_TRUE(world.input().backCaptured());
+    Frames(10);
+    world.input().pressBack();
+    Frames(1);
+    ASSERT_TRUE(answer);
+    EXPECT_FALSE(*answer);
+    EXPECT_TRUE(ads.cardUp());
+    EXPECT_TRUE(world.input().backCaptured());
+    world.input().pressBack();
+    Frames(1);
+    EXPECT_FALSE(ads.cardUp());
+    EXPECT_FALSE(world.input().backCaptured());
+}
+
 TEST_F(LocalAdsTest, ASceneLoadTakesTheCardAndAnswersNoReward) {
     world.addScene("Empty", [](engine::World&) {});
     std::optional<bool> answer;

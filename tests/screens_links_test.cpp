@@ -222,4 +222,17 @@ TEST_F(LinksTest, TheLeaderboardOverlayListsTheBestAndClosesOnAClick) {
     EXPECT_EQ(world.find("Leaderboard overlay"), nullptr);
 }
 
+// While the overlay is up the back key is the game's, and closes it; then it ends the game again.
+TEST_F(LinksTest, TheBackKeyClosesTheLeaderboardOverlay) {
+    EXPECT_FALSE(world.input().backCaptured());
+    LeaderboardManager::ShowLeaderboardUI();
+    EXPECT_TRUE(world.input().backCaptured());
+    Frames(2);
+    EXPECT_TRUE(social.overlayUp());
+    world.input().pressBack();
+    Frames(1);
+    EXPECT_FALSE(social.overlayUp());
+    EXPECT_FALSE(world.input().backCaptured());
+}
+
 }  // namespace

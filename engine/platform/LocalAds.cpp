@@ -7,6 +7,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/ui/BackButton.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -160,6 +161,7 @@ AdCard& buildCard(World& world, Kind kind, const LocalAds::Timings& timings, std
     place(buttonObject, {0.5f, 0.5f}, {0, kButtonY}, kButtonSize);
     buttonObject.addComponent<Image>().color = kButton;
     auto& button = buttonObject.addComponent<Button>();
+    buttonObject.addComponent<BackButton>();  // Escape closes (or skips) as the button does
     auto& caption = world.createObject("Caption", &buttonObject.transform());
     auto& captionText = caption.addComponent<Text>();
     captionText.text = rewarded ? "Skip" : "Close";

@@ -5,6 +5,7 @@
 //   interstitialSeconds (3 s) of real time.
 // - A rewarded video is a card with a countdown of rewardedSeconds (5 s): when it runs out the
 //   card closes and the callback gets true; its skip button closes it with false.
+// - Escape (the back key) does what the card's button does.
 // - Each kind is ready again readyDelaySeconds (1 s of real time) after its previous card closed,
 //   and not while its own card is up; both are ready from the start.
 // - Game time stands still while a card is up: the card sets the time scale to 0 and keeps it

@@ -10,6 +10,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/storage/KeyValueStore.h"
+#include "engine/ui/BackButton.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -127,7 +128,7 @@ std::vector<std::string> LocalSocial::boards() const {
 
 bool LocalSocial::overlayUp() const { return overlay_ && !overlay_->destroyRequested(); }
 
-// The view is one full-screen button: a click anywhere closes it.
+// The view is one full-screen button: a click anywhere, or the back key, closes it.
 void LocalSocial::showLeaderboard() {
     ++leaderboardShown_;
     if (!world_ || overlayUp()) return;
@@ -139,6 +140,7 @@ void LocalSocial::showLeaderboard() {
     backdrop.addComponent<RectTransform>().stretch = {1, 1};
     backdrop.addComponent<Image>().color = kBackdrop;
     auto& close = backdrop.addComponent<Button>();
+    backdrop.addComponent<BackButton>();
     Transform& b = backdrop.transform();
 
     line(world, b, "LEADERBOARD", kTop, kTitleSize, kTitle);
@@ -150,7 +152,7 @@ void LocalSocial::showLeaderboard() {
         line(world, b, all[i] + ": " + std::to_string(bestScore(all[i])), y, kRowSize, kRow);
         line(world, b, "reached " + bestTime(all[i]) + " UTC", y - kRowStep, kNoteSize, kNote);
     }
-    line(world, b, "Click anywhere to close", -kTop, kNoteSize, kNote);
+    line(world, b, "Click anywhere or press Escape to close", -kTop, kNoteSize, kNote);
 
     overlay_ = root;
     const Ref<GameObject> self(root);

@@ -10,7 +10,8 @@
 //   does not beat the best changes nothing. Each report is traced as "leaderboard_reported" with
 //   its "score" in the attached world.
 // - The leaderboard view is an overlay in the attached world listing the best score of every
-//   board; a click anywhere closes it. Without an attached world it is only counted.
+//   board; a click anywhere or the back key (Escape) closes it. Without an attached world it is
+//   only counted.
 #include <cstdint>
 #include <functional>
 #include <map>
