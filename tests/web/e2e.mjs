@@ -153,8 +153,10 @@ const showsText = (text) => {
 
 async function loadPage(page, url) {
   await page.goto(url, { waitUntil: 'load', timeout: 20000 });
-  await waitFor(page, 'the first frame', () => window.rimwhirl.firstFrameMs !== null, null, 20);
-  return page.evaluate(() => window.rimwhirl.firstFrameMs);
+  await waitFor(page, 'the first frame', () => window.rimwhirl.firstFrameMs !== null || window.rimwhirl.aborted !== null, null, 20);
+  const { firstFrameMs, aborted } = await page.evaluate(() => ({ firstFrameMs: window.rimwhirl.firstFrameMs, aborted: window.rimwhirl.aborted }));
+  if (aborted !== null) throw new Error(`the page stopped before its first frame: ${aborted}`);
+  return firstFrameMs;
 }
 
 function buttonCentre(d, name) {
