@@ -311,3 +311,19 @@ TEST(Random, SeededDrawsStayInRange) {
     }
     EXPECT_EQ(a.range(5, 5), 5);
 }
+
+TEST(Transform, ReparentingUnderAnInactiveParentDeactivatesInHierarchy) {
+    std::vector<std::string> journal;
+    World world;
+    auto& hidden = world.createObject("hidden");
+    hidden.setActive(false);
+    auto& o = world.createObject("o");
+    o.addComponent<Recorder>(&journal, "o");
+    journal.clear();
+    o.transform().setParent(&hidden.transform());
+    EXPECT_FALSE(o.activeInHierarchy());
+    EXPECT_EQ(journal, (std::vector<std::string>{"o:disable"}));
+    o.transform().setParent(nullptr);
+    EXPECT_TRUE(o.activeInHierarchy());
+    EXPECT_EQ(journal.back(), "o:enable");
+}

@@ -65,8 +65,6 @@ void Transform::setParent(Transform* newParent) {
     const Vec3 worldPosition = position();
     const float worldRotation = rotation();
     const Vec3 worldScale = lossyScale();
-    const bool wasActive = owner_.activeInHierarchy();
-
     detachFromParent();
     parent_ = newParent;
     if (parent_) parent_->children_.push_back(this);
@@ -81,7 +79,8 @@ void Transform::setParent(Transform* newParent) {
     markDirty();
     setRotation(worldRotation);
     setPosition(worldPosition);
-    if (wasActive != owner_.activeInHierarchy()) owner_.world().refreshActivity(owner_);
+    // The new parent may be active where the old one was not, or the other way round.
+    owner_.world().refreshActivity(owner_);
 }
 
 void Transform::detachFromParent() {
