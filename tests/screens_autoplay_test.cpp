@@ -16,7 +16,7 @@ constexpr double kFrame = 1.0 / 60;
 class AutoplayScreensTest : public GameSceneTest {
 protected:
     /// Frames as the run loop makes them, the player first; the number run until done(), or -1.
-    int PlayFrames(Autoplay& player, const std::function<bool()>& done, int limit) {
+    int PlayFrames(Autoplay& player, int limit, const std::function<bool()>& done) {
         for (int i = 1; i <= limit; ++i) {
             player.beforeFrame(world.time().realTime() + kFrame);
             world.frame(kFrame);
@@ -33,18 +33,19 @@ TEST_F(AutoplayScreensTest, TapsLaterOnTheRatePopupAndClosesAnAdvertCard) {
     store.setInt(Util::NUMOFLEVELPLAYED, 30);
     Open();
     Autoplay player(world);
-    ASSERT_GT(PlayFrames(player, [&] { return trace.count("play_started") > 0; }, 600), 0);
+    const int untilPlay = PlayFrames(player, 600, [&] { return trace.count("play_started") > 0; });
+    ASSERT_GT(untilPlay, 0);
 
     // The interstitial would close by itself at 3 s; the player closes it after 1 s.
     RunInFrame([&] { AdsManager::Instance().showInterstitial(); });
-    const int cardFrames = PlayFrames(player, [&] { return !ads.cardUp(); }, 300);
+    const int cardFrames = PlayFrames(player, 300, [&] { return !ads.cardUp(); });
     EXPECT_GE(cardFrames, 60);
     EXPECT_LT(cardFrames, 70);
 
     // The popup's buttons act after its 1 s fade; one tap, then the 1 s fade out.
     RunInFrame([&] { world.findObjectOfType<RateUsManager>()->CheckIfPromptRateDialogue(); });
     ASSERT_EQ(trace.count("rate_prompt_opened"), 1);
-    const int popupFrames = PlayFrames(player, [&] { return world.time().timeScale() == 1; }, 600);
+    const int popupFrames = PlayFrames(player, 600, [&] { return world.time().timeScale() == 1; });
     EXPECT_GE(popupFrames, 120);
     EXPECT_LT(popupFrames, 130);
     EXPECT_EQ(trace.count("rate_choice"), 1);

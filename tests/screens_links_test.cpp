@@ -96,9 +96,8 @@ struct PrecedenceRow {
 // Attached at the first frame, so each row runs one frame before its click.
 TEST_F(LinksTest, StoreButtonPrecedence) {
     const std::vector<PrecedenceRow> rows = {
-        {false, false, false, "A"}, {true, false, false, "A"}, {false, true, false, "G"},
-        {false, false, true, "M"},  {true, true, false, "A"},  {false, true, true, "G"},
-        {true, true, true, "A"},
+        {false, false, false, "A"}, {true, false, false, "A"}, {false, true, false, "G"}, {false, false, true, "M"},
+        {true, true, false, "A"},   {false, true, true, "G"},  {true, true, true, "A"},
     };
     for (const PrecedenceRow& row : rows) {
         SCOPED_TRACE(std::string(row.apple ? "apple " : "") + (row.google ? "google " : "") +
@@ -160,9 +159,7 @@ TEST_F(LinksTest, StartLoadsTheNextSceneAndReloadTheFirst) {
     std::vector<std::string> loaded;
     world.onSceneLoaded = [&](const std::string& name) { loaded.push_back(name); };
     engine::Button* reload = nullptr;
-    world.addScene("Menu", [&](engine::World& w) {
-        w.createObject("start").addComponent<ButtonStart>();
-    });
+    world.addScene("Menu", [&](engine::World& w) { w.createObject("start").addComponent<ButtonStart>(); });
     world.addScene("Game", [&](engine::World& w) {
         w.createObject("canvas").addComponent<engine::Canvas>();
         auto& o = w.createObject("reload", &w.find("canvas")->transform());

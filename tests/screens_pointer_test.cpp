@@ -31,8 +31,8 @@ protected:
     }
     engine::Vec2 At(const engine::Component& c) {
         engine::UiFrame frame;
-        EXPECT_TRUE(engine::resolveUiFrame(c.gameObject(), world.input().screenWidth(), world.input().screenHeight(),
-                                           frame));
+        EXPECT_TRUE(
+            engine::resolveUiFrame(c.gameObject(), world.input().screenWidth(), world.input().screenHeight(), frame));
         return frame.screenRect().centre();
     }
     void Tap(engine::Vec2 p) {
@@ -46,7 +46,8 @@ protected:
         Frames(1);
     }
     float ColumnSpacing() {
-        return canvas().buttonSetting->transform().parent()->gameObject().getComponent<engine::GridLayoutGroup>()->spacing.y;
+        const engine::GameObject& column = canvas().buttonSetting->transform().parent()->gameObject();
+        return column.getComponent<engine::GridLayoutGroup>()->spacing.y;
     }
 };
 

@@ -26,8 +26,8 @@ protected:
     /// The centre of a UI element on the test's screen.
     engine::Vec2 At(const engine::Component& c) {
         engine::UiFrame frame;
-        EXPECT_TRUE(engine::resolveUiFrame(c.gameObject(), world.input().screenWidth(), world.input().screenHeight(),
-                                           frame));
+        EXPECT_TRUE(
+            engine::resolveUiFrame(c.gameObject(), world.input().screenWidth(), world.input().screenHeight(), frame));
         return frame.screenRect().centre();
     }
     /// A finger on the button and off again, as a player taps it.
@@ -74,10 +74,18 @@ TEST_F(RateTest, TheCountAfterEachCheckAndChoice) {
         for (Step step : row.steps) {
             RunInFrame([&] {
                 switch (step) {
-                    case Step::Check: rate().CheckIfPromptRateDialogue(); break;
-                    case Step::Yes: rate().OnClickedYes(); break;
-                    case Step::Later: rate().OnClickedLater(); break;
-                    case Step::Never: rate().OnClickedNever(); break;
+                    case Step::Check:
+                        rate().CheckIfPromptRateDialogue();
+                        break;
+                    case Step::Yes:
+                        rate().OnClickedYes();
+                        break;
+                    case Step::Later:
+                        rate().OnClickedLater();
+                        break;
+                    case Step::Never:
+                        rate().OnClickedNever();
+                        break;
                 }
             });
             Frames(120);

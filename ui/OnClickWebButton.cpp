@@ -5,7 +5,9 @@
 #include "services/Links.h"
 
 OnClickWebButton::OnClickWebButton()
-    : urlAppleStore(Links::AppleStorePage), urlGoogleStore(Links::GoogleStorePage), urlAmazonStore(Links::AmazonStorePage) {}
+    : urlAppleStore(Links::AppleStorePage),
+      urlGoogleStore(Links::GoogleStorePage),
+      urlAmazonStore(Links::AmazonStorePage) {}
 
 void OnClickWebButton::onStart() {
     engine::Button* button = gameObject().getComponent<engine::Button>();

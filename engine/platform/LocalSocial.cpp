@@ -70,10 +70,10 @@ void LocalSocial::authenticate(std::function<void(bool)> done) {
 }
 
 std::string LocalSocial::now() const {
-    const std::int64_t seconds = clock_ ? clock_()
-                                        : std::chrono::duration_cast<std::chrono::seconds>(
-                                              std::chrono::system_clock::now().time_since_epoch())
-                                              .count();
+    const std::int64_t seconds =
+        clock_ ? clock_()
+               : std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+                     .count();
     const std::time_t t = static_cast<std::time_t>(seconds);
     std::tm utc{};
     gmtime_r(&t, &utc);

@@ -72,7 +72,7 @@ private:
     int authRequests_ = 0;
     int leaderboardShown_ = 0;
     std::vector<std::function<void()>> pending_;
-    std::map<std::string, Best> memory_;       // without a store
+    std::map<std::string, Best> memory_;  // without a store
     std::vector<std::string> memoryBoards_;
     Ref<GameObject> overlay_;
 };
