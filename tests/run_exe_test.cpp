@@ -251,8 +251,7 @@ TEST_F(RunExe, ErrorsAreOneLineWithTheirExitStatus) {
     const std::vector<Case> cases = {
         {{"--bogus"}, 2, "rimwhirl: --bogus: unknown option (see --help)\n"},
         {{"--headless", "--level", "x"}, 2, "rimwhirl: --level: not a whole number: \"x\"\n"},
-        {{"--data-dir", data}, 2, "rimwhirl: no window backend yet: use --headless\n"},
-        {{"--headless", "--screenshot", "a.png", "--at", "1"}, 2, "rimwhirl: screenshots need the window backend\n"},
+        {{"--headless", "--screenshot", "a.png"}, 2, "rimwhirl: --screenshot: needs --at T\n"},
         {{"--headless", "--data-dir", data, "--script", path("bad.txt").string()},
          2,
          "rimwhirl: " + path("bad.txt").string() + ":3: expected press or release, got \"pres\"\n"},
@@ -390,9 +389,13 @@ TEST_F(RunExe, ScriptedRunTracesALevelWonWithAHeldTouch) {
             EXPECT_EQ(e["light_left"].number, 0);
         }
     }
-    const Json& last = events.back();
-    EXPECT_EQ(last["event"].text, "level_started") << "--until-level stops at the start of level 2";
-    EXPECT_EQ(last["level"].number, 2);
+    // --until-level stops at the end of the frame in which level 2 starts.
+    const Json* lastStart = nullptr;
+    for (const auto& e : events)
+        if (e["event"].text == "level_started") lastStart = &e;
+    ASSERT_NE(lastStart, nullptr);
+    EXPECT_EQ((*lastStart)["level"].number, 2);
+    EXPECT_EQ(events.back()["t"].number, (*lastStart)["t"].number);
     for (std::size_t i = 1; i < events.size(); ++i) EXPECT_GE(events[i]["t"].number, events[i - 1]["t"].number);
 
     engine::Log log;
