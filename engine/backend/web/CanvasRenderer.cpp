@@ -7,7 +7,7 @@
 
 #include "engine/backend/web/PageCalls.h"
 #include "engine/core/World.h"
-#include "engine/render/Camera.h"
+#include "engine/render/DrawList.h"
 #include "engine/render/GuiLayer.h"
 #include "engine/render/Material.h"
 #include "engine/render/ParticleSystem.h"
@@ -23,20 +23,8 @@ constexpr long kEvictAfterFrames = 600;  // a bitmap unused this long is release
 constexpr int kDotPixels = 32;           // the plain particle dot
 constexpr int kNoTexture = -1;
 
-// Command codes and lengths, as page.js reads them.
+// Command codes, as page.js reads them.
 enum Op : int { kClear = 0, kImage = 1, kGradient = 2, kText = 3 };
-
-/// World units to canvas pixels, y going down.
-Affine2 viewMatrix(const Camera& camera, int width, int height) {
-    const Vec2 half = camera.halfExtents(width, height);
-    const Vec3 eye = camera.transform().position();
-    const float w = static_cast<float>(width), h = static_cast<float>(height);
-    const Affine2 toPixels = Affine2::trs({w / 2, h / 2, 0}, 0, {w / (2 * half.x), h / (2 * half.y), 1});
-    const Affine2 unturn = Affine2::trs({0, 0, 0}, -camera.transform().rotation(), {1, 1, 1});
-    const Affine2 fromEye = Affine2::trs({-eye.x, -eye.y, 0}, 0, {1, 1, 1});
-    const Affine2 flipY{1, 0, 0, -1, 0, h, 0, 1};
-    return flipY * toPixels * unturn * fromEye;
-}
 
 /// The map from a picture's unit square (u right, v down, its top row at v = 0) onto the
 /// rectangle (x0, y0)-(x1, y1) of a y-up source space, the top row at y1; the flips mirror the
@@ -45,14 +33,6 @@ Affine2 unitOnto(float x0, float y0, float x1, float y1, bool flipX = false, boo
     const float w = x1 - x0, h = y1 - y0;
     return {flipX ? -w : w, 0, 0, flipY ? h : -h, flipX ? x1 : x0, flipY ? y0 : y1, 0, 1};
 }
-
-struct DrawItem {
-    int sortingOrder;
-    float z;
-    std::size_t sequence;
-    const SpriteRenderer* sprite;  // one of these two
-    const ParticleSystem* particles;
-};
 
 }  // namespace
 
@@ -74,9 +54,8 @@ struct CanvasRenderer::Impl {
 
     std::vector<float> commands;
     std::string chars;
-    std::vector<DrawItem> items;
+    DrawList list;
     std::vector<UiElement> ui;
-    std::vector<const GuiQuad*> guiOrder;
 
     Impl() { makeDot(); }
 
@@ -86,16 +65,7 @@ struct CanvasRenderer::Impl {
     }
 
     void makeDot() {
-        // A round white dot with a soft one-pixel rim, so particle colours tint it.
-        std::vector<std::uint8_t> pixels(kDotPixels * kDotPixels * 4);
-        const float r = kDotPixels / 2.0f;
-        for (int y = 0; y < kDotPixels; ++y)
-            for (int x = 0; x < kDotPixels; ++x) {
-                const float d = std::hypot(x + 0.5f - r, y + 0.5f - r);
-                const std::size_t i = (static_cast<std::size_t>(y) * kDotPixels + x) * 4;
-                pixels[i] = pixels[i + 1] = pixels[i + 2] = 255;
-                pixels[i + 3] = static_cast<std::uint8_t>(std::lround(std::clamp(r - d, 0.0f, 1.0f) * 255));
-            }
+        const std::vector<std::uint8_t> pixels = particleDotPixels(kDotPixels);
         dotId = nextId++;
         rw_canvas_texture(dotId, kDotPixels, kDotPixels, pixels.data());
     }
@@ -167,37 +137,12 @@ struct CanvasRenderer::Impl {
 
     // --- the world ------------------------------------------------------------------------------
 
-    void collect(World& world) {
-        items.clear();
-        std::size_t sequence = 0;
-        for (const auto& object : world.objects()) {
-            if (!object->activeInHierarchy() || object->destroyRequested()) continue;
-            for (const auto& component : object->components()) {
-                if (!component->enabled()) continue;
-                if (auto* s = dynamic_cast<const SpriteRenderer*>(component.get())) {
-                    if (!s->sprite || s->color.a <= 0) continue;
-                    items.push_back({s->sortingOrder, object->transform().position().z, sequence++, s, nullptr});
-                } else if (auto* p = dynamic_cast<const ParticleSystem*>(component.get())) {
-                    if (p->particleCount() == 0) continue;
-                    items.push_back({p->sortingOrder, object->transform().position().z, sequence++, nullptr, p});
-                }
-            }
-        }
-        std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
-            if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
-            if (a.z != b.z) return a.z > b.z;  // farther (higher z) first
-            return a.sequence < b.sequence;
-        });
-    }
-
     void drawSprite(const SpriteRenderer& r, const Affine2& view) {
         const Sprite& sprite = *r.sprite;
-        const Vec2 size = sprite.worldSize();
-        const float x0 = -sprite.pivot.x * size.x, y0 = -sprite.pivot.y * size.y;
-        const Affine2 m = view * r.transform().localToWorld() * unitOnto(x0, y0, x0 + size.x, y0 + size.y, r.flipX, r.flipY);
+        const SpriteRect q = spriteRect(sprite);
+        const Affine2 m = view * r.transform().localToWorld() * unitOnto(q.x0, q.y0, q.x1, q.y1, r.flipX, r.flipY);
         const int bitmap = bitmapOf(r.sprite);
-        const Material* mat = r.drawMaterial();
-        if (mat && mat->hasProperty("_Color") && mat->hasProperty("_Color2"))
+        if (const Material* mat = gradientMaterial(r))
             gradient(bitmap, sprite.width, sprite.height, m, r.color, *mat, r.flipX, r.flipY);
         else
             image(bitmap, m, r.color);
@@ -240,7 +185,7 @@ struct CanvasRenderer::Impl {
 
     void drawUi(World& world, int width, int height) {
         collectUiElements(world, width, height, ui);
-        const Affine2 flip{1, 0, 0, -1, 0, static_cast<float>(height), 0, 1};
+        const Affine2& flip = list.screenToPixels();
         for (const UiElement& e : ui) {
             if (const Image* img = e.object->getComponent<Image>(); img && img->enabled()) {
                 const Color c = img->color.withAlpha(img->color.a * e.groupAlpha);
@@ -254,14 +199,10 @@ struct CanvasRenderer::Impl {
         }
     }
 
-    void drawGui(World& world, int height) {
-        guiOrder.clear();
-        for (const GuiQuad& q : world.gui().quads()) guiOrder.push_back(&q);
-        std::stable_sort(guiOrder.begin(), guiOrder.end(),
-                         [](const GuiQuad* a, const GuiQuad* b) { return a->depth > b->depth; });
-        const Affine2 flip{1, 0, 0, -1, 0, static_cast<float>(height), 0, 1};
-        for (const GuiQuad* q : guiOrder) {
-            image(bitmapOf(q->texture), flip * unitOnto(q->x, q->y, q->x + q->width, q->y + q->height), q->color);
+    void drawGui() {
+        for (const GuiQuad* q : list.guiQuads()) {
+            image(bitmapOf(q->texture), list.screenToPixels() * unitOnto(q->x, q->y, q->x + q->width, q->y + q->height),
+                  q->color);
             ++counts.guiQuads;
         }
     }
@@ -274,22 +215,15 @@ struct CanvasRenderer::Impl {
         commands.clear();
         chars.clear();
         if (width <= 0 || height <= 0) return;
-        Camera* camera = world.mainCamera();
-        const Color bg = camera ? camera->backgroundColor : Color::black();
+        list.build(world, width, height);
+        const Color bg = list.background();
         put({static_cast<float>(kClear), bg.r, bg.g, bg.b});
-        if (camera) {
-            const Vec2 half = camera->halfExtents(width, height);
-            if (half.x > 0 && half.y > 0 && std::isfinite(half.x) && std::isfinite(half.y)) {
-                const Affine2 view = viewMatrix(*camera, width, height);
-                collect(world);
-                for (const DrawItem& item : items) {
-                    if (item.sprite) drawSprite(*item.sprite, view);
-                    else drawParticles(*item.particles, view);
-                }
-            }
+        for (const DrawItem& item : list.items()) {
+            if (item.sprite) drawSprite(*item.sprite, list.worldToPixels());
+            else drawParticles(*item.particles, list.worldToPixels());
         }
         drawUi(world, width, height);
-        drawGui(world, height);
+        drawGui();
         rw_canvas_draw(commands.data(), static_cast<int>(commands.size()), chars.data());
         if (texts != previousTexts) publishTexts();
         evictUnused();

@@ -1,8 +1,7 @@
 #pragma once
-// Draws one frame of a World on the page's 2D canvas, in the same order and by the same rules as
-// the desktop's SceneRenderer (engine/backend/sdl/SceneRenderer.h): background colour, sprite
-// renderers and particle systems through the main camera by sorting order, z and creation order,
-// the UI trees, then the GUI quads. Sprites without pixels show as rectangles of their colour.
+// Draws one frame of a World on the page's 2D canvas, in the order of engine/render/DrawList.h
+// (background, world items through the main camera, the UI trees, the GUI quads), as the
+// desktop's SceneRenderer does. Sprites without pixels show as rectangles of their colour.
 //
 // The C++ side walks the world and writes one list of drawing commands a frame; page.js plays
 // it on the canvas (drawImage under each sprite's transform, tinted copies for coloured sprites,
