@@ -219,8 +219,10 @@ Result run(const BadInput& c, const Sandbox& s) {
         unsetenv("RIMWHIRL_DATA_DIR");
         unsetenv("XDG_DATA_HOME");
         for (const auto& [name, value] : c.env) {
-            if (value) setenv(name.c_str(), value->c_str(), 1);
-            else unsetenv(name.c_str());
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
         }
         std::string why;
         if (!isolate(c.isolation, s.data(), why)) {
@@ -238,8 +240,10 @@ Result run(const BadInput& c, const Sandbox& s) {
     Result r;
     int status = 0;
     waitpid(pid, &status, 0);
-    if (WIFEXITED(status)) r.status = WEXITSTATUS(status);
-    else r.signal = WTERMSIG(status);
+    if (WIFEXITED(status))
+        r.status = WEXITSTATUS(status);
+    else
+        r.signal = WTERMSIG(status);
     r.out = readFile(outFile);
     r.err = readFile(errFile);
     return r;
@@ -374,7 +378,11 @@ std::vector<BadInput> cases() {
          .status = 0,
          .message = "",
          .prepare = script("2.5 press 999999 -999999\n3 release -999999 999999\n3.5 press 0 0\n4 release\n")},
-        {.name = "TenSimultaneousTouches", .args = withScript(), .status = 0, .message = "", .prepare = script(tenFingers())},
+        {.name = "TenSimultaneousTouches",
+         .args = withScript(),
+         .status = 0,
+         .message = "",
+         .prepare = script(tenFingers())},
 
         // Levels from the command line.
         {.name = "LevelNegative",
@@ -534,7 +542,8 @@ TEST_P(BadInputRun, EndsCleanlyKeepingTheProgress) {
         case Progress::SetAside: {
             std::vector<fs::path> aside;
             for (const auto& e : fs::directory_iterator(s.data()))
-                if (e.path().filename().string().rfind(std::string(engine::SqliteStore::kFileName) + ".corrupt-", 0) == 0)
+                if (e.path().filename().string().rfind(std::string(engine::SqliteStore::kFileName) + ".corrupt-", 0) ==
+                    0)
                     aside.push_back(e.path());
             ASSERT_EQ(aside.size(), 1u);
             EXPECT_TRUE(readFile(aside[0]) == before) << "the unreadable file was changed";

@@ -106,8 +106,8 @@ TEST(CrashStore, KilledWritersLeaveTheLastReportedLevelOrTheNext) {
         int last = stored, reported = 0;
         const auto killAt = std::chrono::steady_clock::now() + std::chrono::microseconds(life(random));
         for (;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(killAt -
-                                                                                   std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::nanoseconds>(killAt - std::chrono::steady_clock::now());
             if (left.count() <= 0) break;
             const timespec wait{0, static_cast<long>(left.count())};
             pollfd p{pipeFds[0], POLLIN, 0};
