@@ -1,0 +1,194 @@
+// Heap allocations during steady play: the built-in player plays level 34 (44 squares), again
+// after each win, and after a warm-up every operator new inside World::frame is counted over 600
+// frames of play. The player's own thinking is not counted: it is not part of the game. Frames of
+// an attempt's set-up or ending are skipped, not counted.
+//
+// Two runs under the same seeds. The first plays the game as it is and reports what it allocates,
+// apart for the frames with a slash. A slashed square leaves a slash copy, a new object by design
+// that plays its animation and removes itself, so the second run plays with the runner's slash
+// template emptied (no copies made, everything else alike): there every frame of play must
+// allocate nothing.
+//
+// This program replaces the global operator new, so it is an executable of its own. Exit status
+// 0 when the second run's count is 0, 1 when it is not (or when too few frames of play could be
+// measured). It prints one line per run for people and a line of key=value figures for tools.
+// With --where it prints the call stacks of the second run's allocations (the first 200).
+#include <execinfo.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "game/PlayerManager.h"
+#include "tests/programs/PlayedScene.h"
+
+namespace {
+
+// The counter is the program's own state, read and set only on the main thread around a frame.
+long allocations = 0;
+bool counting = false;
+
+// With --where, the call stacks of the current frame's allocations, printed once the frame turns
+// out to be one of play that is counted.
+constexpr int kMaxStacks = 64, kMaxDepth = 24;
+bool recordStacks = false;
+void* stacks[kMaxStacks][kMaxDepth];
+int depths[kMaxStacks];
+int stackCount = 0;
+int stacksPrinted = 0;
+
+void noteAllocation() {
+    if (!counting) return;
+    ++allocations;
+    if (recordStacks && stackCount < kMaxStacks) {
+        depths[stackCount] = backtrace(stacks[stackCount], kMaxDepth);
+        ++stackCount;
+    }
+}
+
+void printStacks(int frame) {
+    for (int i = 0; i < stackCount && stacksPrinted < 200; ++i, ++stacksPrinted) {
+        std::fprintf(stderr, "---- allocation in frame %d:\n", frame);
+        std::fflush(stderr);
+        backtrace_symbols_fd(stacks[i], depths[i], 2);
+    }
+}
+
+void* allocate(std::size_t size) {
+    noteAllocation();
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+
+void* allocateAligned(std::size_t size, std::align_val_t align) {
+    noteAllocation();
+    const std::size_t a = static_cast<std::size_t>(align);
+    const std::size_t rounded = (size + a - 1) / a * a;
+    if (void* p = std::aligned_alloc(a, rounded ? rounded : a)) return p;
+    throw std::bad_alloc();
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return allocate(size); }
+void* operator new[](std::size_t size) { return allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return allocate(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return allocate(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new(std::size_t size, std::align_val_t align) { return allocateAligned(size, align); }
+void* operator new[](std::size_t size, std::align_val_t align) { return allocateAligned(size, align); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+
+namespace {
+
+constexpr int kLevel = 34;
+constexpr std::uint64_t kSeed = 20240607;
+// Frames of play before counting: long enough for the effect pools (10 each, grown by one when dry)
+// to reach what level 34 keeps in flight, about 25 of each.
+constexpr int kWarmUpFrames = 1500;
+constexpr int kMeasuredFrames = 600;
+constexpr int kFrameLimit = 20000;  // everything, set-ups and endings included
+
+struct Count {
+    int measured = 0, skipped = 0, slashFrames = 0;
+    long steady = 0, withSlash = 0, slashes = 0;
+    long total() const { return steady + withSlash; }
+};
+
+Count play(bool slashCopies, bool where) {
+    played::PlayedScene scene(kLevel, kSeed, true);
+    const auto& events = scene.events();
+    if (!slashCopies)
+        for (const auto& object : scene.world().objects())
+            if (auto* player = object->getComponent<PlayerManager>()) player->SlashAnimGO = nullptr;
+
+    Count count;
+    int warm = 0;
+    for (int frames = 1; count.measured < kMeasuredFrames && frames <= kFrameLimit; ++frames) {
+        scene.playerTurn();
+        const bool wasInPlay = events.inPlay;
+        const long slashesBefore = events.slashes;
+        const long winsBefore = events.wins;
+        stackCount = 0;
+        recordStacks = where;
+        const long before = allocations;
+        counting = true;
+        scene.worldFrame();
+        counting = false;
+        recordStacks = false;
+        const long made = allocations - before;
+        // A won attempt goes on to the next level; set the last level back by one, as the
+        // previous-level button would, so that the next attempt is level 34 again.
+        if (events.wins != winsBefore && events.level == kLevel) Util::SetLastLevelPlayed(kLevel - 1);
+
+        if (!wasInPlay || !events.inPlay || events.level != kLevel) {
+            ++count.skipped;
+            continue;
+        }
+        if (warm < kWarmUpFrames) {
+            ++warm;
+            continue;
+        }
+        ++count.measured;
+        if (events.slashes != slashesBefore) {
+            ++count.slashFrames;
+            count.withSlash += made;
+            count.slashes += events.slashes - slashesBefore;
+        } else {
+            count.steady += made;
+        }
+        if (made > 0) printStacks(frames);
+    }
+    return count;
+}
+
+void report(const char* run, const Count& c) {
+    std::printf(
+        "%s: %ld allocations in %d frames of play on level %d: %ld in the %d frames without a slash, %ld in the %d "
+        "with one (%ld squares slashed)\n",
+        run, c.total(), c.measured, kLevel, c.steady, c.measured - c.slashFrames, c.withSlash, c.slashFrames,
+        c.slashes);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bool where = argc > 1 && std::strcmp(argv[1], "--where") == 0;
+    {
+        void* warm[1];
+        backtrace(warm, 1);  // loads the unwinder now, not inside a counted frame
+    }
+    const Count game = play(true, false);
+    const Count bare = play(false, where);
+    report("as played", game);
+    report("without slash copies", bare);
+    std::printf(
+        "figures allocations_without_slash_copies=%ld allocations_as_played=%ld allocations_in_slash_frames=%ld "
+        "slashes=%ld measured_frames=%d\n",
+        bare.total(), game.total(), game.withSlash, game.slashes, bare.measured);
+    if (game.measured < kMeasuredFrames || bare.measured < kMeasuredFrames) {
+        std::printf("too few frames of play on level %d within %d frames\n", kLevel, kFrameLimit);
+        return 1;
+    }
+    return bare.total() == 0 ? 0 : 1;
+}

@@ -1,0 +1,113 @@
+// The soak: the built-in player plays from level 1 for 2,000 attempts (an attempt is one play of
+// a level, ended by a win or a failure) under fixed seeds, on the simulated clock. It must hold:
+//   - the square pool never grows past its 50 squares;
+//   - the resident memory at the end is at most 10 % above that after the first 100 attempts;
+//   - it ends within the wall-clock budget (so a game that stops starting attempts fails instead of
+//     hanging).
+// Built with the sanitizers, any report ends the program with a failure on the spot.
+//
+//     soak_autoplay [--attempts N] [--budget SECONDS] [--seed S]
+// Exit status 0 when every condition holds, 1 when one fails, 2 for bad arguments.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "tests/programs/PlayedScene.h"
+
+namespace {
+
+constexpr std::size_t kPoolSquares = 50;
+constexpr long kBaselineAttempts = 100;
+constexpr double kMemoryTolerance = 0.10;
+
+/// Resident set size of this process in kB (VmRSS), 0 when it cannot be read.
+long residentKb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+bool parse(int argc, char** argv, long& attempts, double& budget, std::uint64_t& seed) {
+    for (int i = 1; i < argc; ++i) {
+        const bool hasValue = i + 1 < argc;
+        if (std::strcmp(argv[i], "--attempts") == 0 && hasValue)
+            attempts = std::atol(argv[++i]);
+        else if (std::strcmp(argv[i], "--budget") == 0 && hasValue)
+            budget = std::atof(argv[++i]);
+        else if (std::strcmp(argv[i], "--seed") == 0 && hasValue)
+            seed = std::strtoull(argv[++i], nullptr, 10);
+        else
+            return false;
+    }
+    return attempts > kBaselineAttempts && budget > 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    long attempts = 2000;
+    double budget = 600;  // wall seconds
+    std::uint64_t seed = 20240607;
+    if (!parse(argc, argv, attempts, budget, seed)) {
+        std::fprintf(stderr, "usage: soak_autoplay [--attempts N > %ld] [--budget SECONDS] [--seed S]\n",
+                     kBaselineAttempts);
+        return 2;
+    }
+
+    const auto start = std::chrono::steady_clock::now();
+    const auto wall = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+    played::PlayedScene scene(1, seed, true);
+    const auto& events = scene.events();
+
+    std::size_t largestPool = 0;
+    long baselineKb = 0;
+    long long highestLevel = 0;
+    long frames = 0;
+    bool outOfTime = false;
+    while (events.attemptsEnded < attempts) {
+        scene.frame();
+        ++frames;
+        if (PoolSystem* pool = scene.pool()) largestPool = std::max(largestPool, pool->squares.size());
+        highestLevel = std::max(highestLevel, events.level);
+        if (baselineKb == 0 && events.attemptsEnded >= kBaselineAttempts) baselineKb = residentKb();
+        // The clock is read once a simulated second, which costs nothing next to the frames.
+        if (frames % 60 == 0 && wall() > budget) {
+            outOfTime = true;
+            break;
+        }
+    }
+    const long endKb = residentKb();
+    const double growth = baselineKb > 0 ? static_cast<double>(endKb - baselineKb) / baselineKb : 0;
+
+    std::printf(
+        "soak: %ld attempts (%ld won, %ld failed, up to level %lld) in %.0f simulated s, %.1f wall s; "
+        "square pool at most %zu; resident memory %ld kB after %ld attempts, %ld kB at the end (%+.1f %%)\n",
+        events.attemptsEnded, events.wins, events.failures, highestLevel, frames * played::PlayedScene::kFrame, wall(),
+        largestPool, baselineKb, kBaselineAttempts, endKb, growth * 100);
+
+    bool ok = true;
+    if (outOfTime) {
+        std::printf("soak: FAILED: only %ld of %ld attempts within the budget of %.0f s\n", events.attemptsEnded,
+                    attempts, budget);
+        ok = false;
+    }
+    if (largestPool > kPoolSquares) {
+        std::printf("soak: FAILED: the square pool grew to %zu (made with %zu)\n", largestPool, kPoolSquares);
+        ok = false;
+    }
+    if (baselineKb == 0 || endKb == 0) {
+        std::printf("soak: FAILED: no resident memory figure\n");
+        ok = false;
+    } else if (growth > kMemoryTolerance) {
+        std::printf("soak: FAILED: resident memory grew by %.1f %% (at most %.0f %%)\n", growth * 100,
+                    kMemoryTolerance * 100);
+        ok = false;
+    }
+    return ok ? 0 : 1;
+}
