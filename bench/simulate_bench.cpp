@@ -1,0 +1,88 @@
+// How fast the game plays itself: `rimwhirl --headless --autoplay` from level 1 until level 31
+// starts, in a process of its own with a fresh data directory, as anyone would run it. The figure
+// is simulated seconds per wall second (the goal is 2,000). The allocation count of steady play,
+// a figure rather than a timing, is recorded here too so that it lands in the same JSON.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "rimwhirl-bench-XXXXXX").string();
+        path = mkdtemp(pattern.data());
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+/// Runs a command and hands back its standard output; false when it failed.
+bool capture(const std::string& command, std::string& out) {
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return false;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+    return pclose(p) == 0;
+}
+
+/// The "t" of the last trace line: the simulated time the run ended at.
+double lastTime(const std::string& trace) {
+    const std::size_t at = trace.rfind("{\"t\":");
+    return at == std::string::npos ? 0 : std::atof(trace.c_str() + at + 5);
+}
+
+void BM_Simulate(benchmark::State& state) {
+    double simulated = 0, wall = 0;
+    for (auto _ : state) {
+        TempDir data;
+        const std::string command = std::string(RIMWHIRL_EXE) + " --headless --autoplay --seed 1 --until-level 31" +
+                                    " --max-seconds 20000 --trace --data-dir " + data.path.string();
+        std::string trace;
+        const auto start = std::chrono::steady_clock::now();
+        const bool ok = capture(command, trace);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!ok) {
+            state.SkipWithError("the run did not reach level 31");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        simulated += lastTime(trace);
+        wall += seconds;
+    }
+    state.counters["simulated_s"] = benchmark::Counter(simulated, benchmark::Counter::kAvgIterations);
+    state.counters["sim_per_wall"] = simulated / wall;
+}
+BENCHMARK(BM_Simulate)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+#ifdef RIMWHIRL_ALLOC_EXE
+/// The value of "key=" in the allocation program's figures line; -1 when absent.
+double figure(const std::string& text, const std::string& key) {
+    const std::size_t at = text.find(" " + key + "=");
+    return at == std::string::npos ? -1 : std::atof(text.c_str() + at + key.size() + 2);
+}
+
+void Figure_Allocations(benchmark::State& state) {
+    std::string text;
+    bool zero = false;
+    for (auto _ : state) zero = capture(RIMWHIRL_ALLOC_EXE, text);
+    for (const char* key : {"allocations_without_slash_copies", "allocations_as_played", "allocations_in_slash_frames",
+                            "slashes", "measured_frames"})
+        state.counters[key] = figure(text, key);
+    if (!zero) state.SkipWithError(("allocations in steady play: " + text).c_str());
+}
+BENCHMARK(Figure_Allocations)->Name("Figure/allocations_steady_play_level_34")->Iterations(1)->Unit(benchmark::kSecond);
+#endif
+
+}  // namespace

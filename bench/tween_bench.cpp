@@ -1,0 +1,74 @@
+// N float tweens with an ease (OutQuad), all updated once per iteration: our TweenManager against
+// the same work done with tweeny, in the same binary so the two are measured side by side. Each
+// tween lasts far longer than the benchmark runs, so none ends while measured. ns_per_tween is the
+// time of one update divided by N.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <vector>
+
+#include "engine/core/Random.h"
+#include "engine/tween/TweenManager.h"
+
+#ifdef RIMWHIRL_HAS_TWEENY
+#include <tweeny/tweeny.h>
+#endif
+
+namespace {
+
+constexpr float kStep = 1.0f / 60;
+
+/// Runs update() for every iteration of the state and records the time per tween in nanoseconds.
+template <class Update>
+void measure(benchmark::State& state, Update update) {
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) update();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double tweens = static_cast<double>(state.iterations()) * static_cast<double>(state.range(0));
+    state.SetItemsProcessed(static_cast<std::int64_t>(tweens));
+    state.counters["ns_per_tween"] = seconds * 1e9 / tweens;
+}
+
+void BM_TweenUpdate(benchmark::State& state) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    engine::Random random;
+    engine::TweenManager tweens(random);
+    tweens.init();
+    std::vector<float> values(n, 0.0f);
+    for (float& v : values) {
+        float* p = &v;
+        tweens
+            .toFloat(
+                p, engine::Life{}, [p] { return *p; }, [p](float x) { *p = x; }, 1.0f, 1e6f)
+            .setEase(engine::Ease::OutQuad);
+    }
+    tweens.update(kStep, kStep);  // the tweens start at their first update
+    measure(state, [&] {
+        tweens.update(kStep, kStep);
+        benchmark::DoNotOptimize(values.data());
+        benchmark::ClobberMemory();
+    });
+    if (tweens.activeCount() != static_cast<int>(n)) state.SkipWithError("tweens ended while measured");
+}
+BENCHMARK(BM_TweenUpdate)->Arg(1000)->Arg(10000)->UseRealTime();
+
+#ifdef RIMWHIRL_HAS_TWEENY
+void BM_TweenyUpdate(benchmark::State& state) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    std::vector<float> values(n, 0.0f);
+    std::vector<tweeny::tween<float>> tweens;
+    tweens.reserve(n);
+    // Milliseconds: 1e8 ms is over a day, like the 1e6 s above.
+    for (std::size_t i = 0; i < n; ++i)
+        tweens.push_back(tweeny::from(0.0f).to(1.0f).during(100000000).via(tweeny::easing::quadraticOut));
+    constexpr std::int32_t kStepMs = 16;
+    measure(state, [&] {
+        for (std::size_t i = 0; i < n; ++i) values[i] = tweens[i].step(kStepMs);
+        benchmark::DoNotOptimize(values.data());
+        benchmark::ClobberMemory();
+    });
+}
+BENCHMARK(BM_TweenyUpdate)->Arg(1000)->Arg(10000)->UseRealTime();
+#endif
+
+}  // namespace
