@@ -113,9 +113,11 @@ struct CanvasRenderer::Impl {
         putColor(c);
     }
 
-    /// A sprite tinted by a material gradient. The gradient belongs to the rectangle, so it is
-    /// given in the picture's pixels with the flips undone: a canvas linear gradient from p0
-    /// (first colour) to p1 (second), clamped beyond both.
+    /// A sprite drawn with a background material: its picture scrolled by "_UVXOffset" and
+    /// "_UVYOffset" (shares of the picture; it repeats), tinted by a gradient from "_Color" to
+    /// "_Color2" turned by "_Angle" degrees and moved by "_Offset", as SceneRenderer draws it.
+    /// The gradient belongs to the rectangle, so it is given in the picture's pixels with the
+    /// flips undone: a canvas linear gradient from p0 (first colour) to p1, clamped beyond both.
     void gradient(int bitmap, int width, int height, const Affine2& unitToCanvas, Color tint, const Material& mat,
                   bool flipX, bool flipY) {
         const Color c1 = mat.getColor("_Color"), c2 = mat.getColor("_Color2");
@@ -128,11 +130,13 @@ struct CanvasRenderer::Impl {
         const float g2 = gx * gx + gy * gy;
         const float atCentre = 0.5f + offset;
         const float p0x = w / 2 - atCentre * gx / g2, p0y = h / 2 - atCentre * gy / g2;
+        // The picture's pixel under (x, y) of the unscrolled picture: (x + uvx w, y - uvy h), v up.
+        const float shiftX = -mat.getFloat("_UVXOffset") * w, shiftY = mat.getFloat("_UVYOffset") * h;
         put({static_cast<float>(kGradient), static_cast<float>(bitmap)});
         putMatrix(unitToCanvas);
         putColor(tint);
         put({c1.r * tint.r, c1.g * tint.g, c1.b * tint.b, c2.r * tint.r, c2.g * tint.g, c2.b * tint.b});
-        put({p0x, p0y, p0x + gx / g2, p0y + gy / g2});
+        put({p0x, p0y, p0x + gx / g2, p0y + gy / g2, shiftX, shiftY});
     }
 
     // --- the world ------------------------------------------------------------------------------

@@ -4,7 +4,7 @@
 // Drawing commands arrive as one Float32Array a frame (CanvasRenderer.cpp writes them):
 //   0 clear     r g b
 //   1 image     bitmap  a b c d e f  r g b a                 (bitmap -1: a rectangle of the colour)
-//   2 gradient  bitmap  a b c d e f  r g b a  r1 g1 b1  r2 g2 b2  x0 y0 x1 y1
+//   2 material  bitmap  a b c d e f  r g b a  r1 g1 b1  r2 g2 b2  x0 y0 x1 y1  shiftX shiftY
 //   3 text      offset length  a b c d e f  px wrap align halfBox  r g b a
 // a..f map a picture's unit square (y down) onto canvas pixels; colours are 0..1.
 
@@ -119,18 +119,29 @@ mergeInto(LibraryManager.library, {
       }
       const x = s.getContext('2d');
       x.globalCompositeOperation = 'source-over';
+      x.setTransform(1, 0, 0, 1, 0, 0);
       x.clearRect(0, 0, w, h);
-      if (src) x.drawImage(src, 0, 0);
-      else { x.fillStyle = '#fff'; x.fillRect(0, 0, w, h); }
+      // The picture scrolled (it repeats), then its colour multiplied by the gradient, then its
+      // alpha back.
+      let picture = null;
+      if (src) {
+        picture = x.createPattern(src, 'repeat');
+        picture.setTransform(new DOMMatrix([1, 0, 0, 1, f[i + 22], f[i + 23]]));
+        x.fillStyle = picture;
+      } else {
+        x.fillStyle = '#fff';
+      }
+      x.fillRect(0, 0, w, h);
       const gradient = x.createLinearGradient(f[i + 18], f[i + 19], f[i + 20], f[i + 21]);
       gradient.addColorStop(0, RW.css(f[i + 12], f[i + 13], f[i + 14]));
       gradient.addColorStop(1, RW.css(f[i + 15], f[i + 16], f[i + 17]));
       x.globalCompositeOperation = 'multiply';
       x.fillStyle = gradient;
       x.fillRect(0, 0, w, h);
-      if (src) {
+      if (picture) {
         x.globalCompositeOperation = 'destination-in';
-        x.drawImage(src, 0, 0);
+        x.fillStyle = picture;
+        x.fillRect(0, 0, w, h);
       }
       ctx.globalAlpha = Math.max(0, Math.min(1, f[i + 11]));
       ctx.drawImage(s, 0, 0, w, h, 0, 0, 1, 1);
@@ -202,7 +213,7 @@ mergeInto(LibraryManager.library, {
       ctx.setTransform(f[i + 2], f[i + 3], f[i + 4], f[i + 5], f[i + 6], f[i + 7]);
       if (op === 2) {
         RW.drawGradient(ctx, f, i);
-        i += 22;
+        i += 24;
         continue;
       }
       // op 1: an image, tinted unless its colour is white.
