@@ -29,6 +29,7 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Animator.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Material.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
@@ -49,6 +50,19 @@
 #include "game/PoolSystem.h"
 #include "game/SlashDestroyer.h"
 #include "input/InputTouch.h"
+#include "scenery/AnimCameraColor.h"
+#include "scenery/AnimateMontain.h"
+#include "scenery/ChangeMaterialColor.h"
+#include "scenery/ChangeSprite.h"
+#include "scenery/DoRotationCenter.h"
+#include "scenery/DotPhareLookAt.h"
+#include "scenery/MoveRandom.h"
+#include "scenery/RotationBackgroundRandom.h"
+#include "scenery/SavePosition.h"
+#include "scenery/SpriteChanger.h"
+#include "scenery/UpdateColorEqualCamColor.h"
+#include "scenery/blockBehavior.h"
+#include "scenery/fade.h"
 #include "services/Constant.h"
 #include "services/Links.h"
 #include "services/SoundManager.h"
@@ -146,11 +160,53 @@ constexpr Color kPalette[] = {
     {0.22f, 0.84f, 0.60f, 1},  // mint
     {0.28f, 0.64f, 1.00f, 1},  // sky
     {0.70f, 0.45f, 1.00f, 1},  // lilac
+    {1.00f, 0.50f, 0.72f, 1},  // rose
+    {0.18f, 0.78f, 0.82f, 1},  // teal
 };
 constexpr Color kFailColor{0.95f, 0.25f, 0.30f, 1};
 constexpr Color kSuccessColor{0.25f, 0.85f, 0.50f, 1};
 constexpr Color kBackgroundColor = kPalette[3];
 const char* const kLeaderboardId = "org.rimwhirl.levels";
+
+// Scenery, all behind the floor (sorting order -1) and farther than the ring (z 0): white
+// pictures tinted to a low alpha, so they only lighten the drifting background a little and the
+// light and dark squares keep their contrast. Farthest first.
+// The gradient backdrop: the repeating tile stretched over the view (wide enough for a landscape
+// window), down to y = -17 where the hills cover its edge; the bottom of the screen keeps the plain
+// background colour.
+constexpr Vec3 kBackdropPosition{0, 2, 9};
+constexpr Vec3 kBackdropScale{72, 38, 1};
+constexpr int kBackdropSortingOrder = -60;
+constexpr Color kBackdropTint{1, 1, 1, 0.3f};
+// The dots around the ring turn with it; named "Circle", which the beacons look for.
+constexpr Vec3 kHaloPosition{0, 0, 8};
+constexpr int kHaloSortingOrder = -55;
+constexpr Color kHaloTint{1, 1, 1, 0.22f};
+// The hills: a far pair, a middle and a near row; their sway keeps them near these places (the
+// swaying moves the far pair about x -3.6..-1.5 and 1.9..4.2, local y -0.6..-0.2; the middle in
+// world x -1.4..1.4, y -1.25..-1.03; the near row in world x -0.3..0.3, y -1.74..0). The feet stay
+// at or above the bottom of the screen (y -20).
+constexpr Vec3 kHillsPosition{0, -18.25f, 7};
+constexpr Vec3 kHillFarLeft{-2.5f, -0.4f, 0}, kHillFarRight{3, -0.4f, -0.5f};
+constexpr Vec3 kHillMiddle{0, -1.1f, -1}, kHillNear{0, -0.8f, -1.5f};
+constexpr int kHillsSortingOrder = -50;  // far pair; the middle and near rows one and two above
+constexpr Color kHillFarTint{1, 1, 1, 0.16f}, kHillMiddleTint{1, 1, 1, 0.22f}, kHillNearTint{1, 1, 1, 0.34f};
+// Clouds shuttling along x above the ring, clear of the top strip: the left one between x = -9
+// and 0, the right one between 0 and 9.5.
+constexpr int kCloudSortingOrder = -45;
+constexpr Color kCloudTint{1, 1, 1, 0.3f};
+constexpr Vec3 kCloudLeft{-1, 14.2f, 6}, kCloudRight{2, 13.2f, 6};
+constexpr float kCloudLeftReach = 8, kCloudRightReach = 7.5f;
+constexpr float kCloudSpeed = 0.012f;  // units per physics step (0.6 units per second)
+// Drifting sparkles and beacons in the corners around the ring; each wanders within 10 % of its
+// place. The sparkles spin and change shape, the beacons point at the ring's centre.
+constexpr Vec3 kDrifts[] = {{-7.5f, 13.5f, 5}, {7.2f, 12.6f, 5}, {-8.6f, -12.4f, 5}, {8.3f, -13.2f, 5}};
+constexpr int kDriftSortingOrder = -44;
+constexpr Color kDriftTint{1, 1, 1, 0.45f};
+constexpr float kSparkleScale = 1.3f;
+constexpr float kSparkleSwitchSeconds = 1.2f, kSparkleFirstSwitch = 0.6f;
+// The start-up cover: from black to clear in under a second.
+constexpr float kFadeSpeed = 1.2f;  // alpha per second
 
 // Rate popup: a dim backdrop over the whole screen, a panel and three buttons, one under the
 // other, in the middle of the screen. Above the game screen, below the leaderboard and advert
@@ -175,7 +231,7 @@ constexpr Vec2 kMenuTitleSize{900, 200};
 constexpr float kMenuTitleFontSize = 110;
 constexpr float kMenuTitleY = 420, kMenuLineY = 280;
 constexpr float kMenuLineFontSize = 44;
-constexpr Vec2 kMenuButtonSize{560, 140};
+constexpr Vec2 kMenuButtonSize{660, 140};
 constexpr float kMenuStartY = 20, kMenuLeaderboardY = -180, kMenuMoreGamesY = -380;
 constexpr float kMenuButtonFontSize = 52;
 
@@ -357,6 +413,13 @@ void buildGameScreen(World& world) {
     Transform* top = &screen.transform();
     const app::ButtonIcons& icons = app::artwork().icons;
 
+    // The top strip in the camera's colour, behind the buttons: the label sits on plain colour
+    // over the backdrop's waves.
+    auto& band = world.createObject("TopBand", top);
+    rect(band, {0.5f, 1}, {0, -layout::kTopStrip / 2}, {0, layout::kTopStrip}).stretch = {1, 0};
+    band.addComponent<engine::Image>();
+    band.addComponent<UpdateColorEqualCamColor>();
+
     auto& label = world.createObject("LevelText", top);
     rect(label, {0.5f, 1}, layout::kLevelTextOffset, layout::kLevelTextSize);
     auto& text = label.addComponent<engine::Text>();
@@ -483,6 +546,94 @@ void buildRatePopup(World& world) {
     rate.popupCanvasGroup = group;
 }
 
+// The gradient backdrop's material: the renderer makes its own copy, which ChangeMaterialColor
+// animates; these are the values before the first tweens move them.
+std::shared_ptr<const engine::Material> backdropMaterial() {
+    auto m = std::make_shared<engine::Material>("Backdrop");
+    m->setColor("_Color", layout::kPalette[0]);
+    m->setColor("_Color2", layout::kPalette[4].withAlpha(0.5f));
+    m->setFloat("_Angle", 90);
+    m->setFloat("_Offset", 0);
+    m->setFloat("_UVXOffset", 0);
+    m->setFloat("_UVYOffset", 0);
+    return m;
+}
+
+GameObject& placed(World& world, const char* name, Transform* parent, engine::Vec3 localPosition) {
+    auto& o = world.createObject(name, parent);
+    o.transform().setLocalPosition(localPosition);
+    return o;
+}
+
+/// Everything that moves by itself behind the game: the camera's colour drift, the gradient
+/// backdrop, the dots around the ring, four rows of hills, two clouds, the drifting sparkles and
+/// beacons, and the start-up cover. `ring` is the squares' parent, whose turns the dots copy.
+void buildScenery(World& world, engine::GameObject& camera, Transform& ring) {
+    const app::SceneryArt& art = app::artwork().scenery;
+    camera.addComponent<AnimCameraColor>();
+
+    auto& backdrop = placed(world, "Backdrop", nullptr, layout::kBackdropPosition);
+    backdrop.transform().setLocalScale(layout::kBackdropScale);
+    auto& backdropSprite = addSprite(backdrop, art.backdrop, layout::kBackdropTint, layout::kBackdropSortingOrder);
+    backdropSprite.sharedMaterial = backdropMaterial();
+    backdrop.addComponent<ChangeMaterialColor>().isAngle = true;
+
+    auto& halo = placed(world, "Circle", nullptr, layout::kHaloPosition);
+    addSprite(halo, art.halo, layout::kHaloTint, layout::kHaloSortingOrder);
+    halo.addComponent<DoRotationCenter>().t = ring;
+
+    auto& hills = placed(world, "Hills", nullptr, layout::kHillsPosition);
+    auto hill = [&](const char* name, engine::Vec3 at, int row, engine::Color tint) -> Transform& {
+        auto& o = placed(world, name, &hills.transform(), at);
+        addSprite(o, art.hills[static_cast<std::size_t>(row)], tint, layout::kHillsSortingOrder + std::max(0, row - 1));
+        return o.transform();
+    };
+    auto& sway = hills.addComponent<AnimateMontain>();
+    sway.m1_1 = hill("HillsFarLeft", layout::kHillFarLeft, 0, layout::kHillFarTint);
+    sway.m1_2 = hill("HillsFarRight", layout::kHillFarRight, 1, layout::kHillFarTint);
+    sway.m2 = hill("HillsMiddle", layout::kHillMiddle, 2, layout::kHillMiddleTint);
+    sway.m3 = hill("HillsNear", layout::kHillNear, 3, layout::kHillNearTint);
+
+    auto cloud = [&](const char* name, engine::Vec3 at, bool left, float reach) {
+        auto& o = placed(world, name, nullptr, at);
+        addSprite(o, art.cloud, layout::kCloudTint, layout::kCloudSortingOrder);
+        auto& block = o.addComponent<blockBehavior>();
+        block.keepGoing = true;
+        block.goLeftSide = left;
+        block.desiredPosition = reach;
+        block.speed = layout::kCloudSpeed;
+    };
+    cloud("CloudLeft", layout::kCloudLeft, true, layout::kCloudLeftReach);
+    cloud("CloudRight", layout::kCloudRight, false, layout::kCloudRightReach);
+
+    int index = 0;
+    for (const engine::Vec3 at : layout::kDrifts) {
+        auto& drift = placed(world, "Drift", nullptr, at);
+        drift.addComponent<SavePosition>();  // back at its place whenever it is shown again
+        drift.addComponent<MoveRandom>();
+        if (index++ % 2 == 0) {
+            auto& sparkle = world.createObject("Sparkle", &drift.transform());
+            sparkle.transform().setLocalScale({layout::kSparkleScale, layout::kSparkleScale, 1});
+            addSprite(sparkle, art.sparkles.front(), layout::kDriftTint, layout::kDriftSortingOrder);
+            auto& changer = sparkle.addComponent<SpriteChanger>();
+            changer.sprites = art.sparkles;
+            changer.RandomizeSprites = true;
+            changer.timeBetweenSwitch = layout::kSparkleSwitchSeconds;
+            changer.startSwitchingAfter = layout::kSparkleFirstSwitch;
+            sparkle.addComponent<ChangeSprite>();
+            sparkle.addComponent<RotationBackgroundRandom>();
+        } else {
+            auto& beacon = world.createObject("Beacon", &drift.transform());
+            addSprite(beacon, art.beacon, layout::kDriftTint, layout::kDriftSortingOrder);
+            beacon.addComponent<DotPhareLookAt>();
+        }
+    }
+
+    auto& cover = world.createObject("Fade").addComponent<fade>();
+    cover.fadeTexture = art.fadeCover;
+    cover.fadespeed = layout::kFadeSpeed;
+}
+
 void buildMenuScene(World& world) {
     world.createObject("PointerRouter").addComponent<engine::PointerRouter>();
 
@@ -556,6 +707,7 @@ void BuildGameScene(World& world) {
     musicSource.loop = true;
 
     auto& ring = world.createObject("obstaclesParent");
+    buildScenery(world, camera, ring.transform());
     addSprite(world.createObject("Floor"), sprites->floor, engine::Color::white(), layout::kFloorSortingOrder);
 
     const engine::Template slash = slashTemplate(sprites);

@@ -144,15 +144,15 @@ AdCard& buildCard(World& world, Kind kind, const LocalAds::Timings& timings, std
     Text* countdown = nullptr;
     if (rewarded) {
         label(world, p, "REWARDED VIDEO STAND-IN", 340, kTitleSize, kTitle);
-        label(world, p, "There is no advert network in this game:", 220, kLineSize, Color::white());
-        label(world, p, "this card only stands in for a rewarded video.", 160, kLineSize, Color::white());
-        label(world, p, "Wait for the countdown to earn the reward.", 100, kLineSize, Color::white());
+        label(world, p, "No advert network is built in:", 220, kLineSize, Color::white());
+        label(world, p, "this card stands in for a video.", 160, kLineSize, Color::white());
+        label(world, p, "Wait to the end for the reward.", 100, kLineSize, Color::white());
         countdown = &label(world, p, std::to_string(static_cast<int>(std::ceil(timings.rewardedSeconds))), -80,
                            kCountdownSize, kTitle);
     } else {
         label(world, p, "ADVERT STAND-IN", 340, kTitleSize, kTitle);
-        label(world, p, "There is no advert network in this game:", 200, kLineSize, Color::white());
-        label(world, p, "this card only stands in for an advert.", 140, kLineSize, Color::white());
+        label(world, p, "No advert network is built in:", 200, kLineSize, Color::white());
+        label(world, p, "this card only stands in for one.", 140, kLineSize, Color::white());
         const int seconds = static_cast<int>(std::ceil(timings.interstitialSeconds));
         label(world, p, "It closes by itself in " + std::to_string(seconds) + " s.", 20, kLineSize, Color::white());
     }
