@@ -89,6 +89,18 @@ TEST_F(PointerTest, ATapOffTheButtonsReachesTheGame) {
     EXPECT_EQ(touches.downs, 2);
 }
 
+// The menu after the last level: its start button leads to the game, which goes on from there.
+TEST_F(PointerTest, TheMenuStartsTheGame) {
+    world.loadScene("Menu");
+    EXPECT_EQ(world.sceneBuildIndex(), 0);
+    engine::GameObject* start = world.find("ButtonStart");
+    ASSERT_NE(start, nullptr);
+    Frames(1);
+    Tap(At(*start->getComponent<engine::Button>()));
+    EXPECT_EQ(world.sceneName(), "Game");
+    EXPECT_EQ(touches.downs, 0);
+}
+
 // Off a phone the mouse is the pointer: the press and its release both stay away from the game.
 TEST_F(PointerTest, TheMouseClicksTheSoundButton) {
     world.input().setMobilePlatform(false);
