@@ -8,6 +8,7 @@
 #include <emscripten/emscripten.h>
 
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -16,7 +17,7 @@
 #include "engine/backend/web/WebPage.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
-#include "engine/platform/Ads.h"
+#include "engine/platform/LocalAds.h"
 #include "engine/platform/LocalSocial.h"
 #include "engine/platform/UrlOpener.h"
 #include "engine/storage/LocalStorageStore.h"
@@ -75,15 +76,16 @@ public:
 };
 
 /// Everything of one session, in the order it is built and the reverse of its teardown: the
-/// store outlives the world, whose hooks may still write progress.
+/// store outlives the world, whose hooks may still write progress; the advert stand-in, whose
+/// cards live in the world, outlives it too.
 struct Session {
     engine::Log storeLog;
     std::unique_ptr<engine::BrowserStorage> items;
     std::unique_ptr<engine::KeyValueStore> store;
-    engine::NoAds ads;
     BrowserLinks links;
     PageEvents events;
-    engine::LocalSocial social;
+    std::unique_ptr<engine::LocalSocial> social;
+    std::optional<engine::LocalAds> ads;  // made once the world is there
     engine::World world;
     engine::WebPage page;
 
@@ -92,7 +94,7 @@ struct Session {
         if (!duration) return;
         world.frame(*duration);
         world.input().endFrame();
-        social.pump();
+        social->pump();
         page.endFrame(world);
     }
 };
@@ -116,11 +118,14 @@ int main() {
         session->world.log().warn("progress: this browser keeps no storage for the page; progress lasts until it closes");
     }
     Util::Bind(session->store.get());
-    AdsManager::Bind(&session->ads);
     Links::Bind(&session->links);
 
+    // As on desktop: no advert network, the local stand-in's cards; best scores in the store.
     engine::World& world = session->world;
-    LeaderboardManager::Bind(&session->social, &world.log());
+    AdsManager::Bind(&session->ads.emplace(world));
+    session->social = std::make_unique<engine::LocalSocial>(session->store.get());
+    session->social->attach(&world);
+    LeaderboardManager::Bind(session->social.get(), &world.log());
     world.random().setSeed(std::random_device{}());
     world.setTraceSink(&session->events);
     world.onSceneLoaded = [&world](const std::string& scene) { world.trace("scene_loaded", {{"scene", scene}}); };

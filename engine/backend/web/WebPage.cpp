@@ -173,6 +173,9 @@ void WebPage::applyInput() {
                 break;
             }
             case Kind::ReleaseAll: input_->releaseAll(); break;
+            case Kind::Back:
+                if (world_->input().backCaptured()) world_->input().pressBack();
+                break;
         }
     }
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(i));
@@ -238,6 +241,12 @@ int WebPage::onMouse(int type, const EmscriptenMouseEvent* e, void* page) {
 int WebPage::onKey(int type, const EmscriptenKeyboardEvent* e, void* page) {
     WebPage& self = pageOf(page);
     if (!self.input_) return EM_FALSE;
+    // Escape is the back key while the game asks for it (an overlay or an advert card is up).
+    if (std::strcmp(e->code, "Escape") == 0) {
+        if (!self.world_->input().backCaptured()) return EM_FALSE;
+        if (type == EMSCRIPTEN_EVENT_KEYDOWN && !e->repeat) self.pending_.push_back({PendingInput::Kind::Back});
+        return EM_TRUE;
+    }
     DeviceInput::Key key;
     if (std::strcmp(e->code, "Space") == 0) key = DeviceInput::Key::Space;
     else if (std::strcmp(e->code, "ArrowUp") == 0) key = DeviceInput::Key::Up;
