@@ -278,6 +278,17 @@ try {
     }, null, 5);
   });
 
+  await check('the leaderboard opens by touch, shows level 2 as the best score, and Escape closes it', async () => {
+    const d = await page.evaluate(() => window.rimwhirl.describe());
+    const board = buttonCentre(d, 'ButtonLeaderboard');
+    await page.touchscreen.tap(board.x, board.y);
+    await waitFor(page, 'the leaderboard overlay', showsText, 'LEADERBOARD', 5);
+    const texts = await page.evaluate(() => window.rimwhirl.describe().texts);
+    if (!texts.some((t) => /: 2$/.test(t))) throw new Error(`no best score of 2 on the overlay: ${JSON.stringify(texts)}`);
+    await page.keyboard.press('Escape');
+    await waitFor(page, 'the overlay to close', (text) => !window.rimwhirl.describe().texts.includes(text), 'LEADERBOARD', 5);
+  });
+
   await check('without a touch screen the mouse plays: a held button slashes level 1\'s square', async () => {
     // A second window of the same browser, desktop-sized, no touch, its own fresh storage.
     desktop = await browser.newContext({ viewport: { width: 1280, height: 800 } });
