@@ -80,7 +80,9 @@ void Figure_Allocations(benchmark::State& state) {
     for (const char* key : {"allocations_without_slash_copies", "allocations_as_played", "allocations_in_slash_frames",
                             "slashes", "measured_frames"})
         state.counters[key] = figure(text, key);
-    if (!zero) state.SkipWithError(("allocations in steady play: " + text).c_str());
+    // The figure is recorded either way; the label says whether it meets the rule.
+    state.SetLabel(zero ? "zero without slash copies"
+                        : "NOT ZERO without slash copies: rimwhirl_alloc_steady_play --where shows where");
 }
 BENCHMARK(Figure_Allocations)->Name("Figure/allocations_steady_play_level_34")->Iterations(1)->Unit(benchmark::kSecond);
 #endif

@@ -1,5 +1,8 @@
 // The soak: the built-in player plays from level 1 for 2,000 attempts (an attempt is one play of
-// a level, ended by a win or a failure) under fixed seeds, on the simulated clock. It must hold:
+// a level, ended by a win or a failure) under fixed seeds, on the simulated clock. After a win of
+// level 30 the next attempt is level 1 again (the last level played is set back, as the level
+// buttons would), so the levels go round 1 to 30 and the run never reaches the end of the game
+// (level 999, after which it has no next level). It must hold:
 //   - the square pool never grows past its 50 squares;
 //   - the resident memory at the end is at most 10 % above that after the first 100 attempts;
 //   - it ends within the wall-clock budget (so a game that stops starting attempts fails instead of
@@ -21,6 +24,7 @@
 namespace {
 
 constexpr std::size_t kPoolSquares = 50;
+constexpr long long kTopLevel = 30;
 constexpr long kBaselineAttempts = 100;
 constexpr double kMemoryTolerance = 0.10;
 
@@ -71,8 +75,10 @@ int main(int argc, char** argv) {
     long frames = 0;
     bool outOfTime = false;
     while (events.attemptsEnded < attempts) {
+        const long winsBefore = events.wins;
         scene.frame();
         ++frames;
+        if (events.wins != winsBefore && events.level >= kTopLevel) Util::SetLastLevelPlayed(0);
         if (PoolSystem* pool = scene.pool()) largestPool = std::max(largestPool, pool->squares.size());
         highestLevel = std::max(highestLevel, events.level);
         if (baselineKb == 0 && events.attemptsEnded >= kBaselineAttempts) baselineKb = residentKb();
@@ -86,7 +92,7 @@ int main(int argc, char** argv) {
     const double growth = baselineKb > 0 ? static_cast<double>(endKb - baselineKb) / baselineKb : 0;
 
     std::printf(
-        "soak: %ld attempts (%ld won, %ld failed, up to level %lld) in %.0f simulated s, %.1f wall s; "
+        "soak: %ld attempts (%ld won, %ld failed, levels 1 to %lld) in %.0f simulated s, %.1f wall s; "
         "square pool at most %zu; resident memory %ld kB after %ld attempts, %ld kB at the end (%+.1f %%)\n",
         events.attemptsEnded, events.wins, events.failures, highestLevel, frames * played::PlayedScene::kFrame, wall(),
         largestPool, baselineKb, kBaselineAttempts, endKb, growth * 100);
