@@ -56,7 +56,8 @@ TEST_F(DrawListTest, ItemsGoBySortingOrderThenFartherFirstThenCreation) {
     addSprite("far", 0, 2);
     addSprite("same as near, later", 0, -1);
     addSprite("back order", -2, -9);
-    EXPECT_EQ(drawnNames(), (std::vector<std::string>{"back order", "far", "near", "same as near, later", "front order"}));
+    EXPECT_EQ(drawnNames(),
+              (std::vector<std::string>{"back order", "far", "near", "same as near, later", "front order"}));
 }
 
 TEST_F(DrawListTest, OnlyWhatCanShowIsListed) {

@@ -43,8 +43,8 @@ protected:
 TEST_F(LocalStorageStoreTest, ValuesRoundTripAndKeepTheirKind) {
     const std::string nul("a\0b", 3);
     const std::vector<int> ints = {0, 1, -1, 999, INT_MAX, INT_MIN};
-    const std::vector<std::string> texts = {"",    "3",  "org.rimwhirl.levels", "say \"hi\"", "back\\slash",
-                                            "line\nbreak\ttab\r", nul, "ünï ✓ 😀", "\x01\x1f"};
+    const std::vector<std::string> texts = {
+        "", "3", "org.rimwhirl.levels", "say \"hi\"", "back\\slash", "line\nbreak\ttab\r", nul, "ünï ✓ 😀", "\x01\x1f"};
     for (const std::string key : {"LEVEL", "", "it's \"quoted\"", "ünï"}) {
         SCOPED_TRACE("key '" + key + "'");
         EXPECT_FALSE(store.hasKey(key));
@@ -104,7 +104,7 @@ TEST_F(LocalStorageStoreTest, ForeignItemsReadAsTheirKindOrAsDefaults) {
         {"\"\"", {}, ""},
         {"\"\\u00e9\\/\\b\\f\"", {}, "\xc3\xa9/\b\f"},
         {"\"\\ud83d\\ude00\"", {}, "\xf0\x9f\x98\x80"},  // a surrogate pair is one character
-        {"\"\\ud83d\"", {}, {}},                          // half of one is not
+        {"\"\\ud83d\"", {}, {}},                         // half of one is not
         {"\"\\ude00\"", {}, {}},
         {"\"\\u12\"", {}, {}},
         {"\"bad \\x escape\"", {}, {}},

@@ -29,6 +29,8 @@
 
 namespace {
 
+// The JavaScript below keeps its own layout.
+// clang-format off
 EM_JS(void, rw_console, (int warning, const char* line), {
     const text = UTF8ToString(line);
     if (warning) console.warn(text);
@@ -45,6 +47,7 @@ EM_JS(void, rw_event, (const char* json), {
     (api["events"] || (api["events"] = [])).push(event);
     window.dispatchEvent(new CustomEvent("rimwhirl-event", {detail: event}));
 });
+// clang-format on
 
 class BrowserLinks final : public engine::UrlOpener {
 public:
@@ -64,10 +67,18 @@ public:
             json += (first ? "" : ",") + LocalStorageStore::encodeText(std::string(f.key)) + ":";
             first = false;
             switch (f.kind) {
-                case engine::TraceField::Kind::Int: json += std::to_string(f.integer); break;
-                case engine::TraceField::Kind::Real: json += std::to_string(f.real); break;
-                case engine::TraceField::Kind::Bool: json += f.integer ? "true" : "false"; break;
-                case engine::TraceField::Kind::Text: json += LocalStorageStore::encodeText(std::string(f.text)); break;
+                case engine::TraceField::Kind::Int:
+                    json += std::to_string(f.integer);
+                    break;
+                case engine::TraceField::Kind::Real:
+                    json += std::to_string(f.real);
+                    break;
+                case engine::TraceField::Kind::Bool:
+                    json += f.integer ? "true" : "false";
+                    break;
+                case engine::TraceField::Kind::Text:
+                    json += LocalStorageStore::encodeText(std::string(f.text));
+                    break;
             }
         }
         json += "}}";
@@ -115,7 +126,8 @@ int main() {
         session->store = std::make_unique<engine::LocalStorageStore>(*session->items, session->storeLog);
     } else {
         session->store = std::make_unique<engine::MemoryStore>();
-        session->world.log().warn("progress: this browser keeps no storage for the page; progress lasts until it closes");
+        session->world.log().warn(
+            "progress: this browser keeps no storage for the page; progress lasts until it closes");
     }
     Util::Bind(session->store.get());
     Links::Bind(&session->links);

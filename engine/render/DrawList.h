@@ -28,8 +28,8 @@ struct Sprite;
 struct DrawItem {
     int sortingOrder;
     float z;
-    std::size_t sequence;           // creation order among the items
-    const SpriteRenderer* sprite;   // one of these two
+    std::size_t sequence;          // creation order among the items
+    const SpriteRenderer* sprite;  // one of these two
     const ParticleSystem* particles;
 };
 

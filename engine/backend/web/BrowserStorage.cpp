@@ -9,6 +9,8 @@ namespace {
 
 // Reading localStorage may throw (a SecurityError where the site's storage is off): every call
 // answers instead of throwing.
+// The JavaScript below keeps its own layout.
+// clang-format off
 EM_JS(int, rw_storage_usable, (), {
     try {
         const probe = "__rimwhirl_probe";
@@ -52,6 +54,7 @@ EM_JS(void, rw_storage_remove, (const char* key, int keyLength), {
     } catch (e) {
     }
 });
+// clang-format on
 
 int length(const std::string& s) { return static_cast<int>(s.size()); }
 

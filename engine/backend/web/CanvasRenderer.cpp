@@ -177,7 +177,9 @@ struct CanvasRenderer::Impl {
         // Canvas pixels about the box centre, y down: where the browser lays out the lines.
         const float k = 1 / e.scaleFactor;
         const Affine2 m = flip * e.frame.toScreen * Affine2{k, 0, 0, -k, 0, 0, 0, 1};
-        const float align = text.alignment == TextAlignment::Left ? 0.0f : text.alignment == TextAlignment::Right ? 2.0f : 1.0f;
+        const float align = text.alignment == TextAlignment::Left    ? 0.0f
+                            : text.alignment == TextAlignment::Right ? 2.0f
+                                                                     : 1.0f;
         put({static_cast<float>(kText), static_cast<float>(chars.size()), static_cast<float>(text.text.size())});
         putMatrix(m);
         put({pixels, wrap, align, e.frame.size.x / 2 * e.scaleFactor});
@@ -195,7 +197,8 @@ struct CanvasRenderer::Impl {
                 const Color c = img->color.withAlpha(img->color.a * e.groupAlpha);
                 if (c.a > kUiVisibleAlpha) {
                     const Vec2 half = e.frame.size * 0.5f;
-                    image(bitmapOf(img->sprite), flip * e.frame.toScreen * unitOnto(-half.x, -half.y, half.x, half.y), c);
+                    image(bitmapOf(img->sprite), flip * e.frame.toScreen * unitOnto(-half.x, -half.y, half.x, half.y),
+                          c);
                     ++counts.uiImages;
                 }
             }
@@ -223,8 +226,10 @@ struct CanvasRenderer::Impl {
         const Color bg = list.background();
         put({static_cast<float>(kClear), bg.r, bg.g, bg.b});
         for (const DrawItem& item : list.items()) {
-            if (item.sprite) drawSprite(*item.sprite, list.worldToPixels());
-            else drawParticles(*item.particles, list.worldToPixels());
+            if (item.sprite)
+                drawSprite(*item.sprite, list.worldToPixels());
+            else
+                drawParticles(*item.particles, list.worldToPixels());
         }
         drawUi(world, width, height);
         drawGui();

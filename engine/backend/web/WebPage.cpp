@@ -132,8 +132,10 @@ void WebPage::refreshSizes() {
 void WebPage::setHidden(bool hidden) {
     if (hidden == hidden_ || !world_) return;
     hidden_ = hidden;
-    if (hidden) pending_.push_back({PendingInput::Kind::ReleaseAll});
-    else lastFrameMs_ = -1;  // the time away is not a frame
+    if (hidden)
+        pending_.push_back({PendingInput::Kind::ReleaseAll});
+    else
+        lastFrameMs_ = -1;  // the time away is not a frame
     world_->pause(hidden);
     audio_.pause(hidden);
 }
@@ -147,24 +149,33 @@ void WebPage::applyInput() {
     std::size_t i = 0;
     for (; i < pending_.size(); ++i) {
         const PendingInput& p = pending_[i];
-        const bool quickRelease =
-            (p.kind == Kind::FingerUp && std::find(fingersDown.begin(), fingersDown.end(), p.id) != fingersDown.end()) ||
-            (p.kind == Kind::MouseUp && mouseDown) || (p.kind == Kind::KeyUp && (keysDown & (1u << p.id))) ||
-            (p.kind == Kind::ReleaseAll && (mouseDown || keysDown || !fingersDown.empty()));
+        const bool quickRelease = (p.kind == Kind::FingerUp &&
+                                   std::find(fingersDown.begin(), fingersDown.end(), p.id) != fingersDown.end()) ||
+                                  (p.kind == Kind::MouseUp && mouseDown) ||
+                                  (p.kind == Kind::KeyUp && (keysDown & (1u << p.id))) ||
+                                  (p.kind == Kind::ReleaseAll && (mouseDown || keysDown || !fingersDown.empty()));
         if (quickRelease) break;
         switch (p.kind) {
             case Kind::FingerDown:
                 input_->fingerDown(p.id, p.x, p.y);
                 fingersDown.push_back(p.id);
                 break;
-            case Kind::FingerMove: input_->fingerMoved(p.id, p.x, p.y); break;
-            case Kind::FingerUp: input_->fingerUp(p.id, p.x, p.y); break;
+            case Kind::FingerMove:
+                input_->fingerMoved(p.id, p.x, p.y);
+                break;
+            case Kind::FingerUp:
+                input_->fingerUp(p.id, p.x, p.y);
+                break;
             case Kind::MouseDown:
                 input_->mouseButton(true, p.x, p.y);
                 mouseDown = true;
                 break;
-            case Kind::MouseUp: input_->mouseButton(false, p.x, p.y); break;
-            case Kind::MouseMove: input_->mouseMoved(p.x, p.y); break;
+            case Kind::MouseUp:
+                input_->mouseButton(false, p.x, p.y);
+                break;
+            case Kind::MouseMove:
+                input_->mouseMoved(p.x, p.y);
+                break;
             case Kind::KeyDown:
             case Kind::KeyUp: {
                 const bool down = p.kind == Kind::KeyDown;
@@ -172,7 +183,9 @@ void WebPage::applyInput() {
                 if (down && !p.repeat) keysDown |= 1u << p.id;
                 break;
             }
-            case Kind::ReleaseAll: input_->releaseAll(); break;
+            case Kind::ReleaseAll:
+                input_->releaseAll();
+                break;
             case Kind::Back:
                 if (world_->input().backCaptured()) world_->input().pressBack();
                 break;
@@ -248,9 +261,12 @@ int WebPage::onKey(int type, const EmscriptenKeyboardEvent* e, void* page) {
         return EM_TRUE;
     }
     DeviceInput::Key key;
-    if (std::strcmp(e->code, "Space") == 0) key = DeviceInput::Key::Space;
-    else if (std::strcmp(e->code, "ArrowUp") == 0) key = DeviceInput::Key::Up;
-    else return EM_FALSE;  // the browser's own keys stay the browser's
+    if (std::strcmp(e->code, "Space") == 0)
+        key = DeviceInput::Key::Space;
+    else if (std::strcmp(e->code, "ArrowUp") == 0)
+        key = DeviceInput::Key::Up;
+    else
+        return EM_FALSE;  // the browser's own keys stay the browser's
     self.pending_.push_back({type == EMSCRIPTEN_EVENT_KEYDOWN ? PendingInput::Kind::KeyDown : PendingInput::Kind::KeyUp,
                              static_cast<std::int64_t>(key), 0, 0, e->repeat != 0});
     return EM_TRUE;  // Space would scroll
@@ -286,8 +302,7 @@ std::string WebPage::describe() const {
                       ",\"texts\":[";
     if (renderer_) {
         const auto& texts = renderer_->lastTexts();
-        for (std::size_t i = 0; i < texts.size(); ++i)
-            out += (i ? "," : "") + LocalStorageStore::encodeText(texts[i]);
+        for (std::size_t i = 0; i < texts.size(); ++i) out += (i ? "," : "") + LocalStorageStore::encodeText(texts[i]);
     }
     out += "],\"buttons\":[";
     if (world_) {

@@ -9,10 +9,10 @@
 //   phone and zoom changes.
 // - Input: the numbers go through DeviceInput (engine/backend/sdl/DeviceInput.h, which needs no
 //   SDL). A device with a touch screen is a phone for the game from the start: it reads touches
-//   only. Elsewhere the left mouse button is the press; Space and Up press too. Escape is the back
-//   key while the game captures it (Input::setBackCaptured), and the browser's otherwise. Touches are kept
+//   only. Elsewhere the left mouse button is the press; Space and Up press too. Touches are kept
 //   from the browser (no scrolling, no zoom, no mouse events made from them); a cancelled touch
-//   cancels every press, as the browser took over.
+//   cancels every press, as the browser took over. Escape is the back key while the game
+//   captures it (Input::setBackCaptured), and the browser's otherwise.
 // - Events wait for the next frame and go in, in the order they came; a release of something
 //   pressed since the last frame (a quick tap) waits one frame more, with everything after it,
 //   so that every press is seen down for at least one frame.
@@ -23,10 +23,10 @@
 // - Sound: see WebAudio.h.
 //
 // For tests and tools, the page's `rimwhirl.describe()` returns describe() as an object.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -83,7 +83,18 @@ public:
 private:
     /// One browser event for the input, as DeviceInput takes it.
     struct PendingInput {
-        enum class Kind { FingerDown, FingerMove, FingerUp, MouseDown, MouseUp, MouseMove, KeyDown, KeyUp, ReleaseAll, Back };
+        enum class Kind {
+            FingerDown,
+            FingerMove,
+            FingerUp,
+            MouseDown,
+            MouseUp,
+            MouseMove,
+            KeyDown,
+            KeyUp,
+            ReleaseAll,
+            Back
+        };
         Kind kind;
         std::int64_t id = 0;  // finger, or the key (DeviceInput::Key)
         float x = 0, y = 0;   // finger: shares of the canvas; mouse: CSS pixels from its corner
