@@ -32,6 +32,8 @@ std::uint8_t toByte(float v) { return static_cast<std::uint8_t>(std::lround(std:
 
 SDL_Color toSdl(Color c) { return {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)}; }
 
+bool same(SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+
 Color multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
 /// World units to target pixels with SDL's y going down.
@@ -88,6 +90,7 @@ struct SceneRenderer::Impl {
     std::vector<const GuiQuad*> guiOrder;
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
+    std::vector<float> cutsS, cutsT;  // a material quad's cells
 
     explicit Impl(SDL_Renderer* r) : renderer(r) {
         ttfReady = TTF_Init() == 0;
@@ -203,27 +206,68 @@ struct SceneRenderer::Impl {
         flush(texture);
     }
 
-    /// The same rectangle tinted by a material gradient: a small grid so that the clamp at the
-    /// gradient's ends stays sharp.
+    /// Cut points of [0, 1] for one axis of a material quad: the gradient grid's lines, plus where
+    /// the scrolled texture coordinate `tex0 + slope * s` crosses a whole number (the texture
+    /// repeats there, and one cell may not span the seam). Sorted, 0 and 1 included.
+    static void cutPoints(std::vector<float>& out, float tex0, float slope, bool wraps) {
+        out.clear();
+        for (int i = 0; i <= kGradientCells; ++i) out.push_back(static_cast<float>(i) / kGradientCells);
+        if (wraps) {
+            const float a = tex0, b = tex0 + slope;
+            for (float k = std::floor(std::min(a, b)) + 1; k < std::max(a, b); k += 1) {
+                const float s = (k - tex0) / slope;
+                if (s > 1e-4f && s < 1 - 1e-4f) out.push_back(s);
+            }
+        }
+        std::sort(out.begin(), out.end());
+    }
+
+    /// The same rectangle as quad(), drawn with a background material: the texture scrolled by
+    /// "_UVXOffset" and "_UVYOffset" (a share of the sprite; it repeats), tinted by a linear gradient
+    /// from "_Color" to "_Color2" across the rectangle, turned by "_Angle" degrees and moved along
+    /// its direction by "_Offset" (a share of the rectangle). A grid of cells, so that the clamp at
+    /// the gradient's ends stays sharp; every cell lies inside one repeat of the texture, whose
+    /// coordinates are brought back into 0..1 per cell.
     void gradientQuad(const Affine2& m, float x0, float y0, float x1, float y1, Color tint, const Material& mat,
                       SDL_Texture* texture, bool flipX, bool flipY) {
         const Color c1 = mat.getColor("_Color"), c2 = mat.getColor("_Color2");
         const float angle = mat.getFloat("_Angle") * kDegToRad, offset = mat.getFloat("_Offset");
         const float ca = std::cos(angle), sa = std::sin(angle);
-        const int base = static_cast<int>(vertices.size());
-        for (int j = 0; j <= kGradientCells; ++j)
-            for (int i = 0; i <= kGradientCells; ++i) {
-                const float s = static_cast<float>(i) / kGradientCells, t = static_cast<float>(j) / kGradientCells;
-                const float g = std::clamp(0.5f + (s - 0.5f) * ca + (t - 0.5f) * sa + offset, 0.0f, 1.0f);
-                const float u = flipX ? 1 - s : s, v = flipY ? t : 1 - t;
-                vertex(m, lerp(x0, x1, s), lerp(y0, y1, t), u, v, multiply(lerp(c1, c2, g), tint));
+        // Texture coordinates along s (left to right) and t (bottom to top), SDL's v going down;
+        // the offsets move the picture's coordinates with v up, as the material's user sees them.
+        const float uvx = mat.getFloat("_UVXOffset"), uvy = mat.getFloat("_UVYOffset");
+        const float u0 = (flipX ? 1.0f : 0.0f) + uvx, du = flipX ? -1.0f : 1.0f;
+        const float v0 = (flipY ? 0.0f : 1.0f) - uvy, dv = flipY ? 1.0f : -1.0f;
+        const bool wraps = texture != nullptr;
+        cutPoints(cutsS, u0, du, wraps);
+        cutPoints(cutsT, v0, dv, wraps);
+        auto colourAt = [&](float s, float t) {
+            const float g = std::clamp(0.5f + (s - 0.5f) * ca + (t - 0.5f) * sa + offset, 0.0f, 1.0f);
+            return multiply(lerp(c1, c2, g), tint);
+        };
+        for (std::size_t j = 0; j + 1 < cutsT.size(); ++j) {
+            const float tb = cutsT[j], tt = cutsT[j + 1];
+            const float vShift = std::floor(v0 + dv * (tb + tt) / 2);
+            const float vb = v0 + dv * tb - vShift, vt = v0 + dv * tt - vShift;
+            for (std::size_t i = 0; i + 1 < cutsS.size(); ++i) {
+                const float sl = cutsS[i], sr = cutsS[i + 1];
+                const float uShift = std::floor(u0 + du * (sl + sr) / 2);
+                const float ul = u0 + du * sl - uShift, ur = u0 + du * sr - uShift;
+                const float xl = lerp(x0, x1, sl), xr = lerp(x0, x1, sr);
+                const float yb = lerp(y0, y1, tb), yt = lerp(y0, y1, tt);
+                // Two triangles each. SDL's software renderer loses a textured triangle of one
+                // colour whose texture coordinates cover only part of the picture, so a cell of
+                // one colour gets one corner a step of 1/255 off in one channel.
+                SDL_Color tl = toSdl(colourAt(sl, tt)), tr = toSdl(colourAt(sr, tt)), br = toSdl(colourAt(sr, tb)),
+                          bl = toSdl(colourAt(sl, tb));
+                if (same(tl, tr) && same(tl, br) && same(tl, bl)) br.r = br.r < 255 ? br.r + 1 : br.r - 1;
+                const Vec3 ptl = m.apply({xl, yt, 0}), ptr = m.apply({xr, yt, 0}), pbr = m.apply({xr, yb, 0}),
+                           pbl = m.apply({xl, yb, 0});
+                const SDL_Vertex vtl{{ptl.x, ptl.y}, tl, {ul, vt}}, vtr{{ptr.x, ptr.y}, tr, {ur, vt}},
+                    vbr{{pbr.x, pbr.y}, br, {ur, vb}}, vbl{{pbl.x, pbl.y}, bl, {ul, vb}};
+                for (const SDL_Vertex& v : {vtl, vtr, vbr, vtl, vbr, vbl}) vertices.push_back(v);
             }
-        constexpr int row = kGradientCells + 1;
-        for (int j = 0; j < kGradientCells; ++j)
-            for (int i = 0; i < kGradientCells; ++i) {
-                const int a = base + j * row + i;
-                for (int k : {a, a + 1, a + row + 1, a, a + row + 1, a + row}) indices.push_back(k);
-            }
+        }
         flush(texture);
     }
 

@@ -9,8 +9,9 @@
 //
 // A sprite without pixels (artwork not drawn yet) shows as a solid rectangle of its renderer's
 // colour, sized by the sprite's world size, so pictures are never blank. A material with "_Color"
-// and "_Color2" tints its sprite with a linear gradient between them, turned by "_Angle" degrees
-// and shifted by "_Offset" (a share of the sprite); the texture offsets are not drawn.
+// and "_Color2" is a background material: its sprite's texture, repeating and scrolled by
+// "_UVXOffset" and "_UVYOffset" (shares of the sprite), tinted by a linear gradient between the
+// two colours, turned by "_Angle" degrees and shifted by "_Offset" (a share of the sprite).
 //
 // Textures of sprites and texts are cached by identity and version; entries unused for a while
 // are released. Nothing here presents: the caller does.
