@@ -667,6 +667,94 @@ SpritePtr makeAppIcon() {
     return c.toSprite("appIcon");
 }
 
+// ---- Scenery: white pictures with soft alpha, computed per pixel ----
+
+/// A row of hills: the ridge is a sum of broad bumps (widths in units, heights up to `peak`),
+/// smoothed over one pixel, the alpha fading out over the lowest `mist` units.
+SpritePtr makeHills(std::string name, float peak, float phase, float mist) {
+    constexpr float ppu = 16, width = 32, height = 8;
+    const int w = static_cast<int>(width * ppu), h = static_cast<int>(height * ppu);
+    auto sprite = emptySprite(std::move(name), w, h, ppu, {0.5f, 0});
+    for (int y = 0; y < h; ++y) {
+        const float wy = (h - y - 0.5f) / ppu;  // units above the foot
+        const float fade = std::clamp(wy / mist, 0.0f, 1.0f);
+        for (int x = 0; x < w; ++x) {
+            const float wx = (x + 0.5f) / ppu;
+            const float ridge = peak * (0.62f + 0.22f * std::sin(wx * 0.42f + phase) +
+                                        0.12f * std::sin(wx * 0.93f + 2.1f * phase) + 0.04f * std::sin(wx * 2.3f));
+            const float a = std::clamp((ridge - wy) * ppu + 0.5f, 0.0f, 1.0f) * fade * fade * (3 - 2 * fade);
+            std::uint8_t* px = &sprite->pixels[(static_cast<std::size_t>(y) * w + x) * 4];
+            px[0] = px[1] = px[2] = 255;
+            px[3] = static_cast<std::uint8_t>(a * 255 + 0.5f);
+        }
+    }
+    return sprite;
+}
+
+SpritePtr makeBackdrop() {
+    constexpr int size = 128;
+    constexpr float turn = 2 * engine::kPi / size;
+    auto sprite = emptySprite("backdrop", size, size, size, {0.5f, 0.5f});
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            // Whole numbers of waves across the tile in both directions: the edges meet.
+            const float wave = 0.5f + 0.5f * std::sin(turn * (2 * x + y));
+            const float swell = 0.5f + 0.5f * std::sin(turn * (x - 2 * y) + 1.3f);
+            const float a = 0.55f + 0.3f * wave * wave + 0.15f * swell;
+            std::uint8_t* px = &sprite->pixels[(static_cast<std::size_t>(y) * size + x) * 4];
+            px[0] = px[1] = px[2] = 255;
+            px[3] = static_cast<std::uint8_t>(std::clamp(a, 0.0f, 1.0f) * 255 + 0.5f);
+        }
+    return sprite;
+}
+
+SpritePtr makeSparkle(int points) {
+    Canvas c(64, 64, 64);
+    c.paint(circle({0, 0}, 0.3f),
+            [](Vec2 p) { return kWhite.withAlpha(0.35f * std::max(0.0f, 1 - length(p) / 0.3f)); });
+    c.paint(star({0, 0}, points, 0.48f, 0.16f), kWhite.withAlpha(0.85f));
+    return c.toSprite("sparkle" + std::to_string(points));
+}
+
+SpritePtr makeBeacon() {
+    Canvas c(48, 128, 80);
+    c.paint(unite(circle({0, -0.5f}, 0.28f), polygon({{-0.26f, -0.42f}, {0, 0.78f}, {0.26f, -0.42f}})),
+            [](Vec2 p) { return kWhite.withAlpha(engine::lerp(0.9f, 0.35f, std::clamp((p.y + 0.8f) / 1.6f, 0.0f, 1.0f))); });
+    return c.toSprite("beacon");
+}
+
+SpritePtr makeCloud() {
+    Canvas c(256, 128, 64);
+    c.paint(unite({circle({-1.1f, -0.25f}, 0.6f), circle({-0.3f, 0.1f}, 0.8f), circle({0.6f, 0.15f}, 0.7f),
+                   circle({1.3f, -0.3f}, 0.5f), box({0.1f, -0.55f}, {1.4f, 0.3f}, 0.3f)}),
+            kWhite);
+    return c.toSprite("cloud");
+}
+
+SpritePtr makeHalo() {
+    constexpr float ppu = 16, radius = 12, dot = 0.16f;
+    const int size = 2 * static_cast<int>(std::ceil((radius + 0.5f) * ppu));
+    Canvas c(size, size, ppu);
+    constexpr int kDots = 24;
+    for (int i = 0; i < kDots; ++i) c.paint(circle(polar(radius, 360.0f * i / kDots), dot), kWhite);
+    return c.toSprite("halo");
+}
+
+SceneryArt makeScenery() {
+    SceneryArt art;
+    // Far pair tallest, near row lowest; the near rows fade out sooner, so the foot of the screen
+    // stays clear.
+    art.hills = {makeHills("hillsFarLeft", 6.5f, 0.4f, 3.5f), makeHills("hillsFarRight", 6.0f, 2.3f, 3.5f),
+                 makeHills("hillsMiddle", 4.6f, 4.1f, 3.0f), makeHills("hillsNear", 3.4f, 5.6f, 2.6f)};
+    art.backdrop = makeBackdrop();
+    art.sparkles = {makeSparkle(4), makeSparkle(5), makeSparkle(6)};
+    art.beacon = makeBeacon();
+    art.cloud = makeCloud();
+    art.halo = makeHalo();
+    art.fadeCover = Sprite::create("fadeCover", 4, 4, 100, {0.5f, 0.5f}, Color::black());
+    return art;
+}
+
 }  // namespace
 
 Artwork makeArtwork() {
@@ -697,6 +785,7 @@ Artwork makeArtwork() {
     art.failureDot = makeFailureDot();
     art.icons = makeIcons();
     art.appIcon = makeAppIcon();
+    art.scenery = makeScenery();
     return art;
 }
 

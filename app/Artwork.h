@@ -25,6 +25,28 @@ struct ButtonIcons {
     engine::SpritePtr previous, next, settings, unlock, like, leaderboard, rate, share, moreGames, soundOn, soundOff;
 };
 
+/// The scenery behind the game: white pictures (their renderers' colours tint them) with soft
+/// alpha, so that over any background colour they only lighten it a little.
+struct SceneryArt {
+    /// Four rows of soft hills, 32 units wide and up to 8 tall, pivot at the bottom centre; each
+    /// fades out towards its foot, so the bottom of the screen keeps the background colour. The
+    /// first two are the tallest (the far pair), the last the lowest (the near row).
+    std::vector<engine::SpritePtr> hills;
+    /// A 128 x 128 tile of soft diagonal waves that repeats seamlessly both ways (the gradient
+    /// backdrop scrolls it); 1 unit at scale 1.
+    engine::SpritePtr backdrop;
+    /// Sparkles of four, five and six points, 1 unit across, pivot at the centre.
+    std::vector<engine::SpritePtr> sparkles;
+    /// A slim drop 0.6 wide and 1.6 tall, its point on +Y (turned to face the ring's centre).
+    engine::SpritePtr beacon;
+    /// A soft cloud 4 units wide, pivot at the centre.
+    engine::SpritePtr cloud;
+    /// Twenty-four small dots on a circle of radius 12 about the pivot (around the ring).
+    engine::SpritePtr halo;
+    /// 4 x 4 opaque black pixels: the start-up cover, stretched over the screen.
+    engine::SpritePtr fadeCover;
+};
+
 struct Artwork {
     /// Ring line whose outer edge is at kFloorRadius, over a faint disc; pivot at the centre.
     engine::SpritePtr floor;
@@ -59,6 +81,7 @@ struct Artwork {
     ButtonIcons icons;
     /// 256 x 256 picture of the ring and the runner for the desktop.
     engine::SpritePtr appIcon;
+    SceneryArt scenery;
 };
 
 /// Draws every sprite anew.

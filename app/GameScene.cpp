@@ -568,15 +568,17 @@ GameObject& placed(World& world, const char* name, Transform* parent, engine::Ve
 /// Everything that moves by itself behind the game: the camera's colour drift, the gradient
 /// backdrop, the dots around the ring, four rows of hills, two clouds, the drifting sparkles and
 /// beacons, and the start-up cover. `ring` is the squares' parent, whose turns the dots copy.
-void buildScenery(World& world, engine::GameObject& camera, Transform& ring) {
+void buildScenery(World& world, Transform& ring) {
     const app::SceneryArt& art = app::artwork().scenery;
-    camera.addComponent<AnimCameraColor>();
 
     auto& backdrop = placed(world, "Backdrop", nullptr, layout::kBackdropPosition);
     backdrop.transform().setLocalScale(layout::kBackdropScale);
     auto& backdropSprite = addSprite(backdrop, art.backdrop, layout::kBackdropTint, layout::kBackdropSortingOrder);
     backdropSprite.sharedMaterial = backdropMaterial();
     backdrop.addComponent<ChangeMaterialColor>().isAngle = true;
+    // The camera's drift lives with the backdrop whose colours it sets off (it tweens the main
+    // camera wherever it sits).
+    backdrop.addComponent<AnimCameraColor>();
 
     auto& halo = placed(world, "Circle", nullptr, layout::kHaloPosition);
     addSprite(halo, art.halo, layout::kHaloTint, layout::kHaloSortingOrder);
@@ -707,7 +709,6 @@ void BuildGameScene(World& world) {
     musicSource.loop = true;
 
     auto& ring = world.createObject("obstaclesParent");
-    buildScenery(world, camera, ring.transform());
     addSprite(world.createObject("Floor"), sprites->floor, engine::Color::white(), layout::kFloorSortingOrder);
 
     const engine::Template slash = slashTemplate(sprites);
@@ -750,6 +751,8 @@ void BuildGameScene(World& world) {
     constant.SuccessColor = layout::kSuccessColor;
     constant.BackgroundColor = layout::kBackgroundColor;
     constant.url = Links::PublisherWebSite;
+
+    buildScenery(world, ring.transform());
 }
 
 void RegisterScenes(World& world) {
