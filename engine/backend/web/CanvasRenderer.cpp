@@ -130,7 +130,8 @@ struct CanvasRenderer::Impl {
         const float g2 = gx * gx + gy * gy;
         const float atCentre = 0.5f + offset;
         const float p0x = w / 2 - atCentre * gx / g2, p0y = h / 2 - atCentre * gy / g2;
-        // The picture's pixel under (x, y) of the unscrolled picture: (x + uvx w, y - uvy h), v up.
+        // At (x, y) the pattern shows the picture's pixel (x + uvx w, y - uvy h): the offsets move
+        // the picture with v up, as the material's user sees it.
         const float shiftX = -mat.getFloat("_UVXOffset") * w, shiftY = mat.getFloat("_UVYOffset") * h;
         put({static_cast<float>(kGradient), static_cast<float>(bitmap)});
         putMatrix(unitToCanvas);
