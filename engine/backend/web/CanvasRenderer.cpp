@@ -137,7 +137,7 @@ struct CanvasRenderer::Impl {
         putMatrix(unitToCanvas);
         putColor(tint);
         put({c1.r * tint.r, c1.g * tint.g, c1.b * tint.b, c2.r * tint.r, c2.g * tint.g, c2.b * tint.b});
-        put({p0x, p0y, p0x + gx / g2, p0y + gy / g2, shiftX, shiftY});
+        put({p0x, p0y, p0x + gx / g2, p0y + gy / g2, shiftX, shiftY, c1.a, c2.a});
     }
 
     // --- the world ------------------------------------------------------------------------------

@@ -8,8 +8,7 @@
 // fillText for labels in the browser's bold sans-serif). Sprite pixels cross once per sprite
 // version and stay on the page as bitmaps until unused for a while.
 //
-// Differences from the desktop that a player could see: a material gradient tints by the
-// colours' red, green and blue only (their alpha is not applied), and text is the browser's font.
+// What a player could see differ from the desktop: text is in the browser's font.
 #include <memory>
 #include <string>
 #include <vector>

@@ -4,7 +4,7 @@
 // Drawing commands arrive as one Float32Array a frame (CanvasRenderer.cpp writes them):
 //   0 clear     r g b
 //   1 image     bitmap  a b c d e f  r g b a                 (bitmap -1: a rectangle of the colour)
-//   2 material  bitmap  a b c d e f  r g b a  r1 g1 b1  r2 g2 b2  x0 y0 x1 y1  shiftX shiftY
+//   2 material  bitmap  a b c d e f  r g b a  r1 g1 b1  r2 g2 b2  x0 y0 x1 y1  shiftX shiftY  a1 a2
 //   3 text      offset length  a b c d e f  px wrap align halfBox  r g b a
 // a..f map a picture's unit square (y down) onto canvas pixels; colours are 0..1.
 
@@ -122,7 +122,7 @@ mergeInto(LibraryManager.library, {
       x.setTransform(1, 0, 0, 1, 0, 0);
       x.clearRect(0, 0, w, h);
       // The picture scrolled (it repeats), then its colour multiplied by the gradient, then its
-      // alpha back.
+      // alpha back, times the gradient's alpha.
       let picture = null;
       if (src) {
         picture = x.createPattern(src, 'repeat');
@@ -138,11 +138,16 @@ mergeInto(LibraryManager.library, {
       x.globalCompositeOperation = 'multiply';
       x.fillStyle = gradient;
       x.fillRect(0, 0, w, h);
+      x.globalCompositeOperation = 'destination-in';
       if (picture) {
-        x.globalCompositeOperation = 'destination-in';
         x.fillStyle = picture;
         x.fillRect(0, 0, w, h);
       }
+      const alpha = x.createLinearGradient(f[i + 18], f[i + 19], f[i + 20], f[i + 21]);
+      alpha.addColorStop(0, 'rgba(0,0,0,' + Math.max(0, Math.min(1, f[i + 24])) + ')');
+      alpha.addColorStop(1, 'rgba(0,0,0,' + Math.max(0, Math.min(1, f[i + 25])) + ')');
+      x.fillStyle = alpha;
+      x.fillRect(0, 0, w, h);
       ctx.globalAlpha = Math.max(0, Math.min(1, f[i + 11]));
       ctx.drawImage(s, 0, 0, w, h, 0, 0, 1, 1);
     },
@@ -213,7 +218,7 @@ mergeInto(LibraryManager.library, {
       ctx.setTransform(f[i + 2], f[i + 3], f[i + 4], f[i + 5], f[i + 6], f[i + 7]);
       if (op === 2) {
         RW.drawGradient(ctx, f, i);
-        i += 24;
+        i += 26;
         continue;
       }
       // op 1: an image, tinted unless its colour is white.
