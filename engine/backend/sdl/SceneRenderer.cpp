@@ -427,6 +427,9 @@ struct SceneRenderer::Impl {
                          [](const GuiQuad* a, const GuiQuad* b) { return a->depth > b->depth; });
         const Affine2 flip{1, 0, 0, -1, 0, static_cast<float>(height), 0, 1};
         for (const GuiQuad* q : guiOrder) {
+            // A cover that has faded out is still handed in every frame; blending it over the
+            // whole screen would cost the software renderer milliseconds for nothing.
+            if (q->color.a <= 0) continue;
             quad(flip, q->x, q->y, q->x + q->width, q->y + q->height, q->color, textureOf(q->texture));
             ++counts.guiQuads;
         }
