@@ -672,8 +672,9 @@ SpritePtr makeAppIcon() {
 /// A row of hills: the ridge is a sum of broad bumps (widths in units, heights up to `peak`),
 /// smoothed over one pixel, the alpha fading out over the lowest `mist` units.
 SpritePtr makeHills(std::string name, float peak, float phase, float mist) {
-    constexpr float ppu = 16, width = 32, height = 8;
-    const int w = static_cast<int>(width * ppu), h = static_cast<int>(height * ppu);
+    // Only as tall as the ridge can reach: the software renderer pays for every pixel drawn.
+    constexpr float ppu = 16, width = 32;
+    const int w = static_cast<int>(width * ppu), h = static_cast<int>(std::ceil((peak + 0.1f) * ppu));
     auto sprite = emptySprite(std::move(name), w, h, ppu, {0.5f, 0});
     for (int y = 0; y < h; ++y) {
         const float wy = (h - y - 0.5f) / ppu;  // units above the foot
@@ -731,26 +732,23 @@ SpritePtr makeCloud() {
     return c.toSprite("cloud");
 }
 
-SpritePtr makeHalo() {
-    constexpr float ppu = 16, radius = 12, dot = 0.16f;
-    const int size = 2 * static_cast<int>(std::ceil((radius + 0.5f) * ppu));
-    Canvas c(size, size, ppu);
-    constexpr int kDots = 24;
-    for (int i = 0; i < kDots; ++i) c.paint(circle(polar(radius, 360.0f * i / kDots), dot), kWhite);
-    return c.toSprite("halo");
+SpritePtr makeHaloDot() {
+    Canvas c(16, 16, 32);
+    c.paint(circle({0, 0}, 0.16f), kWhite);
+    return c.toSprite("haloDot");
 }
 
 SceneryArt makeScenery() {
     SceneryArt art;
     // Far pair tallest, near row lowest; the near rows fade out sooner, so the foot of the screen
     // stays clear.
-    art.hills = {makeHills("hillsFarLeft", 6.5f, 0.4f, 3.5f), makeHills("hillsFarRight", 6.0f, 2.3f, 3.5f),
-                 makeHills("hillsMiddle", 4.6f, 4.1f, 3.0f), makeHills("hillsNear", 3.4f, 5.6f, 2.6f)};
+    art.hills = {makeHills("hillsFarLeft", 5.6f, 0.4f, 3.2f), makeHills("hillsFarRight", 5.2f, 2.3f, 3.2f),
+                 makeHills("hillsMiddle", 4.2f, 4.1f, 2.8f), makeHills("hillsNear", 3.2f, 5.6f, 2.4f)};
     art.backdrop = makeBackdrop();
     art.sparkles = {makeSparkle(4), makeSparkle(5), makeSparkle(6)};
     art.beacon = makeBeacon();
     art.cloud = makeCloud();
-    art.halo = makeHalo();
+    art.haloDot = makeHaloDot();
     art.fadeCover = Sprite::create("fadeCover", 4, 4, 100, {0.5f, 0.5f}, Color::black());
     return art;
 }

@@ -28,7 +28,7 @@ struct ButtonIcons {
 /// The scenery behind the game: white pictures (their renderers' colours tint them) with soft
 /// alpha, so that over any background colour they only lighten it a little.
 struct SceneryArt {
-    /// Four rows of soft hills, 32 units wide and up to 8 tall, pivot at the bottom centre; each
+    /// Four rows of soft hills, 32 units wide and up to 5.6 tall, pivot at the bottom centre; each
     /// fades out towards its foot, so the bottom of the screen keeps the background colour. The
     /// first two are the tallest (the far pair), the last the lowest (the near row).
     std::vector<engine::SpritePtr> hills;
@@ -41,8 +41,8 @@ struct SceneryArt {
     engine::SpritePtr beacon;
     /// A soft cloud 4 units wide, pivot at the centre.
     engine::SpritePtr cloud;
-    /// Twenty-four small dots on a circle of radius 12 about the pivot (around the ring).
-    engine::SpritePtr halo;
+    /// A small dot 0.32 units across: the ring's halo is a circle of them.
+    engine::SpritePtr haloDot;
     /// 4 x 4 opaque black pixels: the start-up cover, stretched over the screen.
     engine::SpritePtr fadeCover;
 };

@@ -14,6 +14,7 @@
 // before the touch input reads them (engine/ui/PointerRouter.h).
 #include "app/GameScene.h"
 
+#include <cmath>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -181,6 +182,8 @@ constexpr Color kBackdropTint{1, 1, 1, 0.3f};
 // The dots around the ring turn with it; named "Circle", which the beacons look for.
 constexpr Vec3 kHaloPosition{0, 0, 8};
 constexpr int kHaloSortingOrder = -55;
+constexpr int kHaloDots = 24;
+constexpr float kHaloRadius = 12;
 constexpr Color kHaloTint{1, 1, 1, 0.22f};
 // The hills: a far pair, a middle and a near row; their sway keeps them near these places (the
 // swaying moves the far pair about x -3.6..-1.5 and 1.9..4.2, local y -0.6..-0.2; the middle in
@@ -581,8 +584,14 @@ void buildScenery(World& world, Transform& ring) {
     backdrop.addComponent<AnimCameraColor>();
 
     auto& halo = placed(world, "Circle", nullptr, layout::kHaloPosition);
-    addSprite(halo, art.halo, layout::kHaloTint, layout::kHaloSortingOrder);
     halo.addComponent<DoRotationCenter>().t = ring;
+    for (int i = 0; i < layout::kHaloDots; ++i) {
+        const float degrees = 360.0f * static_cast<float>(i) / layout::kHaloDots;
+        const engine::Vec3 at{layout::kHaloRadius * std::cos(degrees * engine::kDegToRad),
+                              layout::kHaloRadius * std::sin(degrees * engine::kDegToRad), 0};
+        addSprite(placed(world, "HaloDot", &halo.transform(), at), art.haloDot, layout::kHaloTint,
+                  layout::kHaloSortingOrder);
+    }
 
     auto& hills = placed(world, "Hills", nullptr, layout::kHillsPosition);
     auto hill = [&](const char* name, engine::Vec3 at, int row, engine::Color tint) -> Transform& {
