@@ -15,9 +15,18 @@ void InputTouch::TouchEvent::Unsubscribe(OnTouchDown listener) {
 }
 
 void InputTouch::TouchEvent::Raise(engine::Vec3 pos) const {
-    // A copy: listeners that subscribe or unsubscribe during the raise count from the next one.
-    const std::vector<OnTouchDown> now = listeners_;
-    for (const OnTouchDown& listener : now) listener(pos);
+    // The raise walks a snapshot: listeners that subscribe or unsubscribe during it count from the
+    // next one. The snapshot buffer is kept, so a press allocates nothing; a raise from inside a
+    // listener (never in the game) takes a copy of its own.
+    if (raising_) {
+        const std::vector<OnTouchDown> nested = listeners_;
+        for (const OnTouchDown& listener : nested) listener(pos);
+        return;
+    }
+    raising_ = true;
+    snapshot_.assign(listeners_.begin(), listeners_.end());
+    for (const OnTouchDown& listener : snapshot_) listener(pos);
+    raising_ = false;
 }
 
 void InputTouch::ResetListeners() {

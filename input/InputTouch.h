@@ -41,6 +41,7 @@ public:
     /// An ordered list of listeners.
     class TouchEvent {
     public:
+        TouchEvent() : raising_(false) {}  // no member initialisers: the class-wide events below need it complete
         /// Appends; the same listener twice is called twice. An empty listener changes nothing.
         void Subscribe(OnTouchDown listener);
         /// Removes the last entry equal to listener; nothing when it is not there.
@@ -53,6 +54,8 @@ public:
 
     private:
         std::vector<OnTouchDown> listeners_;
+        mutable std::vector<OnTouchDown> snapshot_;
+        mutable bool raising_;
     };
 
     static inline TouchEvent onTouchDown;
