@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -91,8 +92,16 @@ struct SceneRenderer::Impl {
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
     std::vector<float> cutsS, cutsT;  // a material quad's cells
+    int targetWidth = 0, targetHeight = 0;
+    // The textured background material is worked out per pixel into this texture (see composed()).
+    SDL_Texture* composeTexture = nullptr;
+    int composeWidth = 0, composeHeight = 0;
+
+    bool softwareRenderer = false;  // composes the textured background material itself
 
     explicit Impl(SDL_Renderer* r) : renderer(r) {
+        SDL_RendererInfo info{};
+        softwareRenderer = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
         ttfReady = TTF_Init() == 0;
         if (ttfReady) fontPath = findUiFont();
         makeDot();
@@ -103,6 +112,7 @@ struct SceneRenderer::Impl {
         for (auto& [key, entry] : texts) SDL_DestroyTexture(entry.texture);
         for (auto& [size, font] : fonts) TTF_CloseFont(font);
         if (dot) SDL_DestroyTexture(dot);
+        if (composeTexture) SDL_DestroyTexture(composeTexture);
         if (ttfReady) TTF_Quit();
     }
 
@@ -271,6 +281,92 @@ struct SceneRenderer::Impl {
         flush(texture);
     }
 
+    /// The textured background material worked out on the CPU for the target's pixels (in blocks
+    /// of two by two), in a texture of the quad's on-screen box, then copied unscaled. SDL's software renderer blends a textured,
+    /// colour-graded triangle at some 40 ns a pixel, a full-view backdrop alone then takes 20 ms;
+    /// this way it is a few. The same picture as the cell grid of gradientQuad(), but sampled at
+    /// the nearest texel. False when there is nothing to draw or no texture could be made.
+    bool composed(const Affine2& m, float x0, float y0, float x1, float y1, Color tint, const Material& mat,
+                  const Sprite& sprite, bool flipX, bool flipY) {
+        if (!sprite.hasPixels() || std::fabs(m.determinant()) < 1e-12f) return false;
+        float lx = 1e30f, ly = 1e30f, hx = -1e30f, hy = -1e30f;
+        for (const Vec2 c : {Vec2{x0, y0}, Vec2{x1, y0}, Vec2{x1, y1}, Vec2{x0, y1}}) {
+            const Vec3 p = m.apply({c.x, c.y, 0});
+            lx = std::min(lx, p.x), hx = std::max(hx, p.x), ly = std::min(ly, p.y), hy = std::max(hy, p.y);
+        }
+        const int bx0 = std::max(0, static_cast<int>(std::floor(lx))), by0 = std::max(0, static_cast<int>(std::floor(ly)));
+        const int bx1 = std::min(targetWidth, static_cast<int>(std::ceil(hx)));
+        const int by1 = std::min(targetHeight, static_cast<int>(std::ceil(hy)));
+        const int w = bx1 - bx0, h = by1 - by0;
+        if (w <= 0 || h <= 0) return true;  // off the target
+        if (!composeTexture || composeWidth < w || composeHeight < h) {
+            if (composeTexture) SDL_DestroyTexture(composeTexture);
+            composeWidth = std::max(w, composeWidth);
+            composeHeight = std::max(h, composeHeight);
+            // The window surface's own layout, so that SDL takes its quick blending blit.
+            composeTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                               composeWidth, composeHeight);
+            if (!composeTexture) return false;
+            SDL_SetTextureBlendMode(composeTexture, SDL_BLENDMODE_BLEND);
+        }
+        void* out = nullptr;
+        int pitch = 0;
+        const SDL_Rect area{0, 0, w, h};
+        if (SDL_LockTexture(composeTexture, &area, &out, &pitch) != 0) return false;
+
+        const Color c1 = multiply(mat.getColor("_Color"), tint), c2 = multiply(mat.getColor("_Color2"), tint);
+        const float angle = mat.getFloat("_Angle") * kDegToRad, offset = mat.getFloat("_Offset");
+        const float ca = std::cos(angle), sa = std::sin(angle);
+        const float uvx = mat.getFloat("_UVXOffset"), uvy = mat.getFloat("_UVYOffset");
+        // Pixel centre -> rectangle share (s right, t up); everything below is linear in the pixel,
+        // so a row steps along: the mix g in floats, the texel in 16.16 fixed point.
+        const Affine2 inv = m.inverse();
+        const float sw = 1 / (x1 - x0), th = 1 / (y1 - y0);
+        const float ds = inv.a * sw, dt = inv.b * th;  // one pixel to the right
+        const float dg = ds * ca + dt * sa;
+        const int tw = sprite.width, texHeight = sprite.height;
+        const std::int64_t spanU = static_cast<std::int64_t>(tw) << 16, spanV = static_cast<std::int64_t>(texHeight) << 16;
+        const auto fixU = static_cast<std::int64_t>((flipX ? -ds : ds) * tw * 65536);
+        const auto fixV = static_cast<std::int64_t>((flipY ? dt : -dt) * texHeight * 65536);
+        const std::uint8_t* texels = sprite.pixels.data();
+        // The two colours as 0..255 integers, mixed by g in 0..256.
+        const int k1[4] = {toByte(c1.r), toByte(c1.g), toByte(c1.b), toByte(c1.a)};
+        const int k2[4] = {toByte(c2.r), toByte(c2.g), toByte(c2.b), toByte(c2.a)};
+        auto wrap = [](float v) { return v - std::floor(v); };
+        // The wash is soft: worked out on every second pixel of every second row, each value
+        // used for a block of two by two.
+        for (int y = 0; y < h; y += 2) {
+            const Vec3 first = inv.apply({bx0 + 1.0f, by0 + y + 1.0f, 0});
+            float s = (first.x - x0) * sw, t = (first.y - y0) * th;
+            float g = 0.5f + (s - 0.5f) * ca + (t - 0.5f) * sa + offset;
+            std::int64_t u = static_cast<std::int64_t>(wrap((flipX ? 1 - s : s) + uvx) * tw * 65536);
+            std::int64_t v = static_cast<std::int64_t>(wrap((flipY ? t : 1 - t) - uvy) * texHeight * 65536);
+            auto* row = static_cast<std::uint8_t*>(out) + static_cast<std::ptrdiff_t>(y) * pitch;
+            for (int x = 0; x < w; x += 2, s += 2 * ds, t += 2 * dt, g += 2 * dg, u += 2 * fixU, v += 2 * fixV) {
+                while (u >= spanU) u -= spanU;
+                while (u < 0) u += spanU;
+                while (v >= spanV) v -= spanV;
+                while (v < 0) v += spanV;
+                std::uint32_t argb = 0;
+                if (s >= 0 && s < 1 && t >= 0 && t < 1) {
+                    const int mix = static_cast<int>(std::clamp(g, 0.0f, 1.0f) * 256);
+                    const std::uint8_t* texel = texels + (static_cast<std::size_t>(v >> 16) * tw + (u >> 16)) * 4;
+                    for (int k = 0; k < 4; ++k) {
+                        const auto c = static_cast<std::uint32_t>(((k1[k] * (256 - mix) + k2[k] * mix) >> 8) * texel[k] / 255);
+                        argb |= c << (k == 3 ? 24 : 16 - 8 * k);
+                    }
+                }
+                std::memcpy(row + 4 * x, &argb, 4);
+                if (x + 1 < w) std::memcpy(row + 4 * (x + 1), &argb, 4);
+            }
+            if (y + 1 < h) std::memcpy(row + pitch, row, static_cast<std::size_t>(w) * 4);
+        }
+        SDL_UnlockTexture(composeTexture);
+        const SDL_Rect target{bx0, by0, w, h};
+        SDL_RenderCopy(renderer, composeTexture, &area, &target);
+        return true;
+    }
+
     // --- the world ------------------------------------------------------------------------------
 
     void collect(World& world) {
@@ -303,10 +399,12 @@ struct SceneRenderer::Impl {
         const Affine2 m = view * r.transform().localToWorld();
         SDL_Texture* texture = textureOf(r.sprite);
         const Material* mat = r.drawMaterial();
-        if (mat && mat->hasProperty("_Color") && mat->hasProperty("_Color2"))
-            gradientQuad(m, x0, y0, x0 + size.x, y0 + size.y, r.color, *mat, texture, r.flipX, r.flipY);
-        else
+        const bool background = mat && mat->hasProperty("_Color") && mat->hasProperty("_Color2");
+        if (!background)
             quad(m, x0, y0, x0 + size.x, y0 + size.y, r.color, texture, r.flipX, r.flipY);
+        else if (!(softwareRenderer && texture &&
+                   composed(m, x0, y0, x0 + size.x, y0 + size.y, r.color, *mat, sprite, r.flipX, r.flipY)))
+            gradientQuad(m, x0, y0, x0 + size.x, y0 + size.y, r.color, *mat, texture, r.flipX, r.flipY);
         ++counts.sprites;
     }
 
@@ -437,6 +535,8 @@ struct SceneRenderer::Impl {
 
     void draw(World& world, int width, int height) {
         ++frame;
+        targetWidth = width;
+        targetHeight = height;
         counts = {};
         if (width <= 0 || height <= 0) return;
         SDL_RenderSetViewport(renderer, nullptr);

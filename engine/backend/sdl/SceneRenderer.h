@@ -11,7 +11,9 @@
 // colour, sized by the sprite's world size, so pictures are never blank. A material with "_Color"
 // and "_Color2" is a background material: its sprite's texture, repeating and scrolled by
 // "_UVXOffset" and "_UVYOffset" (shares of the sprite), tinted by a linear gradient between the
-// two colours, turned by "_Angle" degrees and shifted by "_Offset" (a share of the sprite).
+// two colours, turned by "_Angle" degrees and shifted by "_Offset" (a share of the sprite). On
+// SDL's software renderer (the pictures, and windows without a GPU) a textured one is worked out
+// on the CPU at half the target's resolution and copied unscaled, which is many times quicker there.
 //
 // Textures of sprites and texts are cached by identity and version; entries unused for a while
 // are released. Nothing here presents: the caller does.
