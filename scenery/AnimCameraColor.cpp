@@ -3,6 +3,7 @@
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderTweens.h"
+#include "engine/tween/TweenManager.h"
 #include "services/Constant.h"
 
 namespace {
@@ -23,7 +24,11 @@ void AnimCameraColor::AnimColor() {
     if (!camera) return;
     // The tween ends with the camera's object; this component may live elsewhere.
     engine::backgroundColorTo(*camera, target, static_cast<float>(seconds))
-        .onComplete([self = engine::Ref<AnimCameraColor>(this)] {
-            if (self) self->AnimColor();
-        });
+        .onComplete([this] { AnimColor(); });
+}
+
+// The chain's tween lives on the camera, which may outlive this component: end it with us, so the
+// callback above never finds `this` gone.
+void AnimCameraColor::onDestroy() {
+    if (engine::Camera* camera = world().mainCamera()) world().tweens().killTarget(camera);
 }

@@ -6,6 +6,7 @@
 class AnimCameraColor : public SceneHelper {
 public:
     void onStart() override;
+    void onDestroy() override;
 
 private:
     /// One step of the chain: a palette colour, then a duration; tweens the background towards it.

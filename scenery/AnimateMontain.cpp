@@ -66,8 +66,15 @@ void AnimateMontain::sway(engine::Transform* layer, Axis axis, float lo, float h
                 end, seconds);
             break;
     }
-    // The tween ends with the layer's object; the callback checks that this component still lives.
-    tween.setEase(engine::Ease::InOutBack).onComplete([self = engine::Ref<AnimateMontain>(this), next] {
-        if (self) (self.get()->*next)();
-    });
+    // The tween ends with the layer's object, and onDestroy kills the layers' tweens, so `this` is
+    // alive whenever the callback runs. Capturing `this` and the chain's number keeps the callback
+    // inside std::function's own buffer: a renewal allocates nothing.
+    int chain = 0;
+    while (chain < kChainCount && kChains[chain] != next) ++chain;
+    tween.setEase(engine::Ease::InOutBack).onComplete([this, chain] { (this->*kChains[chain])(); });
+}
+
+void AnimateMontain::onDestroy() {
+    for (const auto* layer : {&m1_1, &m1_2, &m2, &m3})
+        if (*layer) world().tweens().killTarget(layer->get());
 }

@@ -11,6 +11,7 @@ public:
     engine::Ref<engine::Transform> m1_1, m1_2, m2, m3;
 
     void onStart() override;
+    void onDestroy() override;
 
 private:
     friend struct SceneryChainAccess;  // the tests run one chain on its own
@@ -30,4 +31,10 @@ private:
     /// tweens that coordinate of the layer; its completion calls `next`.
     void sway(engine::Transform* layer, Axis axis, float lo, float hi, float minSeconds, float maxSeconds,
               void (AnimateMontain::*next)());
+
+    static constexpr int kChainCount = 8;
+    static constexpr void (AnimateMontain::*kChains[kChainCount])() = {
+        &AnimateMontain::DOMovem1_1X, &AnimateMontain::DOMovem1_1Y, &AnimateMontain::DOMovem1_2X,
+        &AnimateMontain::DOMovem1_2Y, &AnimateMontain::DOMovem2X,   &AnimateMontain::DOMovem2Y,
+        &AnimateMontain::DOMovem3X,   &AnimateMontain::DOMovem3Y};
 };

@@ -17,7 +17,7 @@ void MoveRandom::DOMove() {
     const float endY = world().random().range(0.9f * y, 1.1f * y);
     const int seconds = world().random().range(3, 10);
     engine::moveLocal(transform(), {endX, endY, 1}, static_cast<float>(seconds))
-        .onComplete([self = engine::Ref<MoveRandom>(this)] {
-            if (self) self->DOMove();
-        });
+        // The tween moves this object, so it dies with this component: `this` is safe here, and
+        // a capture this small stays inside the callback (no allocation per renewal).
+        .onComplete([this] { DOMove(); });
 }

@@ -20,8 +20,7 @@ void RotationBackgroundRandom::SequenceLogic() {
         .append(engine::rotate(transform(), direction * static_cast<float>(size), seconds,
                                engine::RotateMode::FastBeyond360))
         .setLoops(1, engine::LoopMode::Incremental)
-        .onStepComplete([self = engine::Ref<RotationBackgroundRandom>(this)] {
-            if (self) self->SequenceLogic();
-        })
+        // The sequence turns this object and ends with it, so `this` is safe in its callback.
+        .onStepComplete([this] { SequenceLogic(); })
         .play();
 }
