@@ -21,6 +21,13 @@
 
 #include "tests/programs/PlayedScene.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer keeps freed blocks aside (256 MB by default) before it reuses them, and that
+// quarantine filling up over the first few hundred attempts would read as growth. A small one is
+// full within the first attempts, so the resident memory then shows what the game keeps.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=8"; }
+#endif
+
 namespace {
 
 constexpr std::size_t kPoolSquares = 50;
