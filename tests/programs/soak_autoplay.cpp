@@ -19,6 +19,7 @@
 #include <fstream>
 #include <string>
 
+#include "engine/tween/TweenManager.h"
 #include "tests/programs/PlayedScene.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -34,6 +35,16 @@ constexpr std::size_t kPoolSquares = 50;
 constexpr long long kTopLevel = 30;
 constexpr long kBaselineAttempts = 100;
 constexpr double kMemoryTolerance = 0.10;
+
+/// What the world holds: when the memory grows, these say whether the game keeps more of it.
+struct Census {
+    std::size_t objects = 0;
+    int tweens = 0, routines = 0, invokes = 0;
+};
+
+Census census(engine::World& world) {
+    return {world.objects().size(), world.tweens().activeCount(), world.routineCount(), world.invokeCount()};
+}
 
 /// Resident set size of this process in kB (VmRSS), 0 when it cannot be read.
 long residentKb() {
@@ -78,6 +89,7 @@ int main(int argc, char** argv) {
 
     std::size_t largestPool = 0;
     long baselineKb = 0;
+    Census baseline;
     long long highestLevel = 0;
     long frames = 0;
     bool outOfTime = false;
@@ -88,7 +100,10 @@ int main(int argc, char** argv) {
         if (events.wins != winsBefore && events.level >= kTopLevel) Util::SetLastLevelPlayed(0);
         if (PoolSystem* pool = scene.pool()) largestPool = std::max(largestPool, pool->squares.size());
         highestLevel = std::max(highestLevel, events.level);
-        if (baselineKb == 0 && events.attemptsEnded >= kBaselineAttempts) baselineKb = residentKb();
+        if (baselineKb == 0 && events.attemptsEnded >= kBaselineAttempts) {
+            baselineKb = residentKb();
+            baseline = census(scene.world());
+        }
         // The clock is read once a simulated second, which costs nothing next to the frames.
         if (frames % 60 == 0 && wall() > budget) {
             outOfTime = true;
@@ -96,6 +111,7 @@ int main(int argc, char** argv) {
         }
     }
     const long endKb = residentKb();
+    const Census end = census(scene.world());
     const double growth = baselineKb > 0 ? static_cast<double>(endKb - baselineKb) / baselineKb : 0;
 
     std::printf(
@@ -103,6 +119,10 @@ int main(int argc, char** argv) {
         "square pool at most %zu; resident memory %ld kB after %ld attempts, %ld kB at the end (%+.1f %%)\n",
         events.attemptsEnded, events.wins, events.failures, highestLevel, frames * played::PlayedScene::kFrame, wall(),
         largestPool, baselineKb, kBaselineAttempts, endKb, growth * 100);
+
+    std::printf("soak: objects %zu then %zu, tweens %d then %d, routines %d then %d, invocations %d then %d\n",
+                baseline.objects, end.objects, baseline.tweens, end.tweens, baseline.routines, end.routines,
+                baseline.invokes, end.invokes);
 
     bool ok = true;
     if (outOfTime) {
