@@ -15,7 +15,6 @@
 #include <sched.h>
 #include <sqlite3.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,7 +22,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -33,15 +31,14 @@
 
 #include "engine/core/Log.h"
 #include "engine/storage/SqliteStore.h"
+#include "tests/run_rimwhirl.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using runtest::readFile;
+using runtest::Result;
 
 void writeFile(const fs::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
@@ -66,12 +63,6 @@ struct Sandbox {
     fs::path dir;
     fs::path data() const { return dir / "data"; }
     fs::path store() const { return data() / engine::SqliteStore::kFileName; }
-};
-
-struct Result {
-    int status = -1;  // exit status, or -1 for a signal
-    int signal = 0;
-    std::string out, err;
 };
 
 struct BadInput {
@@ -203,50 +194,24 @@ std::string replaced(std::string arg, const Sandbox& s) {
     return arg;
 }
 
-// HOME points into the temporary directory and the data-dir variables are cleared, so a case
-// that forgets --data-dir cannot reach a real progress file.
 Result run(const BadInput& c, const Sandbox& s) {
-    const fs::path outFile = s.dir / "stdout", errFile = s.dir / "stderr";
     std::vector<std::string> args;
     for (const auto& a : c.args) args.push_back(replaced(a, s));
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(out, 1);
-        dup2(err, 2);
-        setenv("HOME", (s.dir / "home").c_str(), 1);
-        unsetenv("RIMWHIRL_DATA_DIR");
-        unsetenv("XDG_DATA_HOME");
+    runtest::Options options;
+    options.inChild = [&](std::string& why) {
         for (const auto& [name, value] : c.env) {
             if (value)
                 setenv(name.c_str(), value->c_str(), 1);
             else
                 unsetenv(name.c_str());
         }
-        std::string why;
-        if (!isolate(c.isolation, s.data(), why)) {
-            const std::string line = std::string(kNoIsolationLine) + why + "\n";
-            (void)!write(2, line.data(), line.size());
-            _exit(kNoIsolation);
-        }
-        std::vector<char*> argv{const_cast<char*>(RIMWHIRL_EXE)};
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        alarm(kAlarmSeconds);
-        execv(RIMWHIRL_EXE, argv.data());
-        _exit(127);
-    }
-    Result r;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (WIFEXITED(status))
-        r.status = WEXITSTATUS(status);
-    else
-        r.signal = WTERMSIG(status);
-    r.out = readFile(outFile);
-    r.err = readFile(errFile);
-    return r;
+        if (isolate(c.isolation, s.data(), why)) return true;
+        why = kNoIsolationLine + why;
+        return false;
+    };
+    options.refusedStatus = kNoIsolation;
+    options.alarmSeconds = kAlarmSeconds;
+    return runtest::runRimwhirl(s.dir, args, options);
 }
 
 // ---- The table. ----

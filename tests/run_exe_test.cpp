@@ -2,8 +2,6 @@
 // level rules, and a scripted headless run read back through --trace and the progress file.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +16,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/storage/SqliteStore.h"
+#include "tests/run_rimwhirl.h"
 
 namespace fs = std::filesystem;
 
@@ -166,17 +165,8 @@ std::vector<Json> parseLines(const std::string& text) {
 
 // ---- Running the executable. ----
 
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-struct Result {
-    int status = -1;
-    std::string out, err;
-};
+using runtest::readFile;
+using runtest::Result;
 
 class RunExe : public ::testing::Test {
 protected:
@@ -190,33 +180,7 @@ protected:
         fs::remove_all(dir_, ec);
     }
 
-    // Runs rimwhirl with args. HOME points into the temp dir and the data-dir variables are
-    // cleared, so a run that forgets --data-dir cannot reach the real progress file.
-    Result run(const std::vector<std::string>& args) {
-        const fs::path outFile = dir_ / "stdout", errFile = dir_ / "stderr";
-        const pid_t pid = fork();
-        if (pid == 0) {
-            const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            dup2(out, 1);
-            dup2(err, 2);
-            setenv("HOME", (dir_ / "home").c_str(), 1);
-            unsetenv("RIMWHIRL_DATA_DIR");
-            unsetenv("XDG_DATA_HOME");
-            std::vector<char*> argv{const_cast<char*>(RIMWHIRL_EXE)};
-            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(RIMWHIRL_EXE, argv.data());
-            _exit(127);
-        }
-        Result r;
-        int status = 0;
-        waitpid(pid, &status, 0);
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-        r.out = readFile(outFile);
-        r.err = readFile(errFile);
-        return r;
-    }
+    Result run(const std::vector<std::string>& args) { return runtest::runRimwhirl(dir_, args); }
 
     fs::path path(const std::string& name) const { return dir_ / name; }
     fs::path write(const std::string& name, const std::string& text) const {

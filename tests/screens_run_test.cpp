@@ -3,9 +3,7 @@
 // buttons is tapped, and the stored count after each choice. The script taps one place of the
 // screen over and over: while no popup is up the taps play (and fail, at level 200, for the 44
 // attempts of seven minutes); once the popup has faded in, the next tap there is its button.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -19,6 +17,7 @@
 #include "engine/core/Log.h"
 #include "engine/storage/SqliteStore.h"
 #include "services/Links.h"
+#include "tests/run_rimwhirl.h"
 
 namespace fs = std::filesystem;
 
@@ -62,12 +61,6 @@ std::vector<Event> parseTrace(const std::string& text) {
     return out;
 }
 
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class ScreensRun : public ::testing::Test {
 protected:
@@ -100,24 +93,9 @@ protected:
                                          "--data-dir",    (dir_ / data).string(),
                                          "--max-seconds", std::to_string(seconds)};
         if (noAds) args.push_back("--no-ads");
-        const fs::path outFile = dir_ / "stdout";
-        const pid_t pid = fork();
-        if (pid == 0) {
-            const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int err = open((dir_ / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            dup2(out, 1);
-            dup2(err, 2);
-            setenv("HOME", (dir_ / "home").c_str(), 1);
-            std::vector<char*> argv{const_cast<char*>(RIMWHIRL_EXE)};
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(RIMWHIRL_EXE, argv.data());
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readFile(dir_ / "stderr");
-        return parseTrace(readFile(outFile));
+        const runtest::Result r = runtest::runRimwhirl(dir_, args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        return parseTrace(r.out);
     }
 
     int storedCount(const std::string& data) {
