@@ -5,10 +5,14 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <system_error>
+#include <thread>
 
+#include "app/Artwork.h"
 #include "app/Autoplay.h"
 #include "app/GameScene.h"
 #include "app/Script.h"
+#include "app/Sounds.h"
 #include "app/TraceOutput.h"
 #include "app/WindowRun.h"
 #include "engine/core/World.h"
@@ -111,9 +115,36 @@ private:
     std::unique_ptr<engine::UrlOpener> opener_;
 };
 
+/// The artwork and the sounds (some 60 ms of drawing and synthesis) are made on another core
+/// while this thread opens the window, whose video and GL set-up mostly waits on the window system
+/// and the driver. The scene, built after, finds them made or waits for the rest: artwork() and
+/// the sound makers are statics made once whichever thread asks first.
+class AssetPreparation {
+public:
+    AssetPreparation() {
+        try {
+            thread_ = std::thread([] {
+                artwork();
+                prepareSounds();
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had: the scene makes them itself when it needs them.
+        }
+    }
+    ~AssetPreparation() {
+        if (thread_.joinable()) thread_.join();
+    }
+    AssetPreparation(const AssetPreparation&) = delete;
+    AssetPreparation& operator=(const AssetPreparation&) = delete;
+
+private:
+    std::thread thread_;
+};
+
 }  // namespace
 
 int RunGame(const Options& options, std::FILE* out, std::FILE* err) {
+    const AssetPreparation assets;  // first: it is joined last, whichever way the run ends
     // Headless, headless with a picture, or the window (app/WindowRun.h).
     std::string backendError;
     int backendStatus = kExitOk;

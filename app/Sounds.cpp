@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace app {
@@ -60,7 +61,7 @@ private:
     double stepC_, stepS_;
 };
 
-/// Adds one note to a circular buffer: `length` samples from `start`, wrapping at the end.
+/// One note: `length` seconds from `start`, wrapping round the end of the buffer it is added to.
 /// Envelope: linear attack, then exponential decay with time constant `decay`, then a linear
 /// release over the last `release` seconds. `detune` adds a second sine that many hertz above,
 /// whose slow beating gives the pads some life.
@@ -70,15 +71,22 @@ struct Note {
     float gain;
     double attack = 0.01, decay = 1e9, release = 0.05, detune = 0;
     float second = 0;      // level of the octave overtone
+
+    /// Everything but where it starts and how loud: notes alike in this sound alike.
+    bool soundsLike(const Note& o) const {
+        return midi == o.midi && length == o.length && attack == o.attack && decay == o.decay &&
+               release == o.release && detune == o.detune && second == o.second;
+    }
 };
 
-void addNote(std::vector<float>& buf, const Note& n) {
-    const int total = static_cast<int>(buf.size());
-    const int start = samplesFor(n.start), length = samplesFor(n.length);
+/// The note's samples at gain 1.
+std::vector<float> renderNote(const Note& n) {
+    const int length = samplesFor(n.length);
     const int attack = std::max(1, samplesFor(n.attack)), release = std::max(1, samplesFor(n.release));
     const double hz = midiHz(n.midi);
     Sine base(hz), octave(2 * hz), beat(hz + n.detune);
     const double decayPerSample = std::exp(-1.0 / (n.decay * kRate));
+    std::vector<float> out(static_cast<std::size_t>(std::max(length, 0)));
     double level = 1;
     for (int k = 0; k < length; ++k) {
         float env = static_cast<float>(level);
@@ -87,13 +95,48 @@ void addNote(std::vector<float>& buf, const Note& n) {
         if (k > length - release) env *= static_cast<float>(length - k) / release;
         float v = base.next() + n.second * octave.next();
         if (n.detune != 0) v = 0.5f * (v + beat.next());
-        buf[static_cast<std::size_t>((start + k) % total)] += n.gain * env * v;
+        out[static_cast<std::size_t>(k)] = env * v;
+    }
+    return out;
+}
+
+/// Adds `gain` times `wave` to the circular buffer from sample `at`, wrapping round its end.
+void addWave(std::vector<float>& buf, const std::vector<float>& wave, std::size_t at, float gain) {
+    const std::size_t total = buf.size();
+    if (total == 0) return;
+    at %= total;
+    for (std::size_t k = 0; k < wave.size();) {
+        const std::size_t run = std::min(wave.size() - k, total - at);
+        float* out = buf.data() + at;
+        const float* in = wave.data() + k;
+        for (std::size_t i = 0; i < run; ++i) out[i] += gain * in[i];
+        k += run;
+        at = 0;
+    }
+}
+
+/// Adds the notes to a circular buffer. The music repeats its notes many times (the same pad tone
+/// in several chords, the same arpeggio tone every bar), so each different note is worked out
+/// once, into one scratch buffer, and added, scaled, wherever it plays.
+void addNotes(std::vector<float>& buf, const std::vector<Note>& notes) {
+    std::vector<bool> done(notes.size(), false);
+    std::vector<float> wave;
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        if (done[i]) continue;
+        wave = renderNote(notes[i]);
+        for (std::size_t j = i; j < notes.size(); ++j) {
+            if (done[j] || !notes[j].soundsLike(notes[i])) continue;
+            addWave(buf, wave, static_cast<std::size_t>(samplesFor(notes[j].start)), notes[j].gain);
+            done[j] = true;
+        }
     }
 }
 
 }  // namespace
 
-engine::AudioClipRef makeBeep() {
+namespace {
+
+engine::AudioClipRef synthesiseBeep() {
     const int n = samplesFor(0.08);
     std::vector<float> s(static_cast<std::size_t>(n));
     double phase = 0;
@@ -111,7 +154,7 @@ engine::AudioClipRef makeBeep() {
     return engine::makeAudioClip("beep", kSoundRate, std::move(s));
 }
 
-engine::AudioClipRef makeFail() {
+engine::AudioClipRef synthesiseFail() {
     const int n = samplesFor(0.6);
     std::vector<float> s(static_cast<std::size_t>(n));
     Noise noise;
@@ -132,20 +175,22 @@ engine::AudioClipRef makeFail() {
     return engine::makeAudioClip("fail", kSoundRate, std::move(s));
 }
 
-engine::AudioClipRef makeSuccess() {
+engine::AudioClipRef synthesiseSuccess() {
     const double length = 0.6;
     std::vector<float> s(static_cast<std::size_t>(samplesFor(length)));
-    const int notes[] = {72, 76, 79, 84};  // C E G C, each 0.12 s after the one before
+    std::vector<Note> notes;
+    const int tones[] = {72, 76, 79, 84};  // C E G C, each 0.12 s after the one before
     for (int i = 0; i < 4; ++i) {
         const double start = 0.12 * i;
-        addNote(s, {notes[i], start, length - start, 0.25f, 0.004, 0.18, 0.03, 0, 0.3f});
+        notes.push_back({tones[i], start, length - start, 0.25f, 0.004, 0.18, 0.03, 0, 0.3f});
     }
+    addNotes(s, notes);
     fadeEnds(s, samplesFor(0.002), samplesFor(0.03));
     normalise(s, 0.45f);
     return engine::makeAudioClip("success", kSoundRate, std::move(s));
 }
 
-engine::AudioClipRef makeMusicLoop() {
+engine::AudioClipRef synthesiseMusicLoop() {
     constexpr double beat = 0.75;  // 80 beats a minute
     constexpr double bar = 4 * beat;
     std::vector<float> s(static_cast<std::size_t>(samplesFor(4 * bar)));
@@ -158,21 +203,53 @@ engine::AudioClipRef makeMusicLoop() {
     };
     // Which pad tone (1..4), an octave up, each eighth note plays: a slow rise and fall.
     const int arpeggio[8] = {1, 2, 3, 4, 3, 2, 3, 2};
+    std::vector<Note> notes;
     for (int b = 0; b < 4; ++b) {
         const double t0 = b * bar;
         const int* chord = chords[b];
         // The bass and the pad ring one beat into the next bar, overlapping the next chord's
         // attack; the last bar's tail wraps round to the start.
-        addNote(s, {chord[0], t0, bar + beat, 0.16f, 0.03, 2.5, 0.7, 0, 0.2f});
-        for (int p = 1; p <= 4; ++p) addNote(s, {chord[p], t0, bar + beat, 0.06f, 0.7, 1e9, 1.2, 0.35, 0.1f});
+        notes.push_back({chord[0], t0, bar + beat, 0.16f, 0.03, 2.5, 0.7, 0, 0.2f});
+        for (int p = 1; p <= 4; ++p) notes.push_back({chord[p], t0, bar + beat, 0.06f, 0.7, 1e9, 1.2, 0.35, 0.1f});
         for (int e = 0; e < 8; ++e) {
             const int tone = chord[arpeggio[e]] + 12;
             const float gain = e % 2 == 0 ? 0.085f : 0.06f;  // a gentle lilt on the beats
-            addNote(s, {tone, t0 + e * beat / 2, 1.1, gain, 0.006, 0.3, 0.3, 0, 0.15f});
+            notes.push_back({tone, t0 + e * beat / 2, 1.1, gain, 0.006, 0.3, 0.3, 0, 0.15f});
         }
     }
+    addNotes(s, notes);
     normalise(s, 0.32f);
     return engine::makeAudioClip("music", kSoundRate, std::move(s));
+}
+
+}  // namespace
+
+// Function-local statics: the first caller synthesises, any other waits for it.
+engine::AudioClipRef makeBeep() {
+    static const engine::AudioClipRef clip = synthesiseBeep();
+    return clip;
+}
+
+engine::AudioClipRef makeFail() {
+    static const engine::AudioClipRef clip = synthesiseFail();
+    return clip;
+}
+
+engine::AudioClipRef makeSuccess() {
+    static const engine::AudioClipRef clip = synthesiseSuccess();
+    return clip;
+}
+
+engine::AudioClipRef makeMusicLoop() {
+    static const engine::AudioClipRef clip = synthesiseMusicLoop();
+    return clip;
+}
+
+void prepareSounds() {
+    makeBeep();
+    makeFail();
+    makeSuccess();
+    makeMusicLoop();
 }
 
 }  // namespace app

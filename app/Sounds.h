@@ -1,6 +1,8 @@
 #pragma once
-// The game's sounds, synthesised at start-up: no sample files. Every clip is mono at 48000 Hz,
-// the same on every run, and starts and ends in short fades so nothing clicks.
+// The game's sounds, synthesised by code: no sample files. Every clip is mono at 48000 Hz, the
+// same on every run, and starts and ends in short fades so nothing clicks. Each is synthesised
+// once, on first use from any thread, and the same immutable clip is shared afterwards (the music
+// takes a few milliseconds; a scene built again does not pay for it again).
 #include "engine/audio/AudioClip.h"
 
 namespace app {
@@ -17,5 +19,8 @@ engine::AudioClipRef makeSuccess();
 /// It is written round a circle, so notes that ring past the end carry on at the start and the
 /// last sample flows into the first.
 engine::AudioClipRef makeMusicLoop();
+
+/// Synthesises every clip not made yet: start-up calls it on another thread while the window opens.
+void prepareSounds();
 
 }  // namespace app

@@ -100,6 +100,7 @@ public:
         taker_.write(window_.width(), window_.height(), rgba);
     }
     int finish(engine::World& world) override {
+        window_.settleAudio(world);
         const engine::FrameStats s = window_.stats();
         if (s.frames > 0) {
             char line[240];

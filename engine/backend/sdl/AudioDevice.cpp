@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <system_error>
 
 #include "engine/audio/Mixer.h"
 #include "engine/core/Log.h"
@@ -14,18 +15,19 @@ namespace engine {
 
 AudioDevice::~AudioDevice() { close(); }
 
-bool AudioDevice::open(int sampleRate, Log& log) {
-    close();
-    sampleRate_ = sampleRate;
+AudioDevice::Outcome AudioDevice::openNow(int sampleRate) {
+    Outcome o;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        log.warn(std::string("audio: no sound (") + SDL_GetError() + ")");
-        return false;
+        o.warning = true;
+        o.line = std::string("audio: no sound (") + SDL_GetError() + ")";
+        return o;
     }
-    subsystem_ = true;
     const char* driver = SDL_GetCurrentAudioDriver();
-    if (driver && std::strcmp(driver, "dummy") == 0) {
-        log.info("audio: no sound (the dummy audio driver)");
-        return false;
+    const std::string driverName = driver ? driver : "?";
+    if (driverName == "dummy") {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        o.line = "audio: no sound (the dummy audio driver)";
+        return o;
     }
     SDL_AudioSpec want{};
     want.freq = sampleRate;
@@ -35,18 +37,61 @@ bool AudioDevice::open(int sampleRate, Log& log) {
     SDL_AudioSpec have{};
     // No changes allowed: SDL converts if the hardware wants something else, and the queue
     // always holds what the mixer writes.
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (device_ == 0) {
-        log.warn(std::string("audio: no sound (") + SDL_GetError() + ")");
-        return false;
+    o.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (o.device == 0) {
+        o.warning = true;
+        o.line = std::string("audio: no sound (") + SDL_GetError() + ")";
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return o;
     }
-    log.info("audio: " + std::string(driver ? driver : "?") + ", " + std::to_string(sampleRate) + " Hz, " +
-             std::to_string(have.samples) + "-frame buffers");
-    SDL_PauseAudioDevice(device_, 0);
-    return true;
+    o.subsystem = true;
+    o.line = "audio: " + driverName + ", " + std::to_string(sampleRate) + " Hz, " + std::to_string(have.samples) +
+             "-frame buffers";
+    return o;
+}
+
+void AudioDevice::startOpening(int sampleRate) {
+    close();
+    sampleRate_ = sampleRate;
+    done_ = false;
+    try {
+        opener_ = std::thread([this, sampleRate] {
+            outcome_ = openNow(sampleRate);
+            done_.store(true, std::memory_order_release);
+        });
+    } catch (const std::system_error&) {
+        outcome_ = openNow(sampleRate);  // no thread to be had: open here and now
+        done_ = true;
+    }
+}
+
+void AudioDevice::takeOver(Log* log) {
+    if (opener_.joinable()) opener_.join();
+    if (!done_.exchange(false)) return;
+    device_ = outcome_.device;
+    subsystem_ = outcome_.subsystem;
+    if (log) {
+        if (outcome_.warning)
+            log->warn(outcome_.line);
+        else
+            log->info(outcome_.line);
+    }
+    outcome_ = Outcome{};
+    if (device_ != 0 && !paused_) SDL_PauseAudioDevice(device_, 0);
+}
+
+bool AudioDevice::open(int sampleRate, Log& log) {
+    startOpening(sampleRate);
+    takeOver(&log);
+    return device_ != 0;
+}
+
+void AudioDevice::settle(Log& log) {
+    if (opener_.joinable() || done_) takeOver(&log);
 }
 
 void AudioDevice::close() {
+    takeOver(nullptr);
     if (device_ != 0) {
         SDL_CloseAudioDevice(device_);
         device_ = 0;
@@ -83,7 +128,8 @@ int AudioDevice::framesToRender(double seconds, int sampleRate, int queuedFrames
     return std::clamp(wanted, 0, sampleRate / 10);
 }
 
-void AudioDevice::feed(Mixer& mixer, double seconds) {
+void AudioDevice::feed(Mixer& mixer, double seconds, Log& log) {
+    if (done_.load(std::memory_order_acquire)) takeOver(&log);
     if (paused_) return;
     // Without a device the queue is taken as full, so exactly the frame's share is pulled.
     const int queued = device_ != 0 ? queuedFrames() : kQueuedBuffers * kBufferFrames;

@@ -89,6 +89,9 @@ bool Window::open(const WindowSettings& settings, std::string& error) {
         error = noDisplay;
         return false;
     }
+    // The audio device opens on its own thread while the window and the renderer take shape.
+    sound_ = settings.sound;
+    if (sound_) audio_.startOpening(settings.sampleRate);
 
     int w = settings.width, h = settings.height;
     SDL_Rect usable;
@@ -121,7 +124,6 @@ bool Window::open(const WindowSettings& settings, std::string& error) {
     // attach() checks the rate once the world's target is known.
     SDL_DisplayMode mode;
     if (SDL_GetCurrentDisplayMode(0, &mode) == 0) refreshRate_ = mode.refresh_rate;
-    sound_ = settings.sound;
     scene_ = std::make_unique<SceneRenderer>(renderer_);
     workMs_.reserve(4096);
     intervalMs_.reserve(4096);
@@ -138,10 +140,12 @@ void Window::attach(World& world) {
     world.log().info("window: " + std::to_string(drawableWidth_) + "x" + std::to_string(drawableHeight_) +
                      " pixels on the " + rendererName_ + " renderer" + (vsync_ ? " with vsync" : "") + ", " +
                      (video ? video : "?") + " video");
-    if (sound_)
-        audio_.open(world.audio().sampleRate(), world.log());
-    else
+    if (!sound_) {
         world.log().info("audio: no sound (switched off)");
+    } else if (audio_.sampleRate() != world.audio().sampleRate()) {
+        audio_.close();
+        audio_.startOpening(world.audio().sampleRate());
+    }
 }
 
 void Window::refreshSizes() {
@@ -290,7 +294,7 @@ void Window::endFrame(World& world, std::vector<std::uint8_t>* capture) {
         }
     }
     // After the frame: what it started (a slash's beep) goes out with this batch.
-    audio_.feed(world.audio(), world.time().unscaledDeltaTime());
+    audio_.feed(world.audio(), world.time().unscaledDeltaTime(), world.log());
     if (!minimized_) SDL_RenderPresent(renderer_);
     if (!minimized_) workMs_.push_back(static_cast<float>(seconds(SDL_GetPerformanceCounter() - frameStart_) * 1000));
     if (!(paused_ && minimized_)) pace();
@@ -321,6 +325,8 @@ void Window::pace() {
     while (SDL_GetPerformanceCounter() < nextDeadline_) {
     }
 }
+
+void Window::settleAudio(World& world) { audio_.settle(world.log()); }
 
 FrameStats Window::stats() const {
     FrameStats s;

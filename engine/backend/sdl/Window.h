@@ -15,7 +15,8 @@
 //   spinning, and the sound holds still.
 // - Frames are paced to the world's target frame rate when vsync does not already do it (no
 //   vsync, a screen much faster than the target, or a vsync that lets frames through too fast).
-// - Sound: see AudioDevice.h; never a reason to fail.
+// - Sound: see AudioDevice.h; the device starts opening on a thread of its own as soon as the
+//   video is up, and is never a reason to fail.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -40,6 +41,7 @@ struct WindowSettings {
     int width = 540, height = 960;  // window units; shrunk to fit the screen, aspect kept
     bool vsync = true;
     bool sound = true;
+    int sampleRate = 48000;  // the device is opened at this rate; a mixer at another reopens it
 };
 
 /// Frame times the window measured, in milliseconds, leaving out minimised frames: `work` is
@@ -81,6 +83,9 @@ public:
     /// The renderer SDL picked ("opengl", "software", ...).
     const std::string& rendererName() const { return rendererName_; }
     FrameStats stats() const;
+    /// Waits for the audio device's opening if it is still under way and logs its outcome, so
+    /// that even a run of one frame says whether it had sound.
+    void settleAudio(World& world);
 
 private:
     void attach(World& world);
