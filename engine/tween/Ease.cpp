@@ -147,11 +147,11 @@ const char* easeName(int index) { return index >= 0 && index < kEaseCount ? kNam
 
 Ease easeFromIndex(int index) { return index >= 0 && index < kEaseCount ? static_cast<Ease>(index) : Ease::Unset; }
 
-float evaluateEase(Ease ease, float t) {
-    if (!(t > 0.0f)) return 0.0f;  // also catches NaN
-    if (t >= 1.0f) return 1.0f;
+EaseFunction easeFunction(Ease ease) {
     const int i = static_cast<int>(ease);
-    return kCurves[i >= 0 && i < kEaseCount ? i : 0](t);
+    return kCurves[i >= 0 && i < kEaseCount ? i : 0];
 }
+
+float evaluateEase(Ease ease, float t) { return evaluateCurve(easeFunction(ease), t); }
 
 }  // namespace engine

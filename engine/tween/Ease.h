@@ -34,4 +34,14 @@ Ease easeFromIndex(int index);
 /// while Elastic and Back leave [0, 1] in between and Bounce touches the ends on the way.
 float evaluateEase(Ease ease, float t);
 
+/// The curve of an ease as a plain function (Unset gives OutQuad), for code that applies one
+/// curve many times; evaluate it through evaluateCurve, which keeps the ends exact.
+EaseFunction easeFunction(Ease ease);
+/// Same result as evaluateEase for the ease the curve came from.
+inline float evaluateCurve(EaseFunction curve, float t) {
+    if (!(t > 0.0f)) return 0.0f;  // also catches NaN
+    if (t >= 1.0f) return 1.0f;
+    return curve(t);
+}
+
 }  // namespace engine

@@ -12,24 +12,24 @@ bool TweenHandle::isActive() const { return manager_ && manager_->liveTween(inde
 void TweenHandle::kill() {
     // A killed tween inside a sequence stays in the timeline but writes nothing more.
     if (!manager_) return;
-    if (auto* s = manager_->liveTween(index_, generation_)) s->state = tween_detail::SlotState::Over;
+    if (auto* s = manager_->editTween(index_, generation_)) s->state = tween_detail::SlotState::Over;
 }
 
 TweenHandle& TweenHandle::setEase(Ease ease) {
     if (manager_)
-        if (auto* s = manager_->liveTween(index_, generation_)) s->ease = ease;
+        if (auto* s = manager_->editTween(index_, generation_)) s->ease = ease;
     return *this;
 }
 
 TweenHandle& TweenHandle::setDelay(float seconds) {
     if (manager_)
-        if (auto* s = manager_->liveTween(index_, generation_)) s->delay = seconds > 0 ? seconds : 0;
+        if (auto* s = manager_->editTween(index_, generation_)) s->delay = seconds > 0 ? seconds : 0;
     return *this;
 }
 
 TweenHandle& TweenHandle::setLoops(int loops, LoopMode mode) {
     if (manager_)
-        if (auto* s = manager_->liveTween(index_, generation_)) {
+        if (auto* s = manager_->editTween(index_, generation_)) {
             s->loops = loops;
             s->loopMode = mode;
         }
@@ -38,37 +38,37 @@ TweenHandle& TweenHandle::setLoops(int loops, LoopMode mode) {
 
 TweenHandle& TweenHandle::setRelative(bool relative) {
     if (manager_)
-        if (auto* s = manager_->liveTween(index_, generation_)) s->relative = relative;
+        if (auto* s = manager_->editTween(index_, generation_)) s->relative = relative;
     return *this;
 }
 
 TweenHandle& TweenHandle::setRealTime(bool realTime) {
     if (manager_)
-        if (auto* s = manager_->liveTween(index_, generation_)) s->realTime = realTime;
+        if (auto* s = manager_->editTween(index_, generation_)) s->realTime = realTime;
     return *this;
 }
 
 TweenHandle& TweenHandle::setShortestRotation(bool shortest) {
     if (manager_)
-        if (auto* s = manager_->liveTween(index_, generation_)) s->shortestRotation = shortest;
+        if (auto* s = manager_->editTween(index_, generation_)) s->shortestRotation = shortest;
     return *this;
 }
 
 TweenHandle& TweenHandle::onUpdate(std::function<void()> fn) {
     if (manager_)
-        if (auto* s = manager_->liveTween(index_, generation_)) s->onUpdate = std::move(fn);
+        if (auto* s = manager_->editTween(index_, generation_)) s->onUpdate = std::move(fn);
     return *this;
 }
 
 TweenHandle& TweenHandle::onStepComplete(std::function<void()> fn) {
     if (manager_)
-        if (auto* s = manager_->liveTween(index_, generation_)) s->onStepComplete = std::move(fn);
+        if (auto* s = manager_->editTween(index_, generation_)) s->onStepComplete = std::move(fn);
     return *this;
 }
 
 TweenHandle& TweenHandle::onComplete(std::function<void()> fn) {
     if (manager_)
-        if (auto* s = manager_->liveTween(index_, generation_)) s->onComplete = std::move(fn);
+        if (auto* s = manager_->editTween(index_, generation_)) s->onComplete = std::move(fn);
     return *this;
 }
 

@@ -55,6 +55,22 @@ TweenManager::TweenSlot* TweenManager::liveTween(std::uint32_t index, std::uint3
     return s->generation == generation && s->live() ? s : nullptr;
 }
 
+TweenManager::TweenSlot* TweenManager::editTween(std::uint32_t index, std::uint32_t generation) {
+    TweenSlot* s = liveTween(index, generation);
+    if (s) sweep_ = true;
+    if (s && s->entry < active_.size()) {
+        Entry& e = active_[s->entry];
+        if (!e.isSequence && e.index == index) letGo(e);
+    }
+    return s;
+}
+
+void TweenManager::letGo(Entry& e) {
+    if (!e.held) return;
+    e.held = false;
+    tweens_[e.index]->position = e.position;
+}
+
 TweenManager::SequenceSlot* TweenManager::liveSequence(std::uint32_t index, std::uint32_t generation) const {
     if (index >= sequences_.size()) return nullptr;
     SequenceSlot* q = sequences_[index].get();
@@ -74,7 +90,9 @@ std::uint32_t TweenManager::newTween(const void* target, Life owner, float durat
     // Made inside an update: the next update advances it. Made between updates (a hook of this
     // frame, before the tween step): the coming update belongs to its own frame and skips it.
     s.bornAt = updating_ ? updateCount_ : updateCount_ + 1;
-    active_.push_back({index, false});
+    s.entry = static_cast<std::uint32_t>(active_.size());
+    Entry& e = active_.emplace_back();
+    e.index = index;
     return index;
 }
 
@@ -111,6 +129,33 @@ TweenHandle TweenManager::toColor(const void* target, Life owner, std::function<
     return {this, i, s.generation};
 }
 
+TweenHandle TweenManager::toFloat(const void* target, Life owner, float* value, float end, float duration) {
+    const std::uint32_t i = newTween(target, owner, duration);
+    TweenSlot& s = *tweens_[i];
+    s.kind = ValueKind::Float;
+    s.direct = value;
+    s.endSetting.v = {end, 0, 0, 0};
+    return {this, i, s.generation};
+}
+
+TweenHandle TweenManager::toVec3(const void* target, Life owner, Vec3* value, Vec3 end, float duration) {
+    const std::uint32_t i = newTween(target, owner, duration);
+    TweenSlot& s = *tweens_[i];
+    s.kind = ValueKind::Vec3;
+    s.direct = value;
+    s.endSetting.v = {end.x, end.y, end.z, 0};
+    return {this, i, s.generation};
+}
+
+TweenHandle TweenManager::toColor(const void* target, Life owner, Color* value, Color end, float duration) {
+    const std::uint32_t i = newTween(target, owner, duration);
+    TweenSlot& s = *tweens_[i];
+    s.kind = ValueKind::Color;
+    s.direct = value;
+    s.endSetting.v = {end.r, end.g, end.b, end.a};
+    return {this, i, s.generation};
+}
+
 TweenHandle TweenManager::number(Life owner, float from, float to, float duration,
                                  std::function<void(float)> onValue) {
     const std::uint32_t i = newTween(nullptr, owner, duration);
@@ -131,13 +176,15 @@ SequenceHandle TweenManager::sequence() {
     q.reset();
     q.state = SlotState::Live;
     q.bornAt = updating_ ? updateCount_ : updateCount_ + 1;
-    active_.push_back({index, true});
+    Entry& e = active_.emplace_back();
+    e.index = index;
+    e.isSequence = true;
     return {this, index, q.generation};
 }
 
 void TweenManager::append(SequenceSlot& q, std::uint32_t sequenceIndex, TweenHandle tween) {
     if (q.laidOut || tween.manager_ != this) return;
-    TweenSlot* t = liveTween(tween.index_, tween.generation_);
+    TweenSlot* t = editTween(tween.index_, tween.generation_);
     if (!t || t->sequence >= 0) return;
     t->sequence = static_cast<std::int32_t>(sequenceIndex);
     t->started = false;
@@ -149,15 +196,20 @@ void TweenManager::append(SequenceSlot& q, std::uint32_t sequenceIndex, TweenHan
 
 // --- killing -------------------------------------------------------------------------------------
 
-void TweenManager::killSequence(SequenceSlot& q) { tween_detail::killSequence(q, tweens_); }
+void TweenManager::killSequence(SequenceSlot& q) {
+    sweep_ = true;
+    tween_detail::killSequence(q, tweens_);
+}
 
 int TweenManager::killTarget(const void* target) {
     int killed = 0;
     if (!target) return 0;  // an empty reference must not stop every plain number tween
-    for (const Entry& e : active_) {
+    sweep_ = true;
+    for (Entry& e : active_) {
         if (e.isSequence) continue;
         TweenSlot& t = *tweens_[e.index];
         if (t.live() && t.sequence < 0 && t.target == target) {
+            letGo(e);
             t.state = SlotState::Over;
             ++killed;
         }
@@ -177,11 +229,13 @@ int TweenManager::countTarget(const void* target) const {
 }
 
 void TweenManager::killAll() {
-    for (const Entry& e : active_) {
+    sweep_ = true;
+    for (Entry& e : active_) {
         if (e.isSequence) {
             SequenceSlot& q = *sequences_[e.index];
             if (q.live()) killSequence(q);
         } else {
+            letGo(e);
             TweenSlot& t = *tweens_[e.index];
             if (t.live()) t.state = SlotState::Over;
         }
@@ -215,10 +269,26 @@ void TweenManager::update(float scaledDt, float unscaledDt) {
     const double scaled = std::max(0.0, static_cast<double>(scaledDt));
     const double unscaled = std::max(0.0, static_cast<double>(unscaledDt));
     // Index loop over the entries present at entry: what callbacks create is appended and waits
-    // for the next update (and may reallocate active_, so nothing here holds a reference into it).
+    // for the next update (and may reallocate active_, so no reference into it is held across a
+    // callback).
     const std::size_t n = active_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        const Entry e = active_[i];
+        Entry& held = active_[i];
+        if (held.held) {
+            // No callback runs here, and every change through a handle lets go of the entry first.
+            if (!held.owner.registry || held.owner.registry->alive(held.owner.id)) {
+                const double position = held.position + (held.realTime ? unscaled : scaled);
+                const double t = tween_detail::sinceDelay(position, held.delay);
+                if (t < held.limit) {
+                    *held.value = tween_detail::heldValue(held, t);
+                    held.position = position;
+                    continue;
+                }
+            }
+            letGo(held);  // the cycle ends or the owner is gone: the slot's way below
+        }
+        sweep_ = true;
+        const Entry e = held;
         if (e.isSequence) {
             SequenceSlot& q = *sequences_[e.index];
             if (!q.live() || q.bornAt >= updateCount_) continue;
@@ -232,6 +302,7 @@ void TweenManager::update(float scaledDt, float unscaledDt) {
             }
             if (t.bornAt >= updateCount_) continue;
             tween_detail::playTo(t, t.position + (t.realTime ? unscaled : scaled));
+            tween_detail::hold(active_[i], t);
         }
     }
     updating_ = false;
@@ -261,6 +332,8 @@ void TweenManager::releaseSequence(std::uint32_t index) {
 void TweenManager::releaseFinished() {
     // Tweens that joined a sequence leave the list (the sequence plays and releases them);
     // entries whose slot was released with its sequence are stale and dropped as well.
+    if (!sweep_) return;
+    sweep_ = false;
     std::size_t kept = 0;
     for (const Entry& e : active_) {
         if (e.isSequence) {
@@ -274,6 +347,7 @@ void TweenManager::releaseFinished() {
                 releaseTween(e.index);
                 continue;
             }
+            tweens_[e.index]->entry = static_cast<std::uint32_t>(kept);
         }
         active_[kept++] = e;
     }

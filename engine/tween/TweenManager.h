@@ -37,6 +37,7 @@ class Random;
 namespace tween_detail {
 struct TweenSlot;
 struct SequenceSlot;
+struct ActiveEntry;
 }  // namespace tween_detail
 
 class TweenManager {
@@ -59,6 +60,13 @@ public:
                        Vec3 end, float duration);
     TweenHandle toColor(const void* target, Life owner, std::function<Color()> get, std::function<void(Color)> set,
                         Color end, float duration);
+    // The same for a plain field the tween reads and writes directly (a colour's alpha, a
+    // camera's size): the usual way, and the cheapest to run. `value` must stay valid while the
+    // owner lives (it is usually a field of the owner's component); the start is read from it when
+    // the tween starts.
+    TweenHandle toFloat(const void* target, Life owner, float* value, float end, float duration);
+    TweenHandle toVec3(const void* target, Life owner, Vec3* value, Vec3 end, float duration);
+    TweenHandle toColor(const void* target, Life owner, Color* value, Color end, float duration);
     /// A plain number from `from` to `to`, handed to onValue at every update. Target key nullptr.
     TweenHandle number(Life owner, float from, float to, float duration, std::function<void(float)> onValue);
 
@@ -88,12 +96,13 @@ private:
     using TweenSlot = tween_detail::TweenSlot;
     using SequenceSlot = tween_detail::SequenceSlot;
 
-    struct Entry {
-        std::uint32_t index;
-        bool isSequence;
-    };
+    using Entry = tween_detail::ActiveEntry;
 
     TweenSlot* liveTween(std::uint32_t index, std::uint32_t generation) const;
+    /// liveTween for a change through the handle: a tween advanced from its entry is handed back
+    /// to its slot first, so that the next update reads the change.
+    TweenSlot* editTween(std::uint32_t index, std::uint32_t generation);
+    void letGo(Entry& entry);
     SequenceSlot* liveSequence(std::uint32_t index, std::uint32_t generation) const;
     std::uint32_t newTween(const void* target, Life owner, float duration);
     void append(SequenceSlot& sequence, std::uint32_t sequenceIndex, TweenHandle tween);
@@ -110,6 +119,10 @@ private:
     std::vector<std::uint32_t> freeSequences_;
     std::vector<Entry> active_;  // in creation order; what update() walks
     std::uint64_t updateCount_ = 0;
+    // Something may have ended, joined a sequence or been killed since the last sweep of active_:
+    // a slot's way through an update, or a change through a handle. While every entry runs held
+    // nothing can end, and the sweep would only read every slot to keep them all.
+    bool sweep_ = false;
     bool updating_ = false;
 };
 

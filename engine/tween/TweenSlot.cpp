@@ -10,17 +10,20 @@ Value4 read(const TweenSlot& s) {
     Value4 r;
     switch (s.kind) {
         case ValueKind::Float:
-            if (s.getFloat) r.v[0] = s.getFloat();
+            if (s.direct)
+                r.v[0] = *static_cast<const float*>(s.direct);
+            else if (s.getFloat)
+                r.v[0] = s.getFloat();
             break;
         case ValueKind::Vec3:
-            if (s.getVec3) {
-                const Vec3 p = s.getVec3();
+            if (s.direct || s.getVec3) {
+                const Vec3 p = s.direct ? *static_cast<const Vec3*>(s.direct) : s.getVec3();
                 r.v = {p.x, p.y, p.z, 0};
             }
             break;
         case ValueKind::Color:
-            if (s.getColor) {
-                const Color c = s.getColor();
+            if (s.direct || s.getColor) {
+                const Color c = s.direct ? *static_cast<const Color*>(s.direct) : s.getColor();
                 r.v = {c.r, c.g, c.b, c.a};
             }
             break;
@@ -102,13 +105,22 @@ void write(TweenSlot& s, const Value4& value) {
     const auto& v = value.v;
     switch (s.kind) {
         case ValueKind::Float:
-            if (s.setFloat) s.setFloat(v[0]);
+            if (s.direct)
+                *static_cast<float*>(s.direct) = v[0];
+            else if (s.setFloat)
+                s.setFloat(v[0]);
             break;
         case ValueKind::Vec3:
-            if (s.setVec3) s.setVec3({v[0], v[1], v[2]});
+            if (s.direct)
+                *static_cast<Vec3*>(s.direct) = {v[0], v[1], v[2]};
+            else if (s.setVec3)
+                s.setVec3({v[0], v[1], v[2]});
             break;
         case ValueKind::Color:
-            if (s.setColor) s.setColor({v[0], v[1], v[2], v[3]});
+            if (s.direct)
+                *static_cast<Color*>(s.direct) = {v[0], v[1], v[2], v[3]};
+            else if (s.setColor)
+                s.setColor({v[0], v[1], v[2], v[3]});
             break;
     }
 }
@@ -160,6 +172,31 @@ void playTo(TweenSlot& s, double position) {
             return;
         }
     }
+}
+
+bool hold(ActiveEntry& e, const TweenSlot& s) {
+    if (!s.live() || s.sequence >= 0 || !s.started || s.finished) return false;
+    if (s.kind != ValueKind::Float || !s.direct || s.onUpdate) return false;
+    if (s.loopMode == LoopMode::Incremental || s.duration < kTimeEpsilon) return false;
+    // Started and then given a longer delay: it waits again, writing nothing until then.
+    if (s.position < s.delay - kTimeEpsilon) return false;
+    const double d = s.duration;
+    const double limit = (s.cyclesDone + 1) * d - kTimeEpsilon;
+    if (sinceDelay(s.position, s.delay) >= limit) return false;  // this cycle ends at the next update
+    e.held = true;
+    e.realTime = s.realTime;
+    e.backwards = s.loopMode == LoopMode::Yoyo && (s.cyclesDone & 1) != 0;
+    e.value = static_cast<float*>(s.direct);
+    e.curve = easeFunction(s.ease);
+    e.owner = s.owner;
+    e.position = s.position;
+    e.cycleStart = s.cyclesDone * d;
+    e.duration = d;
+    e.limit = limit;
+    e.delay = s.delay;
+    e.from = s.start.v[0];
+    e.change = s.change.v[0];
+    return true;
 }
 
 }  // namespace engine::tween_detail

@@ -44,6 +44,9 @@ struct TweenSlot {
 
     const void* target = nullptr;
     Life owner;
+    // The value itself (a float, Vec3 or Color as the kind says) when the tween was made with a
+    // pointer to it; otherwise null and the getter and setter below are used.
+    void* direct = nullptr;
     std::function<float()> getFloat;
     std::function<void(float)> setFloat;
     std::function<Vec3()> getVec3;
@@ -72,6 +75,7 @@ struct TweenSlot {
     double position = 0;         // seconds since the tween began, delay included
     int cyclesDone = 0;
     Value4 start, end, change;
+    std::uint32_t entry = 0;  // where the manager's list of running tweens holds this one, if it does
 
     void reset();
     bool ownerAlive() const { return owner.registry == nullptr || owner.alive(); }
@@ -94,6 +98,47 @@ Value4 valueAtPosition(const TweenSlot& slot, double position);
 /// killed the tween. A standalone tween is marked Over before its onComplete runs; a tween inside
 /// a sequence is only marked finished.
 void playTo(TweenSlot& slot, double position);
+
+/// One element of the manager's list of running tweens and sequences, walked in order at every
+/// update. For a float tween with a direct target and no onUpdate that is in the middle of a cycle
+/// it also holds all that the rest of the cycle needs ("held"), so that the update advances it
+/// here without touching the slot; the same values are written as playTo would write.
+struct ActiveEntry {
+    std::uint32_t index = 0;  // the tween or sequence slot
+    bool isSequence = false;
+    bool held = false;
+    // The rest is valid while held.
+    bool realTime = false;
+    bool backwards = false;  // a Yoyo cycle playing from the end to the start
+    float* value = nullptr;
+    EaseFunction curve = nullptr;
+    Life owner;
+    double position = 0;  // the slot's own position is stale while held
+    double cycleStart = 0;  // seconds after the delay at which the current cycle began
+    double duration = 0;
+    double limit = 0;  // seconds after the delay from which the cycle counts as ended
+    float delay = 0;
+    float from = 0, change = 0;
+};
+
+/// Fills the held part of the entry and returns true when the tween qualifies: live, standalone,
+/// started, a float with a direct target, no onUpdate, a Restart or Yoyo cycle under way.
+bool hold(ActiveEntry& entry, const TweenSlot& slot);
+
+/// Seconds after the delay at a position, where within the time epsilon of the delay counts as on it.
+inline double sinceDelay(double position, float delay) {
+    const double t = position - delay;
+    return t < kTimeEpsilon ? 0.0 : t;
+}
+
+/// The value of a held tween t seconds after its delay, t below entry.limit; what playTo writes.
+inline float heldValue(const ActiveEntry& e, double t) {
+    double into = t - e.cycleStart;
+    if (into < kTimeEpsilon) into = 0;
+    const double f = into / e.duration;
+    const float eased = evaluateCurve(e.curve, static_cast<float>(e.backwards ? 1.0 - f : f));
+    return e.from + static_cast<float>(e.change * static_cast<double>(eased));
+}
 
 /// The manager's slots, owned through pointers so that a slot never moves while the pool grows.
 using TweenPool = std::vector<std::unique_ptr<TweenSlot>>;
