@@ -35,13 +35,9 @@ void BM_TweenUpdate(benchmark::State& state) {
     engine::TweenManager tweens(random);
     tweens.init();
     std::vector<float> values(n, 0.0f);
-    for (float& v : values) {
-        float* p = &v;
-        tweens
-            .toFloat(
-                p, engine::Life{}, [p] { return *p; }, [p](float x) { *p = x; }, 1.0f, 1e6f)
-            .setEase(engine::Ease::OutQuad);
-    }
+    // A float field is tweened through a pointer to it, as the engine's own builders do (a
+    // sprite's alpha, a camera's size).
+    for (float& v : values) tweens.toFloat(&v, engine::Life{}, &v, 1.0f, 1e6f).setEase(engine::Ease::OutQuad);
     tweens.update(kStep, kStep);  // the tweens start at their first update
     measure(state, [&] {
         tweens.update(kStep, kStep);

@@ -10,7 +10,7 @@ namespace engine {
 
 namespace {
 
-// The getters and setters capture a pointer and at most an index, so they stay inside
+// The material tweens' getters and setters capture a pointer and at most an index, so they stay inside
 // std::function's inline buffer: building a tween allocates nothing once the pools are warm.
 std::size_t propertyIndex(Material& material, const std::string& property, bool isColor) {
     const Material::Kind kind = isColor ? Material::Kind::Color : Material::Kind::Float;
@@ -31,26 +31,22 @@ std::size_t propertyIndex(Material& material, const std::string& property, bool 
 
 TweenHandle fadeAlpha(SpriteRenderer& renderer, float alpha, float duration) {
     SpriteRenderer* r = &renderer;
-    return renderer.world().tweens().toFloat(
-        r, r->life(), [r] { return r->color.a; }, [r](float a) { r->color.a = a; }, alpha, duration);
+    return renderer.world().tweens().toFloat(r, r->life(), &r->color.a, alpha, duration);
 }
 
 TweenHandle colorTo(SpriteRenderer& renderer, Color color, float duration) {
     SpriteRenderer* r = &renderer;
-    return renderer.world().tweens().toColor(
-        r, r->life(), [r] { return r->color; }, [r](Color c) { r->color = c; }, color, duration);
+    return renderer.world().tweens().toColor(r, r->life(), &r->color, color, duration);
 }
 
 TweenHandle backgroundColorTo(Camera& camera, Color color, float duration) {
     Camera* c = &camera;
-    return camera.world().tweens().toColor(
-        c, c->life(), [c] { return c->backgroundColor; }, [c](Color v) { c->backgroundColor = v; }, color, duration);
+    return camera.world().tweens().toColor(c, c->life(), &c->backgroundColor, color, duration);
 }
 
 TweenHandle orthoSizeTo(Camera& camera, float size, float duration) {
     Camera* c = &camera;
-    return camera.world().tweens().toFloat(
-        c, c->life(), [c] { return c->orthographicSize; }, [c](float v) { c->orthographicSize = v; }, size, duration);
+    return camera.world().tweens().toFloat(c, c->life(), &c->orthographicSize, size, duration);
 }
 
 TweenHandle materialColorTo(Material& material, const std::string& property, Color color, float duration) {
