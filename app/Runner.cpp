@@ -2,6 +2,9 @@
 
 #include <chrono>
 #include <csignal>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <memory>
 #include <random>
 #include <string>
@@ -126,6 +129,11 @@ public:
             thread_ = std::thread([] {
                 artwork();
                 prepareSounds();
+#ifdef __GLIBC__
+                // This thread's scratch buffers (the drawing canvases, the notes) were freed into
+                // a heap of its own, which no other thread reuses: hand those pages back.
+                malloc_trim(0);
+#endif
             });
         } catch (const std::system_error&) {
             // No thread to be had: the scene makes them itself when it needs them.

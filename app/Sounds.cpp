@@ -151,7 +151,7 @@ engine::AudioClipRef synthesiseBeep() {
     }
     fadeEnds(s, samplesFor(0.002), samplesFor(0.01));
     normalise(s, 0.45f);
-    return engine::makeAudioClip("beep", kSoundRate, std::move(s));
+    return engine::makeCompactAudioClip("beep", kSoundRate, s);
 }
 
 engine::AudioClipRef synthesiseFail() {
@@ -172,7 +172,7 @@ engine::AudioClipRef synthesiseFail() {
     }
     fadeEnds(s, samplesFor(0.005), samplesFor(0.02));
     normalise(s, 0.45f);
-    return engine::makeAudioClip("fail", kSoundRate, std::move(s));
+    return engine::makeCompactAudioClip("fail", kSoundRate, s);
 }
 
 engine::AudioClipRef synthesiseSuccess() {
@@ -187,7 +187,7 @@ engine::AudioClipRef synthesiseSuccess() {
     addNotes(s, notes);
     fadeEnds(s, samplesFor(0.002), samplesFor(0.03));
     normalise(s, 0.45f);
-    return engine::makeAudioClip("success", kSoundRate, std::move(s));
+    return engine::makeCompactAudioClip("success", kSoundRate, s);
 }
 
 engine::AudioClipRef synthesiseMusicLoop() {
@@ -219,7 +219,7 @@ engine::AudioClipRef synthesiseMusicLoop() {
     }
     addNotes(s, notes);
     normalise(s, 0.32f);
-    return engine::makeAudioClip("music", kSoundRate, std::move(s));
+    return engine::makeCompactAudioClip("music", kSoundRate, s);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
-// The game's sounds, synthesised by code: no sample files. Every clip is mono at 48000 Hz, the
-// same on every run, and starts and ends in short fades so nothing clicks. Each is synthesised
+// The game's sounds, synthesised by code: no sample files. Every clip is mono, 16-bit (compact
+// clips: the music takes 1.1 MB rather than 2.3) at 48000 Hz, the mixer's rate; the same on every run, and starts and ends in short fades so nothing clicks. Each is synthesised
 // once, on first use from any thread, and the same immutable clip is shared afterwards (the music
 // takes a few milliseconds; a scene built again does not pay for it again).
 #include "engine/audio/AudioClip.h"

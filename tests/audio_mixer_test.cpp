@@ -233,3 +233,26 @@ TEST_F(MixerTest, PitchTweenCrossesIntoReverseAndBack) {
     EXPECT_GT(source.pitch, -1);
     EXPECT_EQ(world.tweens().killTarget(&source), 1);  // the way back is running, keyed on the source
 }
+
+TEST_F(MixerTest, CompactClipsPlayLikeTheirFloatSamplesWithinOneStep) {
+    // The ramp, clamped and rounded to 16 bits, resampled at a few pitches both ways and looped.
+    constexpr int n = 100;
+    const AudioClipRef exact = rampClip(n);
+    const AudioClipRef compact = makeCompactAudioClip("ramp16", 48000, exact->floats());
+    ASSERT_TRUE(compact->compact());
+    ASSERT_EQ(compact->frameCount(), n);
+    EXPECT_NEAR(compact->sample(n - 1), 0.5f, AudioClip::kShortScale);
+    EXPECT_EQ(makeCompactAudioClip("loud", 48000, {2.0f, -2.0f})->toFloats(), (std::vector<float>{1.0f, -1.0f}));
+    source.loop = true;
+    for (const float pitch : {1.0f, 0.37f, -1.5f}) {
+        SCOPED_TRACE(testing::Message() << "pitch " << pitch);
+        source.pitch = pitch;
+        source.clip = exact;
+        source.play();
+        const std::vector<float> want = render(250);
+        source.clip = compact;
+        source.play();
+        const std::vector<float> got = render(250);
+        for (std::size_t k = 0; k < want.size(); ++k) ASSERT_NEAR(got[k], want[k], AudioClip::kShortScale) << k;
+    }
+}

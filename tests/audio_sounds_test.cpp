@@ -1,4 +1,5 @@
-// The synthesised clips: rate, length, level, fades and the music's seamless loop.
+// The synthesised clips: rate, length, level, fades, made once and shared, and the music's
+// seamless loop.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,9 +33,10 @@ TEST(Sounds, ClipsHaveTheirLengthLevelAndQuietEnds) {
         const engine::AudioClipRef clip = c.make();
         ASSERT_TRUE(clip);
         EXPECT_EQ(clip->sampleRate(), 48000);
+        EXPECT_TRUE(clip->compact());
         EXPECT_GE(clip->duration(), c.minSeconds);
         EXPECT_LE(clip->duration(), c.maxSeconds);
-        const std::vector<float>& s = clip->samples();
+        const std::vector<float> s = clip->toFloats();
         EXPECT_GT(peak(s), 0.1f);
         EXPECT_LE(peak(s), 0.5f);  // room on top for the sounds mixed over it
         for (float v : s) ASSERT_TRUE(std::isfinite(v));
@@ -42,13 +44,13 @@ TEST(Sounds, ClipsHaveTheirLengthLevelAndQuietEnds) {
             EXPECT_LT(std::fabs(s.front()), 1e-3f);
             EXPECT_LT(std::fabs(s.back()), 1e-3f);
         }
-        EXPECT_EQ(c.make()->samples(), s);  // the same on every run
+        EXPECT_EQ(c.make(), clip);  // synthesised once, then shared
     }
 }
 
 TEST(Sounds, MusicLoopFlowsFromItsLastSampleIntoItsFirst) {
     const engine::AudioClipRef music = app::makeMusicLoop();
-    const std::vector<float>& s = music->samples();
+    const std::vector<float> s = music->toFloats();
     const std::size_t n = s.size();
     // The step across the seam is no bigger than the steps on either side of it.
     float largestStep = 0;

@@ -8,14 +8,16 @@
 namespace engine {
 namespace {
 
-/// Adds `frames` frames of the clip to `out` starting at `position` (clip frames), stepping by
-/// `step` per output frame. A looping clip wraps both ways; otherwise the voice ends when it runs
-/// off either end. Returns false when it has ended. A zero gain still advances the position.
-bool mixClip(const AudioClip& clip, double& position, double step, bool loop, float gain, float* out, int frames) {
-    const int n = clip.frameCount();
+/// Adds `frames` frames of the samples `s` (n of them, each times `scale`) to `out` starting at
+/// `position` (clip frames), stepping by `step` per output frame. A looping clip wraps both ways;
+/// otherwise the voice ends when it runs off either end. Returns false when it has ended. A zero
+/// gain still advances the position.
+template <class Sample>
+bool mixSamples(const Sample* s, int n, float scale, double& position, double step, bool loop, float gain, float* out,
+                int frames) {
     if (n == 0) return false;
-    const float* s = clip.samples().data();
     const double length = n;
+    const float g = gain * scale;
     double pos = position;
     for (int i = 0; i < frames; ++i) {
         if (loop) {
@@ -29,15 +31,22 @@ bool mixClip(const AudioClip& clip, double& position, double step, bool loop, fl
         }
         const int index = static_cast<int>(pos);
         const float frac = static_cast<float>(pos - index);
-        const float a = s[index];
-        const float b = index + 1 < n ? s[index + 1] : (loop ? s[0] : a);
-        const float v = (a + (b - a) * frac) * gain;
+        const float a = static_cast<float>(s[index]);
+        const float b = index + 1 < n ? static_cast<float>(s[index + 1]) : (loop ? static_cast<float>(s[0]) : a);
+        const float v = (a + (b - a) * frac) * g;
         out[2 * i] += v;
         out[2 * i + 1] += v;
         pos += step;
     }
     position = pos;
     return loop || (pos >= 0 && pos <= length - 1);
+}
+
+bool mixClip(const AudioClip& clip, double& position, double step, bool loop, float gain, float* out, int frames) {
+    if (clip.compact())
+        return mixSamples(clip.shorts().data(), clip.frameCount(), AudioClip::kShortScale, position, step, loop, gain,
+                          out, frames);
+    return mixSamples(clip.floats().data(), clip.frameCount(), 1.0f, position, step, loop, gain, out, frames);
 }
 
 float sourceGain(const AudioSource& source) { return source.mute ? 0.0f : std::clamp(source.volume, 0.0f, 1.0f); }
