@@ -47,6 +47,9 @@ constexpr float kDarkMargin = 0.08f;
 constexpr double kRingDoubtNear = 0.2, kRingDoubtFar = 1.7;
 constexpr float kLightMargin = 0.15f;
 
+// Distances worked out along two ways agree to well within this (units).
+constexpr float kRoundingSlack = 1e-3f;
+
 // A light square out of reach within those margins for this long (scaled seconds) is tried
 // without them; one still out of reach after kGiveUpSeconds is gone for regardless of the dark
 // squares, so that the failure brings a fresh layout rather than an endless wait.
@@ -63,10 +66,12 @@ constexpr double kLapTurnTolerance = 1e-3;  // degrees
 // carry forward.
 constexpr double kMaxRingAcceleration = 400;  // degrees per second squared
 
-// Heights are searched in steps of 0.1 units, then the edges of each stretch of contact refined
-// by halving, to about 0.002 units.
-constexpr float kHeightStep = 0.1f;
-constexpr int kEdgeHalvings = 6;
+// A plan is carried on, its touches included, for this many frames (twice that while nothing
+// light is in sight), and only while the ring's speed stays within kSpeedDrift (degrees per
+// second) of what the forecast had it at.
+constexpr int kThinkEvery = 6;
+constexpr int kThinkEveryIdle = 12;
+constexpr double kSpeedDrift = 2;
 
 // A runner found more than this far from where its rise or fall should have taken it was moved
 // by the game itself.
@@ -106,40 +111,73 @@ struct Contact {
     int square;  // index into the frame's square list
 };
 
-/// Heights in [yLo, yHi] at which a circle of radius r centred at origin + up * y overlaps the box:
-/// one stretch at most, the box being convex. False when there is none.
+/// A point more than `reach` away from the runner's path (origin + up * y for y in [yLo, yHi]).
+bool farFromPath(Vec2 point, float reach, Vec2 origin, Vec2 up, float yLo, float yHi) {
+    const Vec2 d = point - origin;
+    const Vec2 off = d - up * std::clamp(dot(d, up), yLo, yHi);
+    return dot(off, off) > reach * reach;
+}
+
+/// Heights in [yLo, yHi] at which a circle of radius r centred at origin + up * y overlaps the box
+/// (touching counts, as in the physics): one stretch at most, the box being convex. The box grown
+/// by r is the box itself, a strip of width r outside each side and a disc at each corner; the
+/// stretch is the union of the path's stretches through those. False when there is none.
 bool contactHeights(const engine::WorldShape& box, float halfDiagonal, Vec2 origin, Vec2 up, float r, float yLo,
                     float yHi, float& lo, float& hi) {
-    // Too far from the runner's path at any height.
-    const float reach = halfDiagonal + r;
-    const float along = dot(box.center - origin, up);
-    const Vec2 nearest = origin + up * std::clamp(along, yLo, yHi);
-    if ((box.center - nearest).length() > reach) return false;
-    yLo = std::max(yLo, along - reach);
-    yHi = std::min(yHi, along + reach);
-
-    const auto touches = [&](float y) { return engine::overlaps(engine::WorldShape::circle(origin + up * y, r), box); };
-    const int samples = std::max(1, static_cast<int>(std::ceil((yHi - yLo) / kHeightStep)));
-    const float step = (yHi - yLo) / static_cast<float>(samples);
-    int first = -1, last = -1;
-    for (int i = 0; i <= samples; ++i) {
-        if (touches(yLo + step * static_cast<float>(i))) {
-            if (first < 0) first = i;
-            last = i;
-        } else if (first >= 0) {
-            break;
-        }
-    }
-    if (first < 0) return false;
-    const auto edge = [&](float inside, float outside) {
-        for (int k = 0; k < kEdgeHalvings; ++k) {
-            const float mid = (inside + outside) / 2;
-            (touches(mid) ? inside : outside) = mid;
-        }
-        return inside;
+    if (farFromPath(box.center, halfDiagonal + r, origin, up, yLo, yHi)) return false;
+    double from = yHi, to = yLo;  // empty so far
+    const double ox = origin.x, oy = origin.y, ux = up.x, uy = up.y;
+    const auto take = [&](double a, double b) {
+        if (a > b) return;
+        from = std::min(from, a);
+        to = std::max(to, b);
     };
-    lo = first == 0 ? yLo : edge(yLo + step * static_cast<float>(first), yLo + step * static_cast<float>(first - 1));
-    hi = last == samples ? yHi : edge(yLo + step * static_cast<float>(last), yLo + step * static_cast<float>(last + 1));
+    // The heights where n . (path(y) - p) <= c, narrowing [a, b].
+    const auto within = [&](double nx, double ny, double px, double py, double c, double& a, double& b) {
+        const double rate = nx * ux + ny * uy, at0 = nx * (ox - px) + ny * (oy - py);
+        if (std::fabs(rate) < 1e-12) {
+            if (at0 > c) b = a - 1;
+            return;
+        }
+        const double y = (c - at0) / rate;
+        if (rate > 0) b = std::min(b, y);
+        else a = std::max(a, y);
+    };
+    const Vec2* q = box.corners;
+    double area = 0;
+    for (int i = 0; i < 4; ++i) {
+        const Vec2 p = q[i], n = q[(i + 1) % 4];
+        area += static_cast<double>(p.x) * n.y - static_cast<double>(n.x) * p.y;
+    }
+    const double turn = area < 0 ? -1 : 1;  // outward normals for either winding
+    double ia = yLo, ib = yHi;               // the box itself
+    for (int i = 0; i < 4; ++i) {
+        const Vec2 p = q[i], n = q[(i + 1) % 4];
+        const double ex = static_cast<double>(n.x) - p.x, ey = static_cast<double>(n.y) - p.y;
+        const double len = std::sqrt(ex * ex + ey * ey);
+        // The disc at the corner.
+        const double dx = p.x - ox, dy = p.y - oy;
+        const double along = dx * ux + dy * uy, across2 = dx * dx + dy * dy - along * along;
+        const double r2 = static_cast<double>(r) * r;
+        if (across2 <= r2) {
+            const double half = std::sqrt(r2 - across2);
+            take(std::max<double>(yLo, along - half), std::min<double>(yHi, along + half));
+        }
+        if (len <= 0) continue;
+        const double nx = turn * ey / len, ny = -turn * ex / len, tx = ex / len, ty = ey / len;
+        within(nx, ny, p.x, p.y, 0, ia, ib);
+        // The strip outside this side.
+        double sa = yLo, sb = yHi;
+        within(nx, ny, p.x, p.y, r, sa, sb);
+        within(-nx, -ny, p.x, p.y, 0, sa, sb);
+        within(tx, ty, p.x, p.y, len, sa, sb);
+        within(-tx, -ty, p.x, p.y, 0, sa, sb);
+        take(sa, sb);
+    }
+    if (area != 0) take(ia, ib);
+    if (from > to) return false;
+    lo = static_cast<float>(from);
+    hi = static_cast<float>(to);
     return true;
 }
 
@@ -147,25 +185,26 @@ bool contactHeights(const engine::WorldShape& box, float halfDiagonal, Vec2 orig
 struct Square {
     engine::WorldShape box;  // its collider's corners and centre, relative to the ring's pivot
     float halfDiagonal = 0;
+    float distance = 0;  // of its centre from the ring's pivot
     bool dark = false;
 };
 
-std::vector<Square> readSquares(const PoolSystem& pool, Vec2 ringAt) {
-    std::vector<Square> out;
+void readSquares(const PoolSystem& pool, Vec2 ringAt, std::vector<Square>& out) {
+    out.clear();
     for (const auto& ref : pool.squares) {
         const DotManager* s = ref.get();
         if (!s || !s->isEnable || !s->gameObject().activeInHierarchy()) continue;
         const auto* box = s->gameObject().getComponent<engine::BoxCollider2D>();
         if (!box || !box->isActiveAndEnabled()) continue;
-        Square sq{box->worldShape(), 0, s->isBlack()};
+        Square sq{box->worldShape(), 0, 0, s->isBlack()};
         sq.box.center = sq.box.center - ringAt;
+        sq.distance = sq.box.center.length();
         for (Vec2& c : sq.box.corners) {
             c = c - ringAt;
             sq.halfDiagonal = std::max(sq.halfDiagonal, (c - sq.box.center).length());
         }
         out.push_back(sq);
     }
-    return out;
 }
 
 /// What a forecast starts from. The runner's collider at height y sits `sideways` across its
@@ -180,51 +219,92 @@ struct Sight {
     float yLo = 0, yHi = 0;  // the heights the runner can be at
 };
 
-/// For each frame end ahead, the heights at which the runner would touch each square.
+/// The rotation by a fixed angle, its cosine and sine worked out once for many points.
+struct Rotation {
+    double c = 1, s = 0;
+    explicit Rotation(double degrees) {
+        const double r = degrees * (3.14159265358979323846 / 180.0);
+        c = std::cos(r);
+        s = std::sin(r);
+    }
+    Vec2 operator()(Vec2 v) const {
+        return {static_cast<float>(v.x * c - v.y * s), static_cast<float>(v.x * s + v.y * c)};
+    }
+};
+
+/// For each frame end ahead, the heights at which the runner would touch each square: the
+/// contacts of frame end j are [begin[j], begin[j + 1]) of their list.
 struct Forecast {
-    std::array<std::vector<Contact>, kSteps> dark, light;
+    std::vector<Contact> dark, light;
+    std::array<int, kSteps + 1> darkBegin{}, lightBegin{};
     int lightsLeft = 0;
+    int lastLightStep = -1;  // the last frame end with any light contact, -1 when there is none
 };
 
 /// How boldly to forecast: with margins around dark squares, without, or with no fear of them.
 enum class Care { Careful, Bold, Reckless };
 
-Forecast forecast(const std::vector<Square>& squares, const Sight& s, Care care) {
-    Forecast f;
+void forecast(const std::vector<Square>& squares, const Sight& s, Care care, Forecast& f) {
+    f.dark.clear();
+    f.light.clear();
+    f.lightsLeft = 0;
+    f.lastLightStep = -1;
     for (const Square& sq : squares)
         if (!sq.dark) ++f.lightsLeft;
     for (int j = 0; j < kSteps; ++j) {
+        f.darkBegin[static_cast<std::size_t>(j)] = static_cast<int>(f.dark.size());
+        f.lightBegin[static_cast<std::size_t>(j)] = static_cast<int>(f.light.size());
         const double ahead = s.dt * (j + 1);
         const double lapThen = lapAngleAfter(s.lapAngle, s.lapDirection, ahead);
         const double turn = s.ringSpeed * ahead + s.ringAcceleration * ahead * ahead / 2;
         const double farness = static_cast<double>(j + 1) / kSteps;
         const double doubt =
             care == Care::Careful ? kRingDoubtNear + (kRingDoubtFar - kRingDoubtNear) * farness * farness : 0;
-        const Vec2 up = rotated({0, 1}, lapThen);
-        const Vec2 origin = s.pivot + rotated({s.sideways, s.above}, lapThen);
+        const Rotation lap(lapThen);
+        const Vec2 up = lap({0, 1});
+        const Vec2 origin = s.pivot + lap({s.sideways, s.above});
+        // A dark square is feared over the whole spread of angles the ring may have reached.
+        const Rotation spread[3] = {Rotation(turn), Rotation(turn - doubt), Rotation(turn + doubt)};
+        // The runner's path seen from the ring, turned back by the ring's turn: one turn per
+        // frame end instead of one per square.
+        const Rotation back(-turn);
+        const Vec2 ringOrigin = back(origin - s.ringAt), ringUp = back(up);
+        // How far a point at unit distance from the ring's centre moves over the doubt (the chord).
+        const auto doubtRadians = static_cast<float>(2 * std::sin(doubt * (3.14159265358979323846 / 360.0)));
         for (int k = 0; k < static_cast<int>(squares.size()); ++k) {
             const Square& sq = squares[static_cast<std::size_t>(k)];
             if (sq.dark && care == Care::Reckless) continue;
             const float r = s.radius + (sq.dark ? (care == Care::Careful ? kDarkMargin : 0) : -kLightMargin);
-            // A dark square is feared over the whole spread of angles the ring may have reached.
             const int spreads = sq.dark && doubt > 0 ? 3 : 1;
-            const double spread[3] = {0, -doubt, doubt};
+            // Most squares are nowhere near the runner: one look at the centre, with room for the
+            // spread of angles (and for rounding), rules them out.
+            const float reach = sq.halfDiagonal + r;
+            const float slack = (spreads > 1 ? sq.distance * doubtRadians : 0) + kRoundingSlack;
+            if (farFromPath(sq.box.center, reach + slack, ringOrigin, ringUp, s.yLo, s.yHi)) continue;
             bool any = false;
             float lo = 0, hi = 0;
             for (int i = 0; i < spreads; ++i) {
                 engine::WorldShape box = sq.box;
-                box.center = s.ringAt + rotated(box.center, turn + spread[i]);
-                for (Vec2& c : box.corners) c = s.ringAt + rotated(c, turn + spread[i]);
+                box.center = s.ringAt + spread[i](box.center);
+                if (spreads > 1 && farFromPath(box.center, reach, origin, up, s.yLo, s.yHi)) continue;
+                for (Vec2& c : box.corners) c = s.ringAt + spread[i](c);
                 float l = 0, h = 0;
                 if (!contactHeights(box, sq.halfDiagonal, origin, up, r, s.yLo, s.yHi, l, h)) continue;
                 lo = any ? std::min(lo, l) : l;
                 hi = any ? std::max(hi, h) : h;
                 any = true;
             }
-            if (any) (sq.dark ? f.dark : f.light)[static_cast<std::size_t>(j)].push_back({lo, hi, k});
+            if (!any) continue;
+            if (sq.dark) {
+                f.dark.push_back({lo, hi, k});
+            } else {
+                f.light.push_back({lo, hi, k});
+                f.lastLightStep = j;
+            }
         }
     }
-    return f;
+    f.darkBegin[kSteps] = static_cast<int>(f.dark.size());
+    f.lightBegin[kSteps] = static_cast<int>(f.light.size());
 }
 
 /// Up to three touches at kEventFrames indices, alternating, the first one a lift when the
@@ -233,6 +313,7 @@ struct Plan {
     int count = 0;
     int frame[3] = {0, 0, 0};
 };
+constexpr int kMaxTouches = 3;
 
 struct Outcome {
     int darkAt = kNever;   // first frame end touching a dark square
@@ -243,18 +324,38 @@ struct Outcome {
 };
 
 /// Smaller is better: safe before unsafe, then the latest contact with a dark square, the
-/// soonest slash, the most slashes, the fewest touches, the soonest first touch.
+/// soonest slash, the most slashes, the fewest touches, the soonest touches.
 auto rank(const Plan& p, const Outcome& o) {
     return std::make_tuple(o.safe() ? 0 : 1, o.safe() ? 0 : -o.darkAt, o.lightAt, -o.lightsHit, p.count,
-                           p.count > 0 ? p.frame[0] : 0);
+                           p.frame[0], p.frame[1], p.frame[2]);
 }
 
-/// Plays plans out against a forecast, on the game's law of the rise and fall.
+/// kEventFrames the other way round: the event index of each frame end, -1 where a plan
+/// cannot press or lift.
+constexpr std::array<int, kSteps> eventIndices() {
+    std::array<int, kSteps> at{};
+    for (int& e : at) e = -1;
+    for (int e = 0; e < kEventChoices; ++e) at[static_cast<std::size_t>(kEventFrames[e])] = e;
+    return at;
+}
+constexpr std::array<int, kSteps> kEventAt = eventIndices();
+
+/// Finds the best plan against a forecast, on the game's law of the rise and fall. Plans are
+/// played out depth first over their touch times, so that plans beginning alike share the
+/// frames they have in common, and a plan whose first slash can no longer come as soon as the
+/// best safe plan's is dropped with every plan that begins like it.
 class Planner {
 public:
-    Planner(const Forecast& f, std::size_t squareCount, double floorY, double borderY, double fullRise)
-        : forecast_(f), insideAt_(squareCount), slashed_(squareCount), floorY_(floorY), borderY_(borderY),
-          fullRise_(fullRise) {}
+    Planner(const Forecast& f, double floorY, double borderY, double fullRise)
+        : forecast_(f), floorY_(floorY), borderY_(borderY), fullRise_(fullRise) {
+        // Light squares are told apart by one bit each; past 64 of them the rest are not aimed at.
+        bits_.clear();
+        for (const Contact& c : f.light)
+            if (c.square >= static_cast<int>(bits_.size())) bits_.resize(static_cast<std::size_t>(c.square) + 1, -1);
+        int next = 0;
+        for (const Contact& c : f.light)
+            if (int& bit = bits_[static_cast<std::size_t>(c.square)]; bit < 0) bit = next < 64 ? next++ : 64;
+    }
 
     /// The game's rise (pressed) or fall started at `start` from height `from`: its length in time
     /// is in proportion to the distance left.
@@ -263,56 +364,142 @@ public:
         return {from, target, start, std::fabs(from - target) / (borderY_ - floorY_) * fullRise_};
     }
 
-    /// The plan's outcome, from the finger's state (`held`) and the rise in flight at `now`,
-    /// `height` being the runner's height now, frames of dt ahead.
-    Outcome play(const Plan& plan, bool held, const Autoplay::Rise& current, double height, double now, double dt) {
-        Outcome out;
-        std::fill(insideAt_.begin(), insideAt_.end(), -2);
-        std::fill(slashed_.begin(), slashed_.end(), 0);
-        Autoplay::Rise rise = current;
-        bool pressed = held;
-        int next = 0;
-        double previous = height;
-        for (int j = 0; j < kSteps; ++j) {
-            const double at = now + dt * (j + 1);
-            if (next < plan.count && kEventFrames[plan.frame[next]] == j) {
-                pressed = !pressed;
-                // The game reads the height the last frame left; its tween first moves at the next frame.
-                rise = riseFrom(pressed, previous, at);
-                ++next;
-            }
-            const double h = rise.at(at);
-            previous = h;
-            for (const Contact& c : forecast_.light[static_cast<std::size_t>(j)]) {
-                const auto k = static_cast<std::size_t>(c.square);
-                if (slashed_[k] || h < c.lo || h > c.hi) continue;
-                // Two frame ends in a row: at least one of them falls on a physics step.
-                if (insideAt_[k] == j - 1) {
-                    slashed_[k] = 1;
-                    ++out.lightsHit;
-                    out.lightAt = std::min(out.lightAt, j);
-                    if (out.lightsHit == forecast_.lightsLeft) out.wins = true;
-                }
-                insideAt_[k] = j;
-            }
-            if (out.wins) return out;
-            for (const Contact& c : forecast_.dark[static_cast<std::size_t>(j)])
-                if (h >= c.lo && h <= c.hi) {
-                    out.darkAt = j;
-                    return out;
-                }
-        }
-        return out;
+    /// The best plan from the finger's state (`held`) and the rise in flight at `now`, `height`
+    /// being the runner's height now, frames of dt ahead; and its outcome.
+    /// `guess`, a plan likely to be good (the last one, carried on), is played first: the sooner
+    /// a good plan is known, the more of the others are dropped early.
+    std::pair<Plan, Outcome> best(bool held, const Autoplay::Rise& current, double height, double now, double dt,
+                                  const Plan& guess) {
+        now_ = now;
+        dt_ = dt;
+        Walk start;
+        start.rise = current;
+        start.previous = height;
+        start.pressed = held;
+        // Doing nothing first: when it is safe and nothing light comes near, no plan beats it.
+        best_ = {};
+        bestOutcome_ = playOut(start, best_);
+        if (guess.count > 0) offer(guess, playOut(start, guess));
+        explore(start, 0, {});
+        return {best_, bestOutcome_};
     }
 
 private:
+    /// One plan's play-out at a frame end.
+    struct Walk {
+        Autoplay::Rise rise;
+        double previous = 0;        // the height the last frame end left
+        std::uint64_t inside = 0;   // light squares touched at the last frame end, by bit
+        std::uint64_t slashed = 0;
+        int lightsHit = 0, lightAt = kNever;
+        bool pressed = false;
+    };
+
+    /// Plays frame end j, with a touch first when `touch`; false when the play-out ends there
+    /// (the last light square slashed, or a dark one touched), with `out` set.
+    bool step(Walk& w, int j, bool touch, Outcome& out) const {
+        const double at = now_ + dt_ * (j + 1);
+        if (touch) {
+            w.pressed = !w.pressed;
+            // The game reads the height the last frame left; its tween first moves at the next frame.
+            w.rise = riseFrom(w.pressed, w.previous, at);
+        }
+        const double h = w.rise.at(at);
+        w.previous = h;
+        const auto js = static_cast<std::size_t>(j);
+        std::uint64_t inside = 0;
+        for (int i = forecast_.lightBegin[js]; i < forecast_.lightBegin[js + 1]; ++i) {
+            const Contact& c = forecast_.light[static_cast<std::size_t>(i)];
+            const int b = bits_[static_cast<std::size_t>(c.square)];
+            if (b >= 64) continue;
+            const std::uint64_t bit = std::uint64_t{1} << b;
+            if ((w.slashed & bit) || h < c.lo || h > c.hi) continue;
+            // Two frame ends in a row: at least one of them falls on a physics step.
+            if (w.inside & bit) {
+                w.slashed |= bit;
+                ++w.lightsHit;
+                w.lightAt = std::min(w.lightAt, j);
+            }
+            inside |= bit;
+        }
+        w.inside = inside;
+        if (w.lightsHit == forecast_.lightsLeft && w.lightsHit > 0) {
+            out = {kNever, w.lightAt, w.lightsHit, true};
+            return false;
+        }
+        for (int i = forecast_.darkBegin[js]; i < forecast_.darkBegin[js + 1]; ++i) {
+            const Contact& c = forecast_.dark[static_cast<std::size_t>(i)];
+            if (h >= c.lo && h <= c.hi) {
+                out = {j, w.lightAt, w.lightsHit, false};
+                return false;
+            }
+        }
+        return true;
+    }
+
+    Outcome playOut(Walk w, const Plan& plan) const {
+        Outcome out;
+        int next = 0;
+        for (int j = 0; j < kSteps; ++j) {
+            const bool touch = next < plan.count && kEventFrames[plan.frame[next]] == j;
+            next += touch ? 1 : 0;
+            if (!step(w, j, touch, out)) return out;
+        }
+        return {kNever, w.lightAt, w.lightsHit, false};
+    }
+
+    void offer(const Plan& p, const Outcome& o) {
+        if (rank(p, o) < rank(best_, bestOutcome_)) {
+            best_ = p;
+            bestOutcome_ = o;
+        }
+    }
+
+    /// Plays `plan` on from frame end `from` (its touches so far already played in `w`), trying at
+    /// each event frame on the way a further touch there.
+    void explore(Walk w, int from, const Plan& plan) {
+        bool branch = plan.count < kMaxTouches;
+        for (int j = from; j < kSteps; ++j) {
+            if (bestOutcome_.safe()) {
+                // The soonest slash this plan, or one beginning like it, can still make.
+                // A slash needs two frame ends in a row inside a light square.
+                const int soonest = w.lightAt < kNever                ? w.lightAt
+                                    : j + (w.inside ? 0 : 1) > forecast_.lastLightStep ? kNever
+                                                                                        : j + (w.inside ? 0 : 1);
+                if (soonest > bestOutcome_.lightAt) return;
+                // Nothing to slash any more: only fewer touches could win, and more touches cannot.
+                if (soonest == kNever && plan.count >= best_.count) branch = false;
+            }
+            Outcome out;
+            if (const int e = kEventAt[static_cast<std::size_t>(j)]; branch && e >= 0) {
+                Walk touched = w;
+                Plan more = plan;
+                more.frame[more.count++] = e;
+                if (step(touched, j, true, out)) explore(touched, j + 1, more);
+                else offer(more, out);
+            }
+            if (!step(w, j, false, out)) {
+                offer(plan, out);
+                return;
+            }
+        }
+        offer(plan, {kNever, w.lightAt, w.lightsHit, false});
+    }
+
     const Forecast& forecast_;
-    std::vector<int> insideAt_;  // per square, the last frame end inside its contact heights
-    std::vector<char> slashed_;
+    std::vector<int> bits_;  // per square index, its light bit (64: none), -1 for no light contact
     double floorY_, borderY_, fullRise_;
+    double now_ = 0, dt_ = 0;
+    Plan best_;
+    Outcome bestOutcome_;
 };
 
 }  // namespace
+
+struct Autoplay::Scratch {
+    std::vector<Square> squares;
+    Forecast forecast;
+};
 
 double Autoplay::Rise::at(double t) const {
     if (t <= start) return from;
@@ -321,12 +508,22 @@ double Autoplay::Rise::at(double t) const {
     return from + (to - from) * u * (2 - u);  // OutQuad, the tweens' default curve
 }
 
-Autoplay::Autoplay(engine::World& world) : world_(world) {}
+Autoplay::Autoplay(engine::World& world) : world_(world), scratch_(std::make_unique<Scratch>()) {}
+Autoplay::~Autoplay() = default;
+Autoplay::Autoplay(Autoplay&&) noexcept = default;
 
 bool Autoplay::dismissScreens(double realTime) {
+    // Looking for a screen walks every object in the world. The rate popup's manager stays for
+    // the scene's lifetime, so a look a tenth of a second is soon enough until it is found; an
+    // advert card holds game time still from the frame it comes up, so it is looked for only then.
+    if (!rate_ && realTime >= nextLook_) {
+        nextLook_ = realTime + kLookEvery;
+        rate_ = world_.findObjectOfType<RateUsManager>();
+    }
+    const bool look = world_.time().timeScale() == 0;
     const engine::Button* target = nullptr;
     bool later = false;
-    if (const RateUsManager* rate = world_.findObjectOfType<RateUsManager>()) {
+    if (const RateUsManager* rate = rate_.get(); rate && rate->gameObject().activeInHierarchy()) {
         const bool shown = rate->popupCanvasGroup && rate->popupCanvasGroup->gameObject().activeInHierarchy();
         // A second tap during the closing fade would run the choice, and the fade, again.
         if (!shown) {
@@ -336,14 +533,14 @@ bool Autoplay::dismissScreens(double realTime) {
             later = true;
         }
     }
-    if (engine::Button* card = engine::LocalAds::cardButtonIn(world_)) {
-        if (card_.get() != card) {
+    if (card_ && card_->gameObject().destroyRequested()) card_.reset();
+    if (!card_ && look) {
+        if (engine::Button* card = engine::LocalAds::cardButtonIn(world_)) {
             card_ = card;
             cardSeenAt_ = realTime;
-        } else if (!target && realTime - cardSeenAt_ >= kCardPatience - 1e-9) {
-            target = card;
         }
     }
+    if (card_ && !target && realTime - cardSeenAt_ >= kCardPatience - 1e-9) target = card_.get();
     if (!target) return false;
 
     engine::Input& input = world_.input();
@@ -369,6 +566,7 @@ bool Autoplay::findScene() {
     };
     if (found()) return true;
     frames_ = 0;
+    thought_.valid = false;
     game_ = world_.findObjectOfType<GameManager>();
     pool_ = world_.findObjectOfType<PoolSystem>();
     // The runner's root is the parent of its body; its collider is the one the body switches.
@@ -430,12 +628,46 @@ void Autoplay::beforeFrame(double realTime) {
     const double y = runner_->localPosition().y;
     const double lapAngle = pivot.eulerAngles().z;
     const Motion motion = track(now, lapAngle, ring.eulerAngles().z);
-    if (std::fabs(rise_.at(now) - y) > kOffCourse) rise_ = {y, y, now, 0};
+    bool moved = false;
+    if (std::fabs(rise_.at(now) - y) > kOffCourse) {
+        rise_ = {y, y, now, 0};
+        moved = true;
+    }
     bool held = false;
     for (int i = 0; i < input.touchCount(); ++i) {
         const engine::Touch& t = input.touch(i);
         if (t.fingerId == kFinger && t.phase != engine::TouchPhase::Ended && t.phase != engine::TouchPhase::Canceled)
             held = true;
+    }
+
+    // How long the light squares have been out of reach: since the last slash or new layout.
+    int inPlay = 0, lightsLeft = 0;
+    for (const auto& ref : pool_->squares) {
+        const DotManager* s = ref.get();
+        if (!s || !s->isEnable || !s->gameObject().activeInHierarchy()) continue;
+        ++inPlay;
+        if (!s->isBlack()) ++lightsLeft;
+    }
+    if (lightsLeft != lightsLeft_) {
+        lightsLeft_ = lightsLeft;
+        progressAt_ = now;
+    }
+    const double waited = now - progressAt_;
+    const Care care = waited < kBoldSeconds ? Care::Careful : waited < kGiveUpSeconds ? Care::Bold : Care::Reckless;
+
+    // ---- Whether the last plan still holds ----
+    // Its forecast covered this frame too: it is carried on, its touches made on time, while the
+    // scene goes the way that forecast said, for a few frames at most.
+    ++frame_;
+    const double since = now - thought_.at;
+    const bool stale = !thought_.valid || moved || frame_ >= thought_.until || held != thought_.held ||
+                       inPlay != thought_.inPlay || lightsLeft != thought_.lightsLeft ||
+                       static_cast<int>(care) != thought_.care || motion.lapDirection != thought_.lapDirection ||
+                       std::fabs(motion.ringSpeed - (thought_.ringSpeed + thought_.ringAcceleration * since)) >
+                           kSpeedDrift;
+    if (!stale) {
+        touchFromPlan(held, y, now, dt);
+        return;
     }
 
     Sight sight;
@@ -453,44 +685,45 @@ void Autoplay::beforeFrame(double realTime) {
     sight.dt = dt;
     sight.yLo = static_cast<float>(floorY) - 0.01f;
     sight.yHi = static_cast<float>(borderY) + 0.01f;
-    const std::vector<Square> squares = readSquares(*pool_, sight.ringAt);
-
-    // How long the light squares have been out of reach: since the last slash or new layout.
-    int lightsLeft = 0;
-    for (const Square& sq : squares)
-        if (!sq.dark) ++lightsLeft;
-    if (lightsLeft != lightsLeft_) {
-        lightsLeft_ = lightsLeft;
-        progressAt_ = now;
-    }
-    const double waited = now - progressAt_;
-    const Care care = waited < kBoldSeconds ? Care::Careful : waited < kGiveUpSeconds ? Care::Bold : Care::Reckless;
+    std::vector<Square>& squares = scratch_->squares;
+    readSquares(*pool_, sight.ringAt, squares);
 
     // ---- Forecast, and the best plan against it ----
-    const Forecast f = forecast(squares, sight, care);
-    Planner planner(f, squares.size(), floorY, borderY, game.waitTime);
-    Plan best;
-    Outcome bestOutcome = planner.play(best, held, rise_, y, now, dt);
-    const auto consider = [&](const Plan& p) {
-        const Outcome o = planner.play(p, held, rise_, y, now, dt);
-        if (rank(p, o) < rank(best, bestOutcome)) {
-            best = p;
-            bestOutcome = o;
-        }
-    };
-    for (int a = 0; a < kEventChoices; ++a) {
-        consider({1, {a, 0, 0}});
-        for (int b = a + 1; b < kEventChoices; ++b) {
-            consider({2, {a, b, 0}});
-            for (int c = b + 1; c < kEventChoices; ++c) consider({3, {a, b, c}});
-        }
+    Forecast& f = scratch_->forecast;
+    forecast(squares, sight, care, f);
+    // The plan so far, carried on to now, where its touches still fall on frames a plan may use.
+    Plan guess;
+    for (int i = thought_.next; i < thought_.count; ++i) {
+        const std::int64_t ahead = thought_.touchAt[i] - frame_;
+        const int* e = std::find(std::begin(kEventFrames), std::end(kEventFrames), ahead);
+        if (ahead < 0 || e == std::end(kEventFrames)) break;
+        guess.frame[guess.count++] = static_cast<int>(e - std::begin(kEventFrames));
     }
+    const Plan best = Planner(f, floorY, borderY, game.waitTime).best(held, rise_, y, now, dt, guess).first;
+    // With nothing light in sight and nothing to do, the plan can wait longer for a second look.
+    const bool idle = best.count == 0 && f.lastLightStep < 0;
+    thought_ = {true,       frame_ + (idle ? kThinkEveryIdle : kThinkEvery),
+                now,        held,
+                inPlay,     lightsLeft,
+                static_cast<int>(care), motion.lapDirection,
+                motion.ringSpeed, motion.ringAcceleration,
+                best.count, 0,
+                {}};
+    for (int i = 0; i < best.count; ++i) thought_.touchAt[i] = frame_ + kEventFrames[best.frame[i]];
+    touchFromPlan(held, y, now, dt);
+}
 
-    // ---- The plan's first touch, when it is due now ----
-    if (best.count == 0 || kEventFrames[best.frame[0]] != 0) return;
+void Autoplay::touchFromPlan(bool held, double y, double now, double dt) {
+    if (thought_.next >= thought_.count || thought_.touchAt[thought_.next] != frame_) return;
+    engine::Input& input = world_.input();
     const Vec2 centre(static_cast<float>(input.screenWidth()) / 2, static_cast<float>(input.screenHeight()) / 2);
     if (held) input.touchEnded(kFinger, centre);
     else input.touchBegan(kFinger, centre);
     ++touches_;
-    rise_ = planner.riseFrom(!held, y, now + dt);
+    const GameManager& game = *game_;
+    const double floorY = game.floorPosition, borderY = game.positionTouchBorder;
+    const double target = !held ? borderY : floorY;
+    rise_ = {y, target, now + dt, std::fabs(y - target) / (borderY - floorY) * game.waitTime};
+    thought_.held = !held;
+    ++thought_.next;
 }

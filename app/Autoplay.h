@@ -1,10 +1,13 @@
 #pragma once
-// The built-in player (--autoplay). Before every frame it looks at the scene (the runner's height
-// and lap angle, the ring's angle, the squares in play and their colours), guesses where they will
-// all be over the next 0.6 s, and plays out some eight hundred plans of up to three presses and
-// lifts of one finger in that time. It keeps the one that slashes a light square soonest without
-// coming near a dark one (or, when none is safe, the one that stays clear longest), carries out
-// its first touch if that is due now, and thinks again at the next frame.
+// The built-in player (--autoplay). It looks at the scene (the runner's height and lap angle, the
+// ring's angle, the squares in play and their colours), guesses where they will all be over the
+// next 0.6 s, and weighs the plans of up to three presses and lifts of one finger in that time
+// (depth first over the touch times, dropping plans that can no longer beat the best so far). It
+// keeps the one that slashes a light square soonest without coming near a dark one (or, when none
+// is safe, the one that stays clear longest) and carries it out, touch by touch. It thinks again
+// every few frames, and at once when the scene leaves what the forecast said: a square gone or
+// added, the runner moved by the game, the ring's speed off its forecast, the finger lifted by
+// something else.
 //
 // It plays only through touches written into world.input() at the centre of the screen (on the
 // phone path, which the run loop switches on); it reads the scene and never writes to it, calls
@@ -16,6 +19,7 @@
 // "later", once per opening and only once its buttons act, and the close or skip button of an
 // advert stand-in card that has been up for kCardPatience seconds of real time.
 #include <cstdint>
+#include <memory>
 
 #include "engine/core/Handle.h"
 
@@ -28,10 +32,13 @@ class Collider2D;
 
 class GameManager;
 class PoolSystem;
+class RateUsManager;
 
 class Autoplay {
 public:
     explicit Autoplay(engine::World& world);
+    ~Autoplay();
+    Autoplay(Autoplay&&) noexcept;
 
     /// Called before every frame with the real time that frame ends at (seconds since start);
     /// writes at most one touch (a press or a lift of the player's finger) into world.input().
@@ -68,7 +75,11 @@ private:
     /// Takes in this frame's angles and tells how they are moving.
     Motion track(double now, double lapAngle, double ringAngle);
 
+    // What one think works on, kept from frame to frame so that thinking allocates nothing.
+    struct Scratch;
+
     engine::World& world_;
+    std::unique_ptr<Scratch> scratch_;
     engine::Ref<GameManager> game_;
     engine::Ref<PoolSystem> pool_;
     engine::Ref<engine::Transform> runner_;  // the runner's root, moved along the pivot's local Y
@@ -92,9 +103,29 @@ private:
 
     std::int64_t touches_ = 0;
 
-    // The rate popup's "later" was tapped since the popup was last hidden; the advert card's
-    // button last seen, and since when (real seconds).
+    // The last think: until which frame its plan holds (frames of play counted by frame_), when it
+    // was (scaled seconds), what the scene showed then, so that a change shows it stale, and the
+    // frames of the plan's touches with the next one to make.
+    struct Thought {
+        bool valid = false;
+        std::int64_t until = 0;
+        double at = 0;
+        bool held = false;
+        int inPlay = 0, lightsLeft = 0, care = 0, lapDirection = 0;
+        double ringSpeed = 0, ringAcceleration = 0;
+        int count = 0, next = 0;
+        std::int64_t touchAt[3] = {0, 0, 0};
+    };
+    void touchFromPlan(bool held, double y, double now, double dt);
+    Thought thought_;
+    std::int64_t frame_ = 0;
+
+    // The rate popup's manager; its "later" was tapped since the popup was last hidden; the
+    // advert card's button seen, and since when (real seconds); when to look for them again.
+    engine::Ref<RateUsManager> rate_;
     bool popupTapped_ = false;
     engine::Ref<engine::Button> card_;
     double cardSeenAt_ = 0;
+    double nextLook_ = 0;
+    static constexpr double kLookEvery = 0.1;  // real seconds
 };
