@@ -676,13 +676,19 @@ SpritePtr makeHills(std::string name, float peak, float phase, float mist) {
     constexpr float ppu = 16, width = 32;
     const int w = static_cast<int>(width * ppu), h = static_cast<int>(std::ceil((peak + 0.1f) * ppu));
     auto sprite = emptySprite(std::move(name), w, h, ppu, {0.5f, 0});
+    // The ridge's height depends only on x: once per column, not once per pixel.
+    std::vector<float> ridges(static_cast<std::size_t>(w));
+    for (int x = 0; x < w; ++x) {
+        const float wx = (x + 0.5f) / ppu;
+        ridges[static_cast<std::size_t>(x)] =
+            peak * (0.62f + 0.22f * std::sin(wx * 0.42f + phase) + 0.12f * std::sin(wx * 0.93f + 2.1f * phase) +
+                    0.04f * std::sin(wx * 2.3f));
+    }
     for (int y = 0; y < h; ++y) {
         const float wy = (h - y - 0.5f) / ppu;  // units above the foot
         const float fade = std::clamp(wy / mist, 0.0f, 1.0f);
         for (int x = 0; x < w; ++x) {
-            const float wx = (x + 0.5f) / ppu;
-            const float ridge = peak * (0.62f + 0.22f * std::sin(wx * 0.42f + phase) +
-                                        0.12f * std::sin(wx * 0.93f + 2.1f * phase) + 0.04f * std::sin(wx * 2.3f));
+            const float ridge = ridges[static_cast<std::size_t>(x)];
             const float a = std::clamp((ridge - wy) * ppu + 0.5f, 0.0f, 1.0f) * fade * fade * (3 - 2 * fade);
             std::uint8_t* px = &sprite->pixels[(static_cast<std::size_t>(y) * w + x) * 4];
             px[0] = px[1] = px[2] = 255;

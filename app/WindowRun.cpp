@@ -81,9 +81,7 @@ public:
     WindowBackend(const Options& options, std::FILE* err) : taker_(options, err) {}
 
     bool open(std::string& error) {
-        if (!window_.open(engine::WindowSettings{}, error)) return false;
-        if (const engine::SpritePtr& icon = artwork().appIcon) window_.setIcon(*icon);
-        return true;
+        return window_.open(engine::WindowSettings{}, error);
     }
 
     std::optional<double> beginFrame(engine::World& world) override {
@@ -93,11 +91,16 @@ public:
     void endFrame(engine::World& world) override {
         if (!taker_.due(world)) {
             window_.endFrame(world);
-            return;
+        } else {
+            std::vector<std::uint8_t> rgba;
+            window_.endFrame(world, &rgba);
+            taker_.write(window_.width(), window_.height(), rgba);
         }
-        std::vector<std::uint8_t> rgba;
-        window_.endFrame(world, &rgba);
-        taker_.write(window_.width(), window_.height(), rgba);
+        // The desktop's picture for the window waits until the first frame is up.
+        if (!iconSet_) {
+            iconSet_ = true;
+            if (const engine::SpritePtr& icon = artwork().appIcon) window_.setIcon(*icon);
+        }
     }
     int finish(engine::World& world) override {
         window_.settleAudio(world);
@@ -117,6 +120,7 @@ public:
 private:
     engine::Window window_;
     PictureTaker taker_;
+    bool iconSet_ = false;
 };
 
 #endif
