@@ -1,6 +1,8 @@
 #pragma once
 // The game's pictures, drawn by code at start-up: anti-aliased shapes from signed distances, so
-// the same seedless code gives the same pixels every time (a few milliseconds in all).
+// the same seedless code gives the same pixels every time. All of it takes some 30 ms of CPU, so
+// a run draws it on another core while the window opens (app/Runner.cpp); artwork() is safe to
+// call from any thread.
 //
 // Sizes are in world units at scale 1 (camera height 40, the ring's squares at radius 10, the
 // runner's floor at radius 4.19). Pixels are straight-alpha RGBA8.
