@@ -463,9 +463,8 @@ private:
             if (bestOutcome_.safe()) {
                 // The soonest slash this plan, or one beginning like it, can still make.
                 // A slash needs two frame ends in a row inside a light square.
-                const int soonest = w.lightAt < kNever                ? w.lightAt
-                                    : j + (w.inside ? 0 : 1) > forecast_.lastLightStep ? kNever
-                                                                                        : j + (w.inside ? 0 : 1);
+                const int next = j + (w.inside ? 0 : 1);
+                const int soonest = w.lightAt < kNever ? w.lightAt : next > forecast_.lastLightStep ? kNever : next;
                 if (soonest > bestOutcome_.lightAt) return;
                 // Nothing to slash any more: only fewer touches could win, and more touches cannot.
                 if (soonest == kNever && plan.count >= best_.count) branch = false;

@@ -78,7 +78,7 @@ void Figure_Allocations(benchmark::State& state) {
     bool zero = false;
     for (auto _ : state) zero = capture(RIMWHIRL_ALLOC_EXE, text);
     for (const char* key : {"allocations_without_slash_copies", "allocations_as_played", "allocations_in_slash_frames",
-                            "slashes", "measured_frames"})
+                            "slashes", "measured_frames", "allocations_in_pool_growth"})
         state.counters[key] = figure(text, key);
     // The figure is recorded either way; the label says whether it meets the rule.
     state.SetLabel(zero ? "zero without slash copies"

@@ -7,7 +7,8 @@
 // apart for the frames with a slash. A slashed square leaves a slash copy, a new object by design
 // that plays its animation and removes itself, so the second run plays with the runner's slash
 // template emptied (no copies made, everything else alike): there every frame of play must
-// allocate nothing.
+// allocate nothing, but for a frame in which an effect pool grows by one to a new most in flight,
+// which is counted and reported apart.
 //
 // This program replaces the global operator new, so it is an executable of its own. Exit status
 // 0 when the second run's count is 0, 1 when it is not (or when too few frames of play could be
@@ -104,7 +105,9 @@ namespace {
 constexpr int kLevel = 34;
 constexpr std::uint64_t kSeed = 20240607;
 // Frames of play before counting: long enough for the effect pools (10 each, grown by one when dry)
-// to reach what level 34 keeps in flight, about 25 of each.
+// to reach what level 34 keeps in flight, about 25 of each. How soon they get there depends on how
+// the player's slashes bunch up, so a frame in which one still grows (a new most in flight) is
+// counted apart, not as steady play.
 constexpr int kWarmUpFrames = 1500;
 constexpr int kMeasuredFrames = 600;
 constexpr int kFrameLimit = 20000;  // everything, set-ups and endings included
@@ -112,8 +115,16 @@ constexpr int kFrameLimit = 20000;  // everything, set-ups and endings included
 struct Count {
     int measured = 0, skipped = 0, slashFrames = 0;
     long steady = 0, withSlash = 0, slashes = 0;
+    int growthFrames = 0;
+    long growth = 0;  // allocations in frames where an effect pool grew
     long total() const { return steady + withSlash; }
 };
+
+/// Effect objects the pool holds, in play or put away.
+std::size_t effects(played::PlayedScene& scene) {
+    const PoolSystem* pool = scene.pool();
+    return pool ? pool->particles.size() + pool->waves.size() : 0;
+}
 
 Count play(bool slashCopies, bool where) {
     played::PlayedScene scene(kLevel, kSeed, true);
@@ -132,6 +143,7 @@ Count play(bool slashCopies, bool where) {
         stackCount = 0;
         recordStacks = where;
         const long before = allocations;
+        const std::size_t effectsBefore = effects(scene);
         counting = true;
         scene.worldFrame();
         counting = false;
@@ -150,7 +162,10 @@ Count play(bool slashCopies, bool where) {
             continue;
         }
         ++count.measured;
-        if (events.slashes != slashesBefore) {
+        if (effects(scene) > effectsBefore) {
+            ++count.growthFrames;
+            count.growth += made;
+        } else if (events.slashes != slashesBefore) {
             ++count.slashFrames;
             count.withSlash += made;
             count.slashes += events.slashes - slashesBefore;
@@ -165,9 +180,9 @@ Count play(bool slashCopies, bool where) {
 void report(const char* run, const Count& c) {
     std::printf(
         "%s: %ld allocations in %d frames of play on level %d: %ld in the %d frames without a slash, %ld in the %d "
-        "with one (%ld squares slashed)\n",
-        run, c.total(), c.measured, kLevel, c.steady, c.measured - c.slashFrames, c.withSlash, c.slashFrames,
-        c.slashes);
+        "with one (%ld squares slashed); %ld more in %d frames where an effect pool grew\n",
+        run, c.total(), c.measured, kLevel, c.steady, c.measured - c.slashFrames - c.growthFrames, c.withSlash,
+        c.slashFrames, c.slashes, c.growth, c.growthFrames);
 }
 
 }  // namespace
@@ -184,8 +199,8 @@ int main(int argc, char** argv) {
     report("without slash copies", bare);
     std::printf(
         "figures allocations_without_slash_copies=%ld allocations_as_played=%ld allocations_in_slash_frames=%ld "
-        "slashes=%ld measured_frames=%d\n",
-        bare.total(), game.total(), game.withSlash, game.slashes, bare.measured);
+        "slashes=%ld measured_frames=%d allocations_in_pool_growth=%ld\n",
+        bare.total(), game.total(), game.withSlash, game.slashes, bare.measured, bare.growth);
     if (game.measured < kMeasuredFrames || bare.measured < kMeasuredFrames) {
         std::printf("too few frames of play on level %d within %d frames\n", kLevel, kFrameLimit);
         return 1;
