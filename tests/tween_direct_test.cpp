@@ -1,9 +1,12 @@
-// Tweens made with a pointer to their value. A float one runs most of its frames on the manager's
-// short path (no slot, no setter); whatever happens to it, it must write exactly what the same
-// tween made with a getter and a setter writes, frame by frame, and fire the same callbacks.
+// The manager's short way for a float tween in mid-cycle without onUpdate (advanced from its entry
+// in the running list, written through a pointer or a setter), against the slot's full way, which
+// an onUpdate callback keeps a tween on: whatever happens to the tween, both must write exactly the
+// same values, frame by frame, and fire the same callbacks. And tweens made with a pointer to
+// their value.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/core/Handle.h"
@@ -41,14 +44,18 @@ struct Case {
     std::function<void(Rig&)> change = nullptr;
 };
 
+enum class Way { Slot, Setter, Pointer };
+
 // 0.5 s from 3 to 11; ten frames with the time scale at 0 on the way.
-Trace run(const Case& c, bool direct) {
+Trace run(const Case& c, Way way) {
     Rig r;
     const Life owner{&r.registry, r.id};
-    r.tween = direct ? r.tweens.toFloat(&r.value, owner, &r.value, 11, 0.5f)
-                     : r.tweens.toFloat(
-                           &r.value, owner, [&r] { return r.value; }, [&r](float v) { r.value = v; }, 11, 0.5f);
+    r.tween = way == Way::Pointer ? r.tweens.toFloat(&r.value, owner, &r.value, 11, 0.5f)
+                                  : r.tweens.toFloat(
+                                        &r.value, owner, [&r] { return r.value; }, [&r](float v) { r.value = v; },
+                                        11, 0.5f);
     r.tween.onStepComplete([&r] { ++r.steps; }).onComplete([&r] { ++r.completions; });
+    if (way == Way::Slot) r.tween.onUpdate([] {});
     if (c.shape) c.shape(r);
     Trace t;
     for (int frame = 0; frame < kFrames; ++frame) {
@@ -102,14 +109,17 @@ TEST(TweenDirectTest, WritesWhatTheSetterWouldWhateverHappensToIt) {
          [](Rig& r) { r.tweens.number({}, 0, 1, 0.1f, [](float) {}).onComplete([&r] { r.tween.kill(); }); }},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Trace slow = run(c, false), direct = run(c, true);
-        EXPECT_EQ(direct.values, slow.values);
-        EXPECT_EQ(direct.steps, slow.steps);
-        EXPECT_EQ(direct.completions, slow.completions);
-        EXPECT_EQ(direct.updates, slow.updates);
-        EXPECT_EQ(direct.active, slow.active);
-        EXPECT_EQ(direct.running, slow.running);
+        const Trace slot = run(c, Way::Slot);
+        for (const Way way : {Way::Setter, Way::Pointer}) {
+            SCOPED_TRACE(std::string(c.name) + (way == Way::Setter ? ", setter" : ", pointer"));
+            const Trace t = run(c, way);
+            EXPECT_EQ(t.values, slot.values);
+            EXPECT_EQ(t.steps, slot.steps);
+            EXPECT_EQ(t.completions, slot.completions);
+            EXPECT_EQ(t.updates, slot.updates);
+            EXPECT_EQ(t.active, slot.active);
+            EXPECT_EQ(t.running, slot.running);
+        }
     }
 }
 
@@ -149,5 +159,35 @@ TEST(TweenDirectTest, Vec3AndColorMatchTheirSetters) {
     }
     EXPECT_EQ(p, Vec3(4, -5, 6));
     EXPECT_EQ(c, Color(1 + 0.0f, 1 + 0.5f, 1 + 1.0f, 1 + 0.3f));
+    EXPECT_EQ(tweens.activeCount(), 0);
+}
+
+// A setter runs on the short way too; it may make tweens (growing the pool and the running list
+// under the update) and kill its own.
+TEST(TweenDirectTest, ASetterMayMakeTweensAndKillItsOwn) {
+    Random random{5};
+    TweenManager tweens{random};
+    float a = 0;
+    std::vector<float> others(300, 0.0f);
+    std::size_t made = 0;
+    int writes = 0;
+    TweenHandle self;
+    self = tweens
+               .toFloat(
+                   &a, {}, [&] { return a; },
+                   [&](float v) {
+                       a = v;
+                       ++writes;
+                       for (int k = 0; k < 10 && made < others.size(); ++k, ++made)
+                           tweens.toFloat(&others[made], {}, &others[made], 1, 0.1f);
+                       if (v > 0.54f) self.kill();
+                   },
+                   1, 1.0f)
+               .setEase(Ease::Linear);
+    for (int frame = 0; frame < 60; ++frame) tweens.update(kDt, kDt);
+    EXPECT_EQ(writes, 33);  // made before the first update, which it skips; 33/60 is the first past 0.54
+    EXPECT_NEAR(a, 33.0f / 60, 1e-5f);
+    EXPECT_FALSE(self.isActive());
+    for (float v : others) EXPECT_EQ(v, 1);
     EXPECT_EQ(tweens.activeCount(), 0);
 }

@@ -270,39 +270,55 @@ void TweenManager::update(float scaledDt, float unscaledDt) {
     const double unscaled = std::max(0.0, static_cast<double>(unscaledDt));
     // Index loop over the entries present at entry: what callbacks create is appended and waits
     // for the next update (and may reallocate active_, so no reference into it is held across a
-    // callback).
+    // callback, a setter included).
     const std::size_t n = active_.size();
     for (std::size_t i = 0; i < n; ++i) {
         Entry& held = active_[i];
         if (held.held) {
-            // No callback runs here, and every change through a handle lets go of the entry first.
+            // Every change through a handle lets go of the entry first, so what it holds is current.
             if (!held.owner.registry || held.owner.registry->alive(held.owner.id)) {
                 const double position = held.position + (held.realTime ? unscaled : scaled);
                 const double t = tween_detail::sinceDelay(position, held.delay);
                 if (t < held.limit) {
-                    *held.value = tween_detail::heldValue(held, t);
-                    held.position = position;
+                    const float value = tween_detail::heldValue(held, t);
+                    held.position = position;  // first, as playTo does: the setter may kill the tween
+                    if (held.value)
+                        *held.value = value;
+                    else
+                        tweens_[held.index]->setFloat(value);  // `held` may dangle from here on
                     continue;
                 }
             }
             letGo(held);  // the cycle ends or the owner is gone: the slot's way below
         }
-        sweep_ = true;
-        const Entry e = held;
-        if (e.isSequence) {
-            SequenceSlot& q = *sequences_[e.index];
-            if (!q.live() || q.bornAt >= updateCount_) continue;
+        const std::uint32_t index = held.index;
+        if (held.isSequence) {
+            SequenceSlot& q = *sequences_[index];
+            if (!q.live()) {
+                sweep_ = true;
+                continue;
+            }
+            if (q.bornAt >= updateCount_) continue;
             tween_detail::advanceSequence(q, tweens_, q.realTime ? unscaled : scaled);
+            if (!q.live()) sweep_ = true;  // completed, or dropped with a tween's owner
         } else {
-            TweenSlot& t = *tweens_[e.index];
-            if (!t.live() || t.sequence >= 0) continue;
+            TweenSlot& t = *tweens_[index];
+            if (!t.live() || t.sequence >= 0) {
+                sweep_ = true;
+                continue;
+            }
             if (!t.ownerAlive()) {
                 t.state = SlotState::Over;  // dropped silently: no write, no callback
+                sweep_ = true;
                 continue;
             }
             if (t.bornAt >= updateCount_) continue;
             tween_detail::playTo(t, t.position + (t.realTime ? unscaled : scaled));
-            tween_detail::hold(active_[i], t);
+            // Kills and appends through handles mark the sweep themselves; completion does not.
+            if (!t.live() || t.sequence >= 0)
+                sweep_ = true;
+            else
+                tween_detail::hold(active_[i], t);
         }
     }
     updating_ = false;

@@ -176,7 +176,7 @@ void playTo(TweenSlot& s, double position) {
 
 bool hold(ActiveEntry& e, const TweenSlot& s) {
     if (!s.live() || s.sequence >= 0 || !s.started || s.finished) return false;
-    if (s.kind != ValueKind::Float || !s.direct || s.onUpdate) return false;
+    if (s.kind != ValueKind::Float || !(s.direct || s.setFloat) || s.onUpdate) return false;
     if (s.loopMode == LoopMode::Incremental || s.duration < kTimeEpsilon) return false;
     // Started and then given a longer delay: it waits again, writing nothing until then.
     if (s.position < s.delay - kTimeEpsilon) return false;

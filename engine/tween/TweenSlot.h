@@ -100,9 +100,9 @@ Value4 valueAtPosition(const TweenSlot& slot, double position);
 void playTo(TweenSlot& slot, double position);
 
 /// One element of the manager's list of running tweens and sequences, walked in order at every
-/// update. For a float tween with a direct target and no onUpdate that is in the middle of a cycle
-/// it also holds all that the rest of the cycle needs ("held"), so that the update advances it
-/// here without touching the slot; the same values are written as playTo would write.
+/// update. For a float tween without onUpdate that is in the middle of a cycle it also holds all
+/// that the rest of the cycle needs ("held"), so that the update advances it from here: it writes
+/// the same values as playTo would, directly or through the slot's setter.
 struct ActiveEntry {
     std::uint32_t index = 0;  // the tween or sequence slot
     bool isSequence = false;
@@ -110,7 +110,7 @@ struct ActiveEntry {
     // The rest is valid while held.
     bool realTime = false;
     bool backwards = false;  // a Yoyo cycle playing from the end to the start
-    float* value = nullptr;
+    float* value = nullptr;  // null: through the slot's setter
     EaseFunction curve = nullptr;
     Life owner;
     double position = 0;  // the slot's own position is stale while held
@@ -122,7 +122,7 @@ struct ActiveEntry {
 };
 
 /// Fills the held part of the entry and returns true when the tween qualifies: live, standalone,
-/// started, a float with a direct target, no onUpdate, a Restart or Yoyo cycle under way.
+/// started, a float written directly or by a setter, no onUpdate, a Restart or Yoyo cycle under way.
 bool hold(ActiveEntry& entry, const TweenSlot& slot);
 
 /// Seconds after the delay at a position, where within the time epsilon of the delay counts as on it.
