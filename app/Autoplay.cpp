@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <iterator>
 #include <tuple>
@@ -355,6 +356,15 @@ public:
         int next = 0;
         for (const Contact& c : f.light)
             if (int& bit = bits_[static_cast<std::size_t>(c.square)]; bit < 0) bit = next < 64 ? next++ : 64;
+        // The light squares still in reach from each frame end on.
+        ahead_[kSteps] = 0;
+        for (int j = kSteps - 1; j >= 0; --j) {
+            const auto js = static_cast<std::size_t>(j);
+            ahead_[js] = ahead_[js + 1];
+            for (int i = f.lightBegin[js]; i < f.lightBegin[js + 1]; ++i)
+                if (const int b = bits_[static_cast<std::size_t>(f.light[static_cast<std::size_t>(i)].square)]; b < 64)
+                    ahead_[js] |= std::uint64_t{1} << b;
+        }
     }
 
     /// The game's rise (pressed) or fall started at `start` from height `from`: its length in time
@@ -466,8 +476,15 @@ private:
                 const int next = j + (w.inside ? 0 : 1);
                 const int soonest = w.lightAt < kNever ? w.lightAt : next > forecast_.lastLightStep ? kNever : next;
                 if (soonest > bestOutcome_.lightAt) return;
-                // Nothing to slash any more: only fewer touches could win, and more touches cannot.
-                if (soonest == kNever && plan.count >= best_.count) branch = false;
+                // No sooner than the best: then only more slashes win, or as many with fewer touches.
+                if (soonest == bestOutcome_.lightAt) {
+                    const int most = soonest == kNever ? 0
+                                                       : w.lightsHit + std::popcount(ahead_[static_cast<std::size_t>(j)] &
+                                                                                     ~w.slashed);
+                    if (most < bestOutcome_.lightsHit) return;
+                    if (most == bestOutcome_.lightsHit && plan.count > best_.count) return;
+                    if (most == bestOutcome_.lightsHit && plan.count == best_.count) branch = false;
+                }
             }
             Outcome out;
             if (const int e = kEventAt[static_cast<std::size_t>(j)]; branch && e >= 0) {
@@ -487,6 +504,7 @@ private:
 
     const Forecast& forecast_;
     std::vector<int> bits_;  // per square index, its light bit (64: none), -1 for no light contact
+    std::array<std::uint64_t, kSteps + 1> ahead_{};  // light bits with contacts at that frame end or later
     double floorY_, borderY_, fullRise_;
     double now_ = 0, dt_ = 0;
     Plan best_;
