@@ -1,7 +1,7 @@
-// N float tweens with an ease (OutQuad), all updated once per iteration: our TweenManager against
-// the same work done with tweeny, in the same binary so the two are measured side by side. Each
-// tween lasts far longer than the benchmark runs, so none ends while measured. ns_per_tween is the
-// time of one update divided by N.
+// N float tweens with an ease (OutQuad), all updated once per iteration: our TweenManager (through
+// pointers, and through setters) against the same work done with tweeny, in the same binary so
+// they are measured side by side. Each tween lasts far longer than the benchmark runs, so none
+// ends while measured. ns_per_tween is the time of one update divided by N.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -29,15 +29,22 @@ void measure(benchmark::State& state, Update update) {
     state.counters["ns_per_tween"] = seconds * 1e9 / tweens;
 }
 
-void BM_TweenUpdate(benchmark::State& state) {
+/// Our manager, the float fields tweened through a pointer to them as the engine's own builders
+/// do (a sprite's alpha, a camera's size), or through a getter and a setter as a transform's are.
+void tweenUpdate(benchmark::State& state, bool setter) {
     const auto n = static_cast<std::size_t>(state.range(0));
     engine::Random random;
     engine::TweenManager tweens(random);
     tweens.init();
     std::vector<float> values(n, 0.0f);
-    // A float field is tweened through a pointer to it, as the engine's own builders do (a
-    // sprite's alpha, a camera's size).
-    for (float& v : values) tweens.toFloat(&v, engine::Life{}, &v, 1.0f, 1e6f).setEase(engine::Ease::OutQuad);
+    for (float& v : values) {
+        float* p = &v;
+        engine::TweenHandle h =
+            setter ? tweens.toFloat(
+                         p, engine::Life{}, [p] { return *p; }, [p](float x) { *p = x; }, 1.0f, 1e6f)
+                   : tweens.toFloat(p, engine::Life{}, p, 1.0f, 1e6f);
+        h.setEase(engine::Ease::OutQuad);
+    }
     tweens.update(kStep, kStep);  // the tweens start at their first update
     measure(state, [&] {
         tweens.update(kStep, kStep);
@@ -46,7 +53,12 @@ void BM_TweenUpdate(benchmark::State& state) {
     });
     if (tweens.activeCount() != static_cast<int>(n)) state.SkipWithError("tweens ended while measured");
 }
+
+void BM_TweenUpdate(benchmark::State& state) { tweenUpdate(state, false); }
 BENCHMARK(BM_TweenUpdate)->Arg(1000)->Arg(10000)->UseRealTime();
+
+void BM_TweenUpdateSetter(benchmark::State& state) { tweenUpdate(state, true); }
+BENCHMARK(BM_TweenUpdateSetter)->Arg(1000)->Arg(10000)->UseRealTime();
 
 #ifdef RIMWHIRL_HAS_TWEENY
 void BM_TweenyUpdate(benchmark::State& state) {
