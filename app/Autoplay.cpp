@@ -228,6 +228,10 @@ struct Rotation {
         c = std::cos(r);
         s = std::sin(r);
     }
+    Rotation(double cosine, double sine) : c(cosine), s(sine) {}
+    Rotation inverse() const { return {c, -s}; }
+    /// This turn, then `more`.
+    Rotation then(const Rotation& more) const { return {c * more.c - s * more.s, s * more.c + c * more.s}; }
     Vec2 operator()(Vec2 v) const {
         return {static_cast<float>(v.x * c - v.y * s), static_cast<float>(v.x * s + v.y * c)};
     }
@@ -265,13 +269,14 @@ void forecast(const std::vector<Square>& squares, const Sight& s, Care care, For
         const Vec2 up = lap({0, 1});
         const Vec2 origin = s.pivot + lap({s.sideways, s.above});
         // A dark square is feared over the whole spread of angles the ring may have reached.
-        const Rotation spread[3] = {Rotation(turn), Rotation(turn - doubt), Rotation(turn + doubt)};
+        const Rotation ring(turn), by(doubt);
+        const Rotation spread[3] = {ring, ring.then(by.inverse()), ring.then(by)};
         // The runner's path seen from the ring, turned back by the ring's turn: one turn per
         // frame end instead of one per square.
-        const Rotation back(-turn);
+        const Rotation back = ring.inverse();
         const Vec2 ringOrigin = back(origin - s.ringAt), ringUp = back(up);
         // How far a point at unit distance from the ring's centre moves over the doubt (the chord).
-        const auto doubtRadians = static_cast<float>(2 * std::sin(doubt * (3.14159265358979323846 / 360.0)));
+        const auto doubtRadians = static_cast<float>(std::sqrt(std::max(0.0, 2 - 2 * by.c)));
         for (int k = 0; k < static_cast<int>(squares.size()); ++k) {
             const Square& sq = squares[static_cast<std::size_t>(k)];
             if (sq.dark && care == Care::Reckless) continue;
@@ -658,10 +663,11 @@ void Autoplay::beforeFrame(double realTime) {
     }
 
     // How long the light squares have been out of reach: since the last slash or new layout.
+    // (As the game counts them when it looks for a win: every frame, so the pool's flag only.)
     int inPlay = 0, lightsLeft = 0;
     for (const auto& ref : pool_->squares) {
         const DotManager* s = ref.get();
-        if (!s || !s->isEnable || !s->gameObject().activeInHierarchy()) continue;
+        if (!s || !s->isEnable) continue;
         ++inPlay;
         if (!s->isBlack()) ++lightsLeft;
     }
