@@ -119,9 +119,9 @@ private:
     std::vector<std::uint32_t> freeSequences_;
     std::vector<Entry> active_;  // in creation order; what update() walks
     std::uint64_t updateCount_ = 0;
-    // Something may have ended, joined a sequence or been killed since the last sweep of active_:
-    // a slot's way through an update, or a change through a handle. While every entry runs held
-    // nothing can end, and the sweep would only read every slot to keep them all.
+    // Set wherever a tween or sequence ends, is killed or joins a sequence (and by any change
+    // through a handle): only then does the sweep after an update have entries to drop; otherwise
+    // it would read every slot only to keep them all.
     bool sweep_ = false;
     bool updating_ = false;
 };
