@@ -399,6 +399,19 @@ public:
         return {best_, bestOutcome_};
     }
 
+    /// Whether `plan` is safe and slashes, with its outcome; played on the same terms as best().
+    bool keeps(bool held, const Autoplay::Rise& current, double height, double now, double dt, const Plan& plan,
+               Outcome& out) {
+        now_ = now;
+        dt_ = dt;
+        Walk start;
+        start.rise = current;
+        start.previous = height;
+        start.pressed = held;
+        out = playOut(start, plan);
+        return out.safe() && out.lightAt < kNever;
+    }
+
 private:
     /// One plan's play-out at a frame end.
     struct Walk {
@@ -683,12 +696,12 @@ void Autoplay::beforeFrame(double realTime) {
     // scene goes the way that forecast said, for a few frames at most.
     ++frame_;
     const double since = now - thought_.at;
-    const bool stale = !thought_.valid || moved || frame_ >= thought_.until || held != thought_.held ||
-                       inPlay != thought_.inPlay || lightsLeft != thought_.lightsLeft ||
-                       static_cast<int>(care) != thought_.care || motion.lapDirection != thought_.lapDirection ||
-                       std::fabs(motion.ringSpeed - (thought_.ringSpeed + thought_.ringAcceleration * since)) >
-                           kSpeedDrift;
-    if (!stale) {
+    const bool changed = !thought_.valid || moved || held != thought_.held || inPlay != thought_.inPlay ||
+                         lightsLeft != thought_.lightsLeft || static_cast<int>(care) != thought_.care ||
+                         motion.lapDirection != thought_.lapDirection ||
+                         std::fabs(motion.ringSpeed - (thought_.ringSpeed + thought_.ringAcceleration * since)) >
+                             kSpeedDrift;
+    if (!changed && frame_ < thought_.until) {
         touchFromPlan(held, y, now, dt);
         return;
     }
@@ -722,17 +735,25 @@ void Autoplay::beforeFrame(double realTime) {
         if (ahead < 0 || e == std::end(kEventFrames)) break;
         guess.frame[guess.count++] = static_cast<int>(e - std::begin(kEventFrames));
     }
-    const Plan best = Planner(f, floorY, borderY, game.waitTime).best(held, rise_, y, now, dt, guess).first;
+    Planner planner(f, floorY, borderY, game.waitTime);
+    // A second look with nothing changed: a plan that still slashes when it said it would is kept
+    // without a search (what it would find beyond is a later slash, or more of them).
+    std::pair<Plan, Outcome> best{guess, {}};
+    const bool whole = guess.count == thought_.count - thought_.next;
+    if (changed || !whole || thought_.slashAt < 0 || !planner.keeps(held, rise_, y, now, dt, guess, best.second) ||
+        frame_ + best.second.lightAt != thought_.slashAt)
+        best = planner.best(held, rise_, y, now, dt, guess);
     // With nothing light in sight and nothing to do, the plan can wait longer for a second look.
-    const bool idle = best.count == 0 && f.lastLightStep < 0;
+    const Plan& plan = best.first;
+    const bool idle = plan.count == 0 && f.lastLightStep < 0;
     thought_ = {true,       frame_ + (idle ? kThinkEveryIdle : kThinkEvery),
                 now,        held,
                 inPlay,     lightsLeft,
                 static_cast<int>(care), motion.lapDirection,
                 motion.ringSpeed, motion.ringAcceleration,
-                best.count, 0,
-                {}};
-    for (int i = 0; i < best.count; ++i) thought_.touchAt[i] = frame_ + kEventFrames[best.frame[i]];
+                plan.count, 0,
+                {},         best.second.safe() && best.second.lightAt < kNever ? frame_ + best.second.lightAt : -1};
+    for (int i = 0; i < plan.count; ++i) thought_.touchAt[i] = frame_ + kEventFrames[plan.frame[i]];
     touchFromPlan(held, y, now, dt);
 }
 

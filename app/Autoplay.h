@@ -115,6 +115,7 @@ private:
         double ringSpeed = 0, ringAcceleration = 0;
         int count = 0, next = 0;
         std::int64_t touchAt[3] = {0, 0, 0};
+        std::int64_t slashAt = -1;  // the frame of the plan's first slash, -1 for none
     };
     void touchFromPlan(bool held, double y, double now, double dt);
     Thought thought_;
