@@ -103,7 +103,6 @@ public:
         }
     }
     int finish(engine::World& world) override {
-        window_.settleAudio(world);
         const engine::FrameStats s = window_.stats();
         if (s.frames > 0) {
             char line[240];

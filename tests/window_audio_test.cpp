@@ -1,6 +1,6 @@
-// The audio device opened on a thread of its own: whatever the driver, the outcome is the one an
-// opening at once would give (a device, or silence with one log line), the mixer is pulled at the
-// frame's pace meanwhile, and closing while the opening is under way waits for it.
+// The audio device: whatever the driver, a device or silence with one log line, written when the
+// window reports it; a subsystem that found no device goes down on a thread of its own, and
+// closing or opening again waits for that.
 #ifdef RIMWHIRL_HAS_WINDOW
 
 #include <gtest/gtest.h>
@@ -42,7 +42,7 @@ protected:
 
 }  // namespace
 
-TEST_F(AudioOpeningTest, TheOutcomeIsLoggedOnceWhenTakenOver) {
+TEST_F(AudioOpeningTest, TheOutcomeIsOneLogLineAndAFailedSubsystemGoesDown) {
     struct Case {
         const char* driver;
         bool opens;
@@ -62,40 +62,34 @@ TEST_F(AudioOpeningTest, TheOutcomeIsLoggedOnceWhenTakenOver) {
         log.setSink([&](engine::Log::Level level, const std::string&) { warnings += level == engine::Log::Level::Warning; });
         engine::Mixer mixer;
         AudioDevice device;
-        device.startOpening(mixer.sampleRate());
-        device.feed(mixer, 1.0 / 60, log);  // the outcome may or may not be in yet: either is fine
-        device.settle(log);
-        EXPECT_FALSE(device.opening());
+        EXPECT_EQ(device.open(mixer.sampleRate()), c.opens);
         EXPECT_EQ(device.isOpen(), c.opens);
+        EXPECT_TRUE(log.lines().empty()) << "the line waits for report()";
+        device.report(log);
+        device.report(log);  // once only
         ASSERT_EQ(log.lines().size(), 1u);
         EXPECT_EQ(log.lines().front().rfind(c.line, 0), 0u) << log.lines().front();
         EXPECT_EQ(warnings, c.warning ? 1 : 0);
 
-        device.settle(log);  // nothing more to say
-        EXPECT_EQ(log.lines().size(), 1u);
-        device.feed(mixer, 1.0 / 60, log);
+        device.feed(mixer, 1.0 / 60);
         if (c.opens) {
             EXPECT_GT(device.queuedFrames(), 0);
         }
         device.close();
         EXPECT_FALSE(device.isOpen());
-        EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "the audio subsystem is shut again";
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "the audio subsystem is down once closed";
     }
 }
 
-TEST_F(AudioOpeningTest, ClosingWhileTheOpeningRunsWaitsForItAndLeavesNothingOpen) {
-    useDriver("disk");
+TEST_F(AudioOpeningTest, OpeningAgainWaitsForTheShutdownOfTheFailedOne) {
+    useDriver("dummy");
     AudioDevice device;
-    device.startOpening(48000);
-    device.close();
-    EXPECT_FALSE(device.opening());
-    EXPECT_FALSE(device.isOpen());
-    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
-
-    // And it can open again afterwards, at once this time.
+    EXPECT_FALSE(device.open(48000));  // its subsystem goes down on another thread
+    useDriver("disk");
     engine::Log log;
     EXPECT_TRUE(device.open(48000, log));
     EXPECT_TRUE(log.contains("audio: disk"));
+    EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
 }
 
 #endif  // RIMWHIRL_HAS_WINDOW

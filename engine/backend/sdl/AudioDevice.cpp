@@ -15,19 +15,22 @@ namespace engine {
 
 AudioDevice::~AudioDevice() { close(); }
 
-AudioDevice::Outcome AudioDevice::openNow(int sampleRate) {
-    Outcome o;
+bool AudioDevice::open(int sampleRate) {
+    close();
+    sampleRate_ = sampleRate;
+    warning_ = false;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        o.warning = true;
-        o.line = std::string("audio: no sound (") + SDL_GetError() + ")";
-        return o;
+        warning_ = true;
+        line_ = std::string("audio: no sound (") + SDL_GetError() + ")";
+        return false;
     }
+    subsystem_ = true;
     const char* driver = SDL_GetCurrentAudioDriver();
     const std::string driverName = driver ? driver : "?";
     if (driverName == "dummy") {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        o.line = "audio: no sound (the dummy audio driver)";
-        return o;
+        line_ = "audio: no sound (the dummy audio driver)";
+        shutDownSoon();
+        return false;
     }
     SDL_AudioSpec want{};
     want.freq = sampleRate;
@@ -37,61 +40,45 @@ AudioDevice::Outcome AudioDevice::openNow(int sampleRate) {
     SDL_AudioSpec have{};
     // No changes allowed: SDL converts if the hardware wants something else, and the queue
     // always holds what the mixer writes.
-    o.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (o.device == 0) {
-        o.warning = true;
-        o.line = std::string("audio: no sound (") + SDL_GetError() + ")";
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return o;
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device_ == 0) {
+        warning_ = true;
+        line_ = std::string("audio: no sound (") + SDL_GetError() + ")";
+        shutDownSoon();
+        return false;
     }
-    o.subsystem = true;
-    o.line = "audio: " + driverName + ", " + std::to_string(sampleRate) + " Hz, " + std::to_string(have.samples) +
-             "-frame buffers";
-    return o;
-}
-
-void AudioDevice::startOpening(int sampleRate) {
-    close();
-    sampleRate_ = sampleRate;
-    done_ = false;
-    try {
-        opener_ = std::thread([this, sampleRate] {
-            outcome_ = openNow(sampleRate);
-            done_.store(true, std::memory_order_release);
-        });
-    } catch (const std::system_error&) {
-        outcome_ = openNow(sampleRate);  // no thread to be had: open here and now
-        done_ = true;
-    }
-}
-
-void AudioDevice::takeOver(Log* log) {
-    if (opener_.joinable()) opener_.join();
-    if (!done_.exchange(false)) return;
-    device_ = outcome_.device;
-    subsystem_ = outcome_.subsystem;
-    if (log) {
-        if (outcome_.warning)
-            log->warn(outcome_.line);
-        else
-            log->info(outcome_.line);
-    }
-    outcome_ = Outcome{};
-    if (device_ != 0 && !paused_) SDL_PauseAudioDevice(device_, 0);
+    line_ = "audio: " + driverName + ", " + std::to_string(sampleRate) + " Hz, " + std::to_string(have.samples) +
+            "-frame buffers";
+    if (!paused_) SDL_PauseAudioDevice(device_, 0);
+    return true;
 }
 
 bool AudioDevice::open(int sampleRate, Log& log) {
-    startOpening(sampleRate);
-    takeOver(&log);
-    return device_ != 0;
+    const bool opened = open(sampleRate);
+    report(log);
+    return opened;
 }
 
-void AudioDevice::settle(Log& log) {
-    if (opener_.joinable() || done_) takeOver(&log);
+void AudioDevice::report(Log& log) {
+    if (line_.empty()) return;
+    if (warning_)
+        log.warn(line_);
+    else
+        log.info(line_);
+    line_.clear();
+}
+
+void AudioDevice::shutDownSoon() {
+    subsystem_ = false;
+    try {
+        closer_ = std::thread([] { SDL_QuitSubSystem(SDL_INIT_AUDIO); });
+    } catch (const std::system_error&) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);  // no thread to be had: wait for it here
+    }
 }
 
 void AudioDevice::close() {
-    takeOver(nullptr);
+    if (closer_.joinable()) closer_.join();
     if (device_ != 0) {
         SDL_CloseAudioDevice(device_);
         device_ = 0;
@@ -128,8 +115,7 @@ int AudioDevice::framesToRender(double seconds, int sampleRate, int queuedFrames
     return std::clamp(wanted, 0, sampleRate / 10);
 }
 
-void AudioDevice::feed(Mixer& mixer, double seconds, Log& log) {
-    if (done_.load(std::memory_order_acquire)) takeOver(&log);
+void AudioDevice::feed(Mixer& mixer, double seconds) {
     if (paused_) return;
     // Without a device the queue is taken as full, so exactly the frame's share is pulled.
     const int queued = device_ != 0 ? queuedFrames() : kQueuedBuffers * kBufferFrames;

@@ -5,16 +5,12 @@
 // That keeps the device from running dry between frames without letting the queue, and with it
 // the delay between a slash and its beep, grow.
 //
-// Opening is slow next to everything else at start-up (the audio subsystem looks for a sound
-// server, then its drivers; giving up on a machine without sound waits for SDL's device watcher
-// to stop, up to 0.1 s), so startOpening() does it on a thread of its own while the window and
-// its renderer open. Until the outcome is known the device counts as absent; the first feed() or
-// settle() after it takes it over on the main thread and writes its log line there.
-//
 // No device, a device that will not open, or the dummy driver (SDL_AUDIODRIVER=dummy): one log
-// line and silence, and the audio subsystem is shut again at once (on the opening thread). The
-// mixer is still pulled at the same pace, so sounds start and end as they would with a device.
-#include <atomic>
+// line and silence. The mixer is still pulled at the same pace, so sounds start and end as they
+// would with a device. The audio subsystem is then shut again at once, on a thread of its own:
+// SDL's device watcher takes up to 0.1 s to stop, which the window spends opening meanwhile
+// instead of at exit. (Only the shutting down runs there: opening reads SDL's hints, which the
+// main thread changes while it makes the window and the renderer.)
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -35,25 +31,22 @@ public:
     AudioDevice(const AudioDevice&) = delete;
     AudioDevice& operator=(const AudioDevice&) = delete;
 
-    /// Starts opening the default device at `sampleRate`, stereo float, on another thread. The
-    /// video subsystem must be up already (SDL's subsystem counts are not locked: no other
-    /// subsystem may be started or shut while the opening runs; close() waits for it).
-    void startOpening(int sampleRate);
-    /// Opens the device and waits for the outcome. False when sound is off for this run
-    /// (already logged).
+    /// Opens the default device at `sampleRate`, stereo float. False when sound is off for this
+    /// run. The outcome's log line is kept for report().
+    bool open(int sampleRate);
+    /// The same, writing the log line at once.
     bool open(int sampleRate, Log& log);
-    /// Waits for an opening under way, if any, and logs its outcome.
-    void settle(Log& log);
+    /// Writes the last open()'s log line, once.
+    void report(Log& log);
+    /// Closes the device and waits until the audio subsystem is down.
     void close();
     bool isOpen() const { return device_ != 0; }
-    /// An opening was started and its outcome not yet taken over.
-    bool opening() const { return opener_.joinable(); }
-    /// The rate asked of the device (the mixer's, or what startOpening was given).
+    /// The rate asked of the device by the last open().
     int sampleRate() const { return sampleRate_; }
 
     /// Renders about `seconds` of the mixer (more when the queue ran low, less when it is long)
-    /// and queues it. Takes over a finished opening first.
-    void feed(Mixer& mixer, double seconds, Log& log);
+    /// and queues it.
+    void feed(Mixer& mixer, double seconds);
     /// Holds the device still (the window is minimised) or lets it play again from an empty
     /// queue. The mixer is not pulled meanwhile, so the music carries on where it stopped.
     void setPaused(bool paused);
@@ -68,16 +61,8 @@ public:
     static int framesToRender(double seconds, int sampleRate, int queuedFrames);
 
 private:
-    /// What the opening thread found; written before `done_` is set, read after.
-    struct Outcome {
-        std::uint32_t device = 0;
-        bool subsystem = false;  // still up (only with a device)
-        bool warning = false;    // the log line is a warning rather than information
-        std::string line;
-    };
-    static Outcome openNow(int sampleRate);
-    /// Joins the opening thread and takes over its device; logs when `log` is given.
-    void takeOver(Log* log);
+    /// Shuts the audio subsystem down on the closer thread (or here when there is none).
+    void shutDownSoon();
 
     std::uint32_t device_ = 0;
     bool subsystem_ = false;
@@ -85,9 +70,9 @@ private:
     int sampleRate_ = 48000;
     std::vector<float> buffer_;
 
-    std::thread opener_;
-    std::atomic<bool> done_{false};
-    Outcome outcome_;
+    std::string line_;  // the outcome of the last open(), until reported
+    bool warning_ = false;
+    std::thread closer_;
 };
 
 }  // namespace engine

@@ -89,9 +89,10 @@ bool Window::open(const WindowSettings& settings, std::string& error) {
         error = noDisplay;
         return false;
     }
-    // The audio device opens on its own thread while the window and the renderer take shape.
+    // Sound first: on a machine without it, the audio subsystem then shuts down (slowly) while
+    // the window and the renderer take shape. The log line waits for the world.
     sound_ = settings.sound;
-    if (sound_) audio_.startOpening(settings.sampleRate);
+    if (sound_) audio_.open(settings.sampleRate);
 
     int w = settings.width, h = settings.height;
     SDL_Rect usable;
@@ -143,8 +144,9 @@ void Window::attach(World& world) {
     if (!sound_) {
         world.log().info("audio: no sound (switched off)");
     } else if (audio_.sampleRate() != world.audio().sampleRate()) {
-        audio_.close();
-        audio_.startOpening(world.audio().sampleRate());
+        audio_.open(world.audio().sampleRate(), world.log());
+    } else {
+        audio_.report(world.log());
     }
 }
 
@@ -294,7 +296,7 @@ void Window::endFrame(World& world, std::vector<std::uint8_t>* capture) {
         }
     }
     // After the frame: what it started (a slash's beep) goes out with this batch.
-    audio_.feed(world.audio(), world.time().unscaledDeltaTime(), world.log());
+    audio_.feed(world.audio(), world.time().unscaledDeltaTime());
     if (!minimized_) SDL_RenderPresent(renderer_);
     if (!minimized_) workMs_.push_back(static_cast<float>(seconds(SDL_GetPerformanceCounter() - frameStart_) * 1000));
     if (!(paused_ && minimized_)) pace();
@@ -325,8 +327,6 @@ void Window::pace() {
     while (SDL_GetPerformanceCounter() < nextDeadline_) {
     }
 }
-
-void Window::settleAudio(World& world) { audio_.settle(world.log()); }
 
 FrameStats Window::stats() const {
     FrameStats s;

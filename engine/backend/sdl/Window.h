@@ -15,8 +15,8 @@
 //   spinning, and the sound holds still.
 // - Frames are paced to the world's target frame rate when vsync does not already do it (no
 //   vsync, a screen much faster than the target, or a vsync that lets frames through too fast).
-// - Sound: see AudioDevice.h; the device starts opening on a thread of its own as soon as the
-//   video is up, and is never a reason to fail.
+// - Sound: see AudioDevice.h; the device is opened as soon as the video is up (its log line is
+//   written when the first frame attaches the world), and is never a reason to fail.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -83,9 +83,6 @@ public:
     /// The renderer SDL picked ("opengl", "software", ...).
     const std::string& rendererName() const { return rendererName_; }
     FrameStats stats() const;
-    /// Waits for the audio device's opening if it is still under way and logs its outcome, so
-    /// that even a run of one frame says whether it had sound.
-    void settleAudio(World& world);
 
 private:
     void attach(World& world);
