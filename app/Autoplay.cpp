@@ -133,14 +133,14 @@ bool contactHeights(const engine::WorldShape& box, float halfDiagonal, Vec2 orig
         from = std::min(from, a);
         to = std::max(to, b);
     };
-    // The heights where n . (path(y) - p) <= c, narrowing [a, b].
-    const auto within = [&](double nx, double ny, double px, double py, double c, double& a, double& b) {
-        const double rate = nx * ux + ny * uy, at0 = nx * (ox - px) + ny * (oy - py);
+    // The heights where n . (path(y) - p) <= c, narrowing [a, b]: `rate` is n . up, `inverse` its
+    // reciprocal and `at0` the value n . (origin - p) at height 0.
+    const auto within = [](double rate, double inverse, double at0, double c, double& a, double& b) {
         if (std::fabs(rate) < 1e-12) {
             if (at0 > c) b = a - 1;
             return;
         }
-        const double y = (c - at0) / rate;
+        const double y = (c - at0) * inverse;
         if (rate > 0) b = std::min(b, y);
         else a = std::max(a, y);
     };
@@ -165,14 +165,19 @@ bool contactHeights(const engine::WorldShape& box, float halfDiagonal, Vec2 orig
             take(std::max<double>(yLo, along - half), std::min<double>(yHi, along + half));
         }
         if (len <= 0) continue;
-        const double nx = turn * ey / len, ny = -turn * ex / len, tx = ex / len, ty = ey / len;
-        within(nx, ny, p.x, p.y, 0, ia, ib);
+        // The side's outward normal n and its direction t.
+        const double unit = 1 / len;
+        const double nx = turn * ey * unit, ny = -turn * ex * unit, tx = ex * unit, ty = ey * unit;
+        const double rn = nx * ux + ny * uy, rt = tx * ux + ty * uy;
+        const double inN = std::fabs(rn) < 1e-12 ? 0 : 1 / rn, inT = std::fabs(rt) < 1e-12 ? 0 : 1 / rt;
+        const double an = -(nx * dx + ny * dy), at = -(tx * dx + ty * dy);
+        within(rn, inN, an, 0, ia, ib);
         // The strip outside this side.
         double sa = yLo, sb = yHi;
-        within(nx, ny, p.x, p.y, r, sa, sb);
-        within(-nx, -ny, p.x, p.y, 0, sa, sb);
-        within(tx, ty, p.x, p.y, len, sa, sb);
-        within(-tx, -ty, p.x, p.y, 0, sa, sb);
+        within(rn, inN, an, r, sa, sb);
+        within(-rn, -inN, -an, 0, sa, sb);
+        within(rt, inT, at, len, sa, sb);
+        within(-rt, -inT, -at, 0, sa, sb);
         take(sa, sb);
     }
     if (area != 0) take(ia, ib);
