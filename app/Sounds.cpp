@@ -49,11 +49,16 @@ class Sine {
 public:
     explicit Sine(double hz) : stepC_(std::cos(kTwoPi * hz / kRate)), stepS_(std::sin(kTwoPi * hz / kRate)) {}
     float next() {
-        const float out = static_cast<float>(s_);
+        const float out = sine();
+        step();
+        return out;
+    }
+    float sine() const { return static_cast<float>(s_); }
+    float cosine() const { return static_cast<float>(c_); }
+    void step() {
         const double c = c_ * stepC_ - s_ * stepS_;
         s_ = s_ * stepC_ + c_ * stepS_;
         c_ = c;
-        return out;
     }
 
 private:
@@ -84,7 +89,8 @@ std::vector<float> renderNote(const Note& n) {
     const int length = samplesFor(n.length);
     const int attack = std::max(1, samplesFor(n.attack)), release = std::max(1, samplesFor(n.release));
     const double hz = midiHz(n.midi);
-    Sine base(hz), octave(2 * hz), beat(hz + n.detune);
+    Sine base(hz), beat(hz + n.detune);
+    const bool detuned = n.detune != 0;
     const double decayPerSample = std::exp(-1.0 / (n.decay * kRate));
     std::vector<float> out(static_cast<std::size_t>(std::max(length, 0)));
     double level = 1;
@@ -93,8 +99,11 @@ std::vector<float> renderNote(const Note& n) {
         level *= decayPerSample;
         if (k < attack) env *= static_cast<float>(k) / attack;
         if (k > length - release) env *= static_cast<float>(length - k) / release;
-        float v = base.next() + n.second * octave.next();
-        if (n.detune != 0) v = 0.5f * (v + beat.next());
+        // sin 2x = 2 sin x cos x: the octave overtone needs no oscillator of its own.
+        const float sine = base.sine(), cosine = base.cosine();
+        base.step();
+        float v = sine + n.second * 2 * sine * cosine;
+        if (detuned) v = 0.5f * (v + beat.next());
         out[static_cast<std::size_t>(k)] = env * v;
     }
     return out;
