@@ -11,12 +11,16 @@
 // colour, sized by the sprite's world size, so pictures are never blank. A material with "_Color"
 // and "_Color2" is a background material: its sprite's texture, repeating and scrolled by
 // "_UVXOffset" and "_UVYOffset" (shares of the sprite), tinted by a linear gradient between the
-// two colours, turned by "_Angle" degrees and shifted by "_Offset" (a share of the sprite). On
-// SDL's software renderer (the pictures, and windows without a GPU) a textured one is worked out
-// on the CPU at half the target's resolution and copied unscaled, which is many times quicker there.
+// two colours, turned by "_Angle" degrees and shifted by "_Offset" (a share of the sprite).
 //
-// Textures of sprites and texts are cached by identity and version; entries unused for a while
-// are released. Nothing here presents: the caller does.
+// On SDL's software renderer (the pictures, and windows without a GPU) the world items are drawn
+// on the CPU into one frame-sized texture, copied unblended, with SDL's own sampling and blending
+// rules (the same picture to a pixel or so at edges, several times quicker); the background
+// material is worked out there in blocks of 2 x 2 pixels. The UI and the GUI quads go through SDL.
+//
+// Textures of sprites and texts are cached by identity and version, and so are the stretched
+// copies of sprites drawn axis-aligned on the software renderer; entries unused for a while are
+// released. Nothing here presents: the caller does.
 #include <memory>
 
 struct SDL_Renderer;
