@@ -127,6 +127,7 @@ struct SceneRenderer::Impl {
         SDL_Texture* texture = nullptr;
         int width = 0, height = 0;
         long lastUsed = 0;
+        SpritePtr pixels;  // the same picture for the software renderer's layer
     };
     std::unordered_map<std::string, TextEntry> texts;
 
@@ -329,9 +330,9 @@ struct SceneRenderer::Impl {
     // SDL's software renderer fills a turned or stretched textured quad at tens of nanoseconds a
     // pixel, and walks the whole bounding box of every triangle (a long thin line across the view
     // costs as much as a square of its length), so the game scene took some 13 ms a frame there.
-    // On that renderer the world items are drawn here instead, into one streaming texture the
-    // size of the target that is then copied unblended; the UI and the GUI quads go through SDL
-    // on top as before. The rules are SDL's own, so that the pictures stay as they were: a turned
+    // On that renderer the frame is drawn here instead, in the same order (world items, UI, GUI
+    // quads), into one streaming texture the size of the target that is then copied unblended.
+    // The rules are SDL's own, so that the pictures stay as they were: a turned
     // quad takes the nearest texel, an axis-aligned one is stretched bilinearly onto its rectangle
     // cut to whole pixels, colours multiply the texels, blending is source alpha over with SDL's
     // rounding (see over() and the ones after it).
@@ -896,7 +897,16 @@ struct SceneRenderer::Impl {
                                                               static_cast<Uint32>(std::max(wrapWidth, 0)));
         if (!surface) return nullptr;
         SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
-        TextEntry entry{texture, surface->w, surface->h, frame};
+        TextEntry entry{texture, surface->w, surface->h, frame, nullptr};
+        if (softwareRenderer && texture) {
+            auto picture = std::make_shared<Sprite>();
+            picture->width = surface->w;
+            picture->height = surface->h;
+            picture->pixels.resize(static_cast<std::size_t>(surface->w) * surface->h * 4);
+            if (SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels, surface->pitch,
+                                  SDL_PIXELFORMAT_RGBA32, picture->pixels.data(), surface->w * 4) == 0)
+                entry.pixels = std::move(picture);
+        }
         SDL_FreeSurface(surface);
         if (!texture) return nullptr;
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
@@ -917,7 +927,11 @@ struct SceneRenderer::Impl {
         const float x0 = text.alignment == TextAlignment::Left    ? -boxHalf
                          : text.alignment == TextAlignment::Right ? boxHalf - w
                                                                   : -w / 2;
-        quad(flip * e.frame.toScreen, x0, -h / 2, x0 + w, h / 2, c, t->texture);
+        if (layer.pixels && t->pixels)
+            layerQuad(flip * e.frame.toScreen, x0, -h / 2, x0 + w, h / 2, toSdl(c), t->pixels.get(), false, false,
+                      t->pixels);
+        else
+            quad(flip * e.frame.toScreen, x0, -h / 2, x0 + w, h / 2, c, t->texture);
         ++counts.texts;
     }
 
@@ -929,7 +943,11 @@ struct SceneRenderer::Impl {
                 const Color c = image->color.withAlpha(image->color.a * e.groupAlpha);
                 if (c.a > kUiVisibleAlpha) {
                     const Vec2 half = e.frame.size * 0.5f;
-                    quad(flip * e.frame.toScreen, -half.x, -half.y, half.x, half.y, c, textureOf(image->sprite));
+                    if (layer.pixels)
+                        layerQuad(flip * e.frame.toScreen, -half.x, -half.y, half.x, half.y, toSdl(c),
+                                  image->sprite.get(), false, false, image->sprite);
+                    else
+                        quad(flip * e.frame.toScreen, -half.x, -half.y, half.x, half.y, c, textureOf(image->sprite));
                     ++counts.uiImages;
                 }
             }
@@ -949,7 +967,11 @@ struct SceneRenderer::Impl {
             // A cover that has faded out is still handed in every frame; blending it over the
             // whole screen would cost the software renderer milliseconds for nothing.
             if (q->color.a <= 0) continue;
-            quad(flip, q->x, q->y, q->x + q->width, q->y + q->height, q->color, textureOf(q->texture));
+            if (layer.pixels)
+                layerQuad(flip, q->x, q->y, q->x + q->width, q->y + q->height, toSdl(q->color), q->texture.get(), false,
+                          false, q->texture);
+            else
+                quad(flip, q->x, q->y, q->x + q->width, q->y + q->height, q->color, textureOf(q->texture));
             ++counts.guiQuads;
         }
     }
@@ -975,8 +997,9 @@ struct SceneRenderer::Impl {
                 shown = true;
             }
         }
-        // The layer covers the whole target, background colour included.
-        const bool own = softwareRenderer && !items.empty() && beginLayer(bg);
+        // The layer covers the whole target, background colour included, and takes the UI and
+        // the GUI quads too.
+        const bool own = softwareRenderer && beginLayer(bg);
         if (!own) {
             SDL_SetRenderDrawColor(renderer, bg.r, bg.g, bg.b, 255);
             SDL_RenderClear(renderer);
@@ -989,9 +1012,9 @@ struct SceneRenderer::Impl {
                     drawParticles(*item.particles, view);
             }
         }
-        if (own) endLayer();
         drawUi(world, width, height);
         drawGui(world, height);
+        if (own) endLayer();
         evictUnused();
     }
 };

@@ -13,10 +13,10 @@
 // "_UVXOffset" and "_UVYOffset" (shares of the sprite), tinted by a linear gradient between the
 // two colours, turned by "_Angle" degrees and shifted by "_Offset" (a share of the sprite).
 //
-// On SDL's software renderer (the pictures, and windows without a GPU) the world items are drawn
+// On SDL's software renderer (the pictures, and windows without a GPU) the whole frame is drawn
 // on the CPU into one frame-sized texture, copied unblended, with SDL's own sampling and blending
 // rules (the same picture to a pixel or so at edges, several times quicker); the background
-// material is worked out there in blocks of 2 x 2 pixels. The UI and the GUI quads go through SDL.
+// material is worked out there in blocks of 2 x 2 pixels.
 //
 // Textures of sprites and texts are cached by identity and version, and so are the stretched
 // copies of sprites drawn axis-aligned on the software renderer; entries unused for a while are
