@@ -118,7 +118,7 @@ private:
     std::unique_ptr<engine::UrlOpener> opener_;
 };
 
-/// The artwork and the sounds (some 60 ms of drawing and synthesis) are made on another core
+/// The artwork and the sounds (some 40 ms of drawing and synthesis) are made on another core
 /// while this thread opens the window, whose video and GL set-up mostly waits on the window system
 /// and the driver. The scene, built after, finds them made or waits for the rest: artwork() and
 /// the sound makers are statics made once whichever thread asks first.
