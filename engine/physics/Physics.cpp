@@ -71,18 +71,38 @@ void Physics::step() {
     for (Collider2D* c : colliders_)
         if (takesPart(c)) entries_.push_back({c, c->worldShape(), hasBody(c->gameObject())});
 
+    // Bodies are few (the runner) and colliders many (the squares): an entry without a body is
+    // tried only against the later entries with one, which visits the pairs in the same order as
+    // trying every later entry. The indices fit in a fixed list, so a step allocates nothing; with
+    // more bodies than that every pair is tried.
+    constexpr std::size_t kListedBodies = 32;
+    std::size_t bodies[kListedBodies];
+    std::size_t bodyCount = 0;
+    bool listed = true;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (!entries_[i].body) continue;
+        if (bodyCount == kListedBodies) listed = false;
+        else bodies[bodyCount++] = i;
+    }
+
     current_.clear();
     begun_.clear();
+    const auto tryPair = [this](const Entry& a, const Entry& b) {
+        if (!a.body && !b.body) return;
+        if (&a.collider->gameObject() == &b.collider->gameObject()) return;
+        if (!engine::overlaps(a.shape, b.shape)) return;
+        const Pair pair{a.collider->serial_, b.collider->serial_};
+        current_.push_back(pair);
+        if (!std::binary_search(previous_.begin(), previous_.end(), pair)) begun_.push_back({a.collider, b.collider});
+    };
+    std::size_t laterBody = 0;  // the first listed body after entry i
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         const Entry& a = entries_[i];
-        for (std::size_t j = i + 1; j < entries_.size(); ++j) {
-            const Entry& b = entries_[j];
-            if (!a.body && !b.body) continue;
-            if (&a.collider->gameObject() == &b.collider->gameObject()) continue;
-            if (!engine::overlaps(a.shape, b.shape)) continue;
-            const Pair pair{a.collider->serial_, b.collider->serial_};
-            current_.push_back(pair);
-            if (!std::binary_search(previous_.begin(), previous_.end(), pair)) begun_.push_back({a.collider, b.collider});
+        while (laterBody < bodyCount && bodies[laterBody] <= i) ++laterBody;
+        if (a.body || !listed) {
+            for (std::size_t j = i + 1; j < entries_.size(); ++j) tryPair(a, entries_[j]);
+        } else {
+            for (std::size_t k = laterBody; k < bodyCount; ++k) tryPair(a, entries_[bodies[k]]);
         }
     }
     std::swap(previous_, current_);
