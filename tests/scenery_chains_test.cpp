@@ -29,19 +29,30 @@
 using namespace engine;
 
 /// Runs one chain of a component on its own, without the first-frame hook that starts them all.
+/// (A switch rather than a table of member pointers: GCC's bounds check misreads such a table.)
 struct SceneryChainAccess {
     static void montain(AnimateMontain& m, int chain) {
-        static constexpr void (AnimateMontain::*steps[])() = {
-            &AnimateMontain::DOMovem1_1X, &AnimateMontain::DOMovem1_1Y, &AnimateMontain::DOMovem1_2X,
-            &AnimateMontain::DOMovem1_2Y, &AnimateMontain::DOMovem2X,   &AnimateMontain::DOMovem2Y,
-            &AnimateMontain::DOMovem3X,   &AnimateMontain::DOMovem3Y};
-        (m.*steps[chain])();
+        switch (chain) {
+            case 0: return m.DOMovem1_1X();
+            case 1: return m.DOMovem1_1Y();
+            case 2: return m.DOMovem1_2X();
+            case 3: return m.DOMovem1_2Y();
+            case 4: return m.DOMovem2X();
+            case 5: return m.DOMovem2Y();
+            case 6: return m.DOMovem3X();
+            case 7: return m.DOMovem3Y();
+        }
+        FAIL() << "no mountain chain " << chain;
     }
     static void material(ChangeMaterialColor& c, int chain) {
-        static constexpr void (ChangeMaterialColor::*steps[])() = {
-            &ChangeMaterialColor::AnimColor1, &ChangeMaterialColor::AnimColor2, &ChangeMaterialColor::AnimeOffset,
-            &ChangeMaterialColor::AnimeUVOffsetX, &ChangeMaterialColor::AnimeUVOffsetY};
-        (c.*steps[chain])();
+        switch (chain) {
+            case 0: return c.AnimColor1();
+            case 1: return c.AnimColor2();
+            case 2: return c.AnimeOffset();
+            case 3: return c.AnimeUVOffsetX();
+            case 4: return c.AnimeUVOffsetY();
+        }
+        FAIL() << "no material chain " << chain;
     }
 };
 
