@@ -357,8 +357,9 @@ constexpr std::array<int, kSteps> kEventAt = eventIndices();
 /// best safe plan's is dropped with every plan that begins like it.
 class Planner {
 public:
-    Planner(const Forecast& f, double floorY, double borderY, double fullRise)
-        : forecast_(f), floorY_(floorY), borderY_(borderY), fullRise_(fullRise) {
+    /// `bits` is scratch space kept by the caller.
+    Planner(const Forecast& f, std::vector<int>& bits, double floorY, double borderY, double fullRise)
+        : forecast_(f), bits_(bits), floorY_(floorY), borderY_(borderY), fullRise_(fullRise) {
         // Light squares are told apart by one bit each; past 64 of them the rest are not aimed at.
         bits_.clear();
         for (const Contact& c : f.light)
@@ -526,7 +527,7 @@ private:
     }
 
     const Forecast& forecast_;
-    std::vector<int> bits_;  // per square index, its light bit (64: none), -1 for no light contact
+    std::vector<int>& bits_;  // per square index, its light bit (64: none), -1 for no light contact
     std::array<std::uint64_t, kSteps + 1> ahead_{};  // light bits with contacts at that frame end or later
     double floorY_, borderY_, fullRise_;
     double now_ = 0, dt_ = 0;
@@ -539,6 +540,7 @@ private:
 struct Autoplay::Scratch {
     std::vector<Square> squares;
     Forecast forecast;
+    std::vector<int> bits;
 };
 
 double Autoplay::Rise::at(double t) const {
@@ -740,7 +742,7 @@ void Autoplay::beforeFrame(double realTime) {
         if (ahead < 0 || e == std::end(kEventFrames)) break;
         guess.frame[guess.count++] = static_cast<int>(e - std::begin(kEventFrames));
     }
-    Planner planner(f, floorY, borderY, game.waitTime);
+    Planner planner(f, scratch_->bits, floorY, borderY, game.waitTime);
     // A second look with nothing changed: a plan that still slashes when it said it would is kept
     // without a search (what it would find beyond is a later slash, or more of them).
     std::pair<Plan, Outcome> best{guess, {}};

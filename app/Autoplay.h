@@ -4,10 +4,10 @@
 // next 0.6 s, and weighs the plans of up to three presses and lifts of one finger in that time
 // (depth first over the touch times, dropping plans that can no longer beat the best so far). It
 // keeps the one that slashes a light square soonest without coming near a dark one (or, when none
-// is safe, the one that stays clear longest) and carries it out, touch by touch. It thinks again
-// every few frames, and at once when the scene leaves what the forecast said: a square gone or
-// added, the runner moved by the game, the ring's speed off its forecast, the finger lifted by
-// something else.
+// is safe, the one that stays clear longest) and carries it out, touch by touch. It looks again
+// every few frames (keeping the plan without a search while it still slashes when it said it
+// would), and at once when the scene leaves what the forecast said: a square gone or added, the
+// runner moved by the game, the ring's speed off its forecast, the finger lifted by something else.
 //
 // It plays only through touches written into world.input() at the centre of the screen (on the
 // phone path, which the run loop switches on); it reads the scene and never writes to it, calls
@@ -74,6 +74,9 @@ private:
     bool dismissScreens(double realTime);
     /// Takes in this frame's angles and tells how they are moving.
     Motion track(double now, double lapAngle, double ringAngle);
+    /// Makes the plan's next touch when it is due at this frame, the finger being `held` and the
+    /// runner at height y at scaled time `now`, frames of dt.
+    void touchFromPlan(bool held, double y, double now, double dt);
 
     // What one think works on, kept from frame to frame so that thinking allocates nothing.
     struct Scratch;
@@ -117,7 +120,6 @@ private:
         std::int64_t touchAt[3] = {0, 0, 0};
         std::int64_t slashAt = -1;  // the frame of the plan's first slash, -1 for none
     };
-    void touchFromPlan(bool held, double y, double now, double dt);
     Thought thought_;
     std::int64_t frame_ = 0;
 
