@@ -24,6 +24,7 @@
 #include "engine/platform/DataDir.h"
 #include "engine/platform/LocalAds.h"
 #include "engine/platform/LocalSocial.h"
+#include "engine/platform/UrlOpener.h"
 #include "engine/storage/SqliteStore.h"
 #include "game/GameManager.h"
 #include "game/Util.h"
