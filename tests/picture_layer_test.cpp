@@ -191,4 +191,23 @@ TEST_F(LayerTest, ABackgroundMaterialFirstOrOverOthersLeavesTheCameraColourAroun
     EXPECT_TRUE(near(at({4.5f, 4.5f, 0}), rgb(kBackground)));
 }
 
+TEST_F(LayerTest, ABackgroundMaterialBlendsAsSdlWouldAtEveryAlpha) {
+    auto white = filled(40, 40, kWhite);
+    white->pixelsPerUnit = 10;
+    SpriteRenderer& wash = place({0, 0, 0}, white);
+    struct Case {
+        float alpha;
+        Rgb expected;  // white over the background, weighed by a / 256 as SDL's copy does
+    };
+    const Case cases[] = {{0, rgb(kBackground)}, {0.25f, {101, 139, 177}}, {0.5f, {152, 177, 202}}, {1, {255, 255, 255}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("alpha " + std::to_string(c.alpha));
+        wash.material().setColor("_Color", kWhite.withAlpha(c.alpha));
+        wash.material().setColor("_Color2", kWhite.withAlpha(c.alpha));
+        draw();
+        for (const Vec3 p : {Vec3{-1.9f, 1.9f, 0}, Vec3{0, 0, 0}, Vec3{1.9f, -1.9f, 0}})
+            EXPECT_TRUE(near(at(p), c.expected, 0)) << "at " << p.x << ", " << p.y;
+    }
+}
+
 #endif  // RIMWHIRL_HAS_WINDOW

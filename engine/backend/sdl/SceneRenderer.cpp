@@ -11,6 +11,10 @@
 #include <unordered_map>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/backend/sdl/FontFinder.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
@@ -736,7 +740,51 @@ struct SceneRenderer::Impl {
                 std::llround((0.5 + (s - 0.5) * ca + (t - 0.5) * sa + offset) * (256 << 16)));
             std::int64_t u = static_cast<std::int64_t>(wrap((flipX ? 1 - s : s) + uvx) * tw * 65536);
             std::int64_t v = static_cast<std::int64_t>(wrap((flipY ? t : 1 - t) - uvy) * texHeight * 65536);
-            for (int k = lo; k < hi; ++k, g += stepG, u += 2 * fixU, v += 2 * fixV) {
+            int k = lo;
+#if defined(__SSE2__)
+            if (plain && next) {
+                // Two whole blocks at a time, the same steps as the loop below in 16-bit lanes:
+                // c = wash * texel / 255, then c * a / 256 + background * (255 - a) / 256, with
+                // c itself at a = 255 and the background at a = 0.
+                const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), full = _mm_set1_epi16(255);
+                const std::uint32_t underRgba = ((under >> 16) & 255) | (under & 0xFF00) | ((under & 255) << 16);
+                const __m128i below = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(underRgba)), zero);
+                const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+                const int whole = std::min(hi, (right - box.x) / 2);
+                for (; k + 1 < whole; k += 2) {
+                    std::uint32_t w[2], texel[2];
+                    for (int j = 0; j < 2; ++j, g += stepG, u += 2 * fixU, v += 2 * fixV) {
+                        while (u >= spanU) u -= spanU;
+                        while (u < 0) u += spanU;
+                        while (v >= spanV) v -= spanV;
+                        while (v < 0) v += spanV;
+                        w[j] = wash[static_cast<std::size_t>(std::clamp<std::int64_t>(g >> 16, 0, 256))];
+                        texel[j] = 0xFFFFFFFFu;
+                        if (texels)
+                            std::memcpy(&texel[j], texels + (static_cast<std::size_t>(v >> 16) * tw + (u >> 16)) * 4, 4);
+                    }
+                    const __m128i wl = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, static_cast<int>(w[1]), static_cast<int>(w[0])), zero);
+                    const __m128i tl =
+                        _mm_unpacklo_epi8(_mm_set_epi32(0, 0, static_cast<int>(texel[1]), static_cast<int>(texel[0])), zero);
+                    __m128i c = _mm_add_epi16(_mm_mullo_epi16(wl, tl), one);
+                    c = _mm_srli_epi16(_mm_add_epi16(c, _mm_srli_epi16(c, 8)), 8);  // exactly / 255
+                    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, 0xFF), 0xFF);
+                    const __m128i mixed = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(c, a), 8),
+                                                        _mm_srli_epi16(_mm_mullo_epi16(below, _mm_sub_epi16(full, a)), 8));
+                    const __m128i isFull = _mm_cmpeq_epi16(a, full), isNone = _mm_cmpeq_epi16(a, zero);
+                    __m128i p = _mm_or_si128(_mm_and_si128(isFull, c), _mm_andnot_si128(isFull, mixed));
+                    p = _mm_or_si128(_mm_and_si128(isNone, below), _mm_andnot_si128(isNone, p));
+                    // r, g, b, a lanes to ARGB8888 words, each block's twice.
+                    p = _mm_shufflehi_epi16(_mm_shufflelo_epi16(p, _MM_SHUFFLE(3, 0, 1, 2)), _MM_SHUFFLE(3, 0, 1, 2));
+                    __m128i pixels = _mm_packus_epi16(p, p);
+                    pixels = _mm_or_si128(_mm_unpacklo_epi32(pixels, pixels), opaque);
+                    const int x = box.x + 2 * k;
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), pixels);
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(next + x), pixels);
+                }
+            }
+#endif
+            for (; k < hi; ++k, g += stepG, u += 2 * fixU, v += 2 * fixV) {
                 while (u >= spanU) u -= spanU;
                 while (u < 0) u += spanU;
                 while (v >= spanV) v -= spanV;
