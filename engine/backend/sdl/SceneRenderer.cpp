@@ -649,7 +649,29 @@ struct SceneRenderer::Impl {
         for (int y = cy0; y < cy1; ++y) {
             const std::uint32_t* source = ready + static_cast<std::ptrdiff_t>(y - ry0) * w - rx0;
             std::uint32_t* row = layer.pixels + static_cast<std::ptrdiff_t>(y) * layer.stride;
-            for (int x = cx0; x < cx1; ++x) {
+            int x = cx0;
+#if defined(__SSE2__)
+            if (!plain) {
+                // Four pixels at a time, overPremultiplied() in 16-bit lanes; with the colour
+                // premultiplied, alpha 0 and 255 need no case of their own.
+                const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), full = _mm_set1_epi16(255);
+                const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+                auto blend = [&](__m128i over, __m128i under) {
+                    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(over, 0xFF), 0xFF);
+                    __m128i kept = _mm_add_epi16(_mm_mullo_epi16(under, _mm_sub_epi16(full, a)), one);
+                    kept = _mm_srli_epi16(_mm_add_epi16(kept, _mm_srli_epi16(kept, 8)), 8);  // exactly / 255
+                    return _mm_add_epi16(over, kept);
+                };
+                for (; x + 4 <= cx1; x += 4) {
+                    const __m128i over = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x));
+                    const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+                    const __m128i low = blend(_mm_unpacklo_epi8(over, zero), _mm_unpacklo_epi8(under, zero));
+                    const __m128i high = blend(_mm_unpackhi_epi8(over, zero), _mm_unpackhi_epi8(under, zero));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_or_si128(_mm_packus_epi16(low, high), opaque));
+                }
+            }
+#endif
+            for (; x < cx1; ++x) {
                 const std::uint32_t p = source[x];
                 const unsigned a = p >> 24;
                 if (a == 0) continue;
