@@ -463,6 +463,8 @@ struct SceneRenderer::Impl {
         const bool axisAligned = std::fabs(uC) * box.h < 1e-3f && std::fabs(vA) * box.w < 1e-3f;
         if (textured && axisAligned)  // the small cross terms taken at the box's middle
             layerStretch(kept, *sprite, tint, uA, u0 + uC * (box.y + box.h / 2.0f), vC, v0 + vA * (box.x + box.w / 2.0f));
+        else if (axisAligned)
+            layerFill(uA, u0 + uC * (box.y + box.h / 2.0f), vC, v0 + vA * (box.x + box.w / 2.0f), tint);
         else {
             // SDL cuts a triangle's corners to whole pixels and tests pixel corners, not centres:
             // sampling at the first corner's fraction past each pixel corner does the same.
@@ -512,6 +514,27 @@ struct SceneRenderer::Impl {
                 row[k] = over(row[k], mod255((t & 255) * mr), mod255(((t >> 8) & 255) * mg),
                               mod255(((t >> 16) & 255) * mb), a);
             }
+        }
+    }
+
+    /// An axis-aligned quad of one colour over the rectangle where 0 <= u = uA x + u0 < 1 and
+    /// 0 <= v = vC y + v0 < 1, cut to whole pixels as SDL's fill does.
+    void layerFill(float uA, float u0, float vC, float v0, SDL_Color tint) {
+        const float xa = -u0 / uA, xb = (1 - u0) / uA, ya = -v0 / vC, yb = (1 - v0) / vC;
+        const float left = std::min(xa, xb), top = std::min(ya, yb);
+        const int rx0 = static_cast<int>(left), rx1 = rx0 + static_cast<int>(std::max(xa, xb) - left);
+        const int ry0 = static_cast<int>(top), ry1 = ry0 + static_cast<int>(std::max(ya, yb) - top);
+        const int cx0 = std::max(rx0, 0), cx1 = std::min(rx1, layer.width);
+        const int cy0 = std::max(ry0, 0), cy1 = std::min(ry1, layer.height);
+        const unsigned a = tint.a;
+        const std::uint32_t p = (a << 24) | ((tint.r * a / 255) << 16) | ((tint.g * a / 255) << 8) | (tint.b * a / 255);
+        for (int y = cy0; y < cy1; ++y) {
+            std::uint32_t* row = layer.pixels + static_cast<std::ptrdiff_t>(y) * layer.stride;
+            if (a == 255) {
+                std::fill(row + std::min(cx0, cx1), row + cx1, p);
+                continue;
+            }
+            for (int x = cx0; x < cx1; ++x) row[x] = overPremultiplied(row[x], p);
         }
     }
 
