@@ -8,7 +8,7 @@
 //   - it ends within the wall-clock budget (so a game that stops starting attempts fails instead of
 //     hanging).
 // Built with the sanitizers, any report ends the program with a failure on the spot; the same
-// 2,000 attempts run there (about two minutes of one core at -O1).
+// 2,000 attempts run there (about a minute of one core at -O1).
 //
 //     soak_autoplay [--attempts N] [--budget SECONDS] [--seed S]
 // Exit status 0 when every condition holds, 1 when one fails, 2 for bad arguments.
