@@ -42,8 +42,6 @@ bool same(SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == 
 
 Color multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
-/// A colour (0..255 a channel, not premultiplied) blended over an opaque ARGB8888 pixel, rounded
-/// down at each step as SDL's own blits do, so that the layer and SDL's drawing look alike.
 // A colour (0..255 a channel, not premultiplied) blended over an opaque ARGB8888 pixel. SDL's
 // software renderer rounds differently on each of its paths; the layer follows the path SDL took
 // for the same quad, so that both look alike to the last step.
@@ -142,7 +140,7 @@ struct SceneRenderer::Impl {
     std::vector<int> indices;
     std::vector<float> cutsS, cutsT;  // a material quad's cells
     int targetWidth = 0, targetHeight = 0;
-    bool softwareRenderer = false;  // draws the world layer itself (see layerQuad())
+    bool softwareRenderer = false;  // draws the frame itself (see "the world layer" below)
 
     explicit Impl(SDL_Renderer* r) : renderer(r) {
         SDL_RendererInfo info{};
@@ -329,7 +327,7 @@ struct SceneRenderer::Impl {
         flush(texture);
     }
 
-    // --- the world layer on the CPU (software renderer only) -----------------------------------
+    // --- the world layer on the CPU (software renderer only; it takes the UI too) -------------
     //
     // SDL's software renderer fills a turned or stretched textured quad at tens of nanoseconds a
     // pixel, and walks the whole bounding box of every triangle (a long thin line across the view
