@@ -92,4 +92,24 @@ TEST_F(DummyWindowTest, TheExecutableRunsFramesAndTakesScreenshotsInAWindow) {
     std::filesystem::remove_all(dir);
 }
 
+// Which devices count as something to draw on: without one the window takes the software renderer.
+TEST(GraphicsDevice, ADrmCardARenderNodeOrAnNvidiaDeviceCounts) {
+    const struct {
+        const char* file;  // made under a fresh /dev stand-in; nullptr for none
+        bool counts;
+    } cases[] = {{nullptr, false},          {"dri/card0", true},  {"dri/renderD128", true},
+                 {"dri/by-path/x", false},  {"nvidia0", true},    {"fb0", false}};
+    for (const auto& c : cases) {
+        char pattern[] = "/tmp/rimwhirl-dev-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        const std::filesystem::path dev = pattern;
+        if (c.file) {
+            std::filesystem::create_directories((dev / c.file).parent_path());
+            std::ofstream(dev / c.file).put('\n');
+        }
+        EXPECT_EQ(engine::hasGraphicsDevice(dev.string()), c.counts) << (c.file ? c.file : "nothing");
+        std::filesystem::remove_all(dev);
+    }
+}
+
 #endif  // RIMWHIRL_HAS_WINDOW

@@ -3,8 +3,8 @@
 // beginFrame before World::frame and endFrame after it.
 //
 // - The window is resizable and portrait by default (540x960, shrunk to fit the screen), drawn on
-//   the hardware renderer with vsync, or SDL's software renderer when there is none (the
-//   SDL_RENDER_DRIVER environment variable chooses). High-DPI screens draw at the drawable size,
+//   the hardware renderer with vsync, or SDL's software renderer when there is none or the machine
+//   has no graphics device (the SDL_RENDER_DRIVER environment variable chooses). High-DPI screens draw at the drawable size,
 //   which is also the screen size the game reads and the space of every input position.
 // - Input: see DeviceInput.h. SDL's mouse events made up from touches are dropped, so one finger
 //   is one press. Escape or closing the window ends the loop (beginFrame returns nothing; the app
@@ -50,6 +50,10 @@ struct FrameStats {
     int frames = 0;
     double workMean = 0, workP99 = 0, intervalMean = 0, intervalP99 = 0;
 };
+
+/// True when the machine has a graphics device to draw on (a DRM card or render node under
+/// `devRoot`/dri, or an NVIDIA device); without one OpenGL would only be a software rasteriser.
+bool hasGraphicsDevice(const std::string& devRoot = "/dev");
 
 class Window {
 public:
