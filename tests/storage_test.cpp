@@ -216,6 +216,42 @@ TEST_F(SqliteStoreFile, ReopenKeepsValuesAndForeignWritesAreRead) {
     EXPECT_TRUE(asideFiles(dir.path).empty());
 }
 
+// The store keeps what it read in memory; another tool writing the file while it is open must
+// still be seen, and writing what the file already holds must leave the file alone.
+TEST_F(SqliteStoreFile, OpenStoreSeesForeignWritesAndSkipsWritesOfTheSameValue) {
+    auto store = open();
+    store->setInt("LEVEL", 3);
+    store->setString("__LEADERBOARDID", "id");
+    store->setInt("gone", 1);
+    ASSERT_EQ(store->getInt("LEVEL"), 3);
+    // The change counter: 4 bytes at offset 24 that every commit raises.
+    const auto counter = [&] { return readFile(file()).substr(24, 4); };
+    const std::string before = counter();
+    store->setInt("LEVEL", 3);
+    store->setString("__LEADERBOARDID", "id");
+    store->deleteKey("never there");
+    EXPECT_EQ(counter(), before);
+
+    execSql(file(), "UPDATE kv SET value = 9 WHERE key = 'LEVEL'; DELETE FROM kv WHERE key = 'gone';"
+                    "INSERT INTO kv VALUES('TOOL', 'x')");
+    EXPECT_EQ(store->getInt("LEVEL"), 9);
+    EXPECT_FALSE(store->hasKey("gone"));
+    EXPECT_EQ(store->getString("TOOL"), "x");
+    // The value the store saw before the tool wrote is not the one on file any more.
+    store->setInt("LEVEL", 3);
+    EXPECT_EQ(queryText(file(), "SELECT value FROM kv WHERE key = 'LEVEL'"), "3");
+
+    // In WAL mode the counter is not kept; the store must read through SQLite.
+    execSql(file(), "PRAGMA journal_mode = WAL");
+    execSql(file(), "UPDATE kv SET value = 11 WHERE key = 'LEVEL'");
+    EXPECT_EQ(store->getInt("LEVEL"), 11);
+    store->setInt("LEVEL", 3);
+    EXPECT_EQ(queryText(file(), "SELECT value FROM kv WHERE key = 'LEVEL'"), "3");
+    execSql(file(), "UPDATE kv SET value = 12 WHERE key = 'LEVEL'");
+    EXPECT_EQ(store->getInt("LEVEL"), 12);
+    EXPECT_TRUE(log.lines().empty());
+}
+
 TEST_F(SqliteStoreFile, WriteSurvivesKillRightAfterItReturns) {
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);

@@ -250,12 +250,15 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::filesystem::path& data
 }
 
 SqliteStore::SqliteStore(sqlite3* db, std::filesystem::path file, Log& log)
-    : db_(db), file_(std::move(file)), log_(&log) {}
+    : db_(db), file_(std::move(file)), log_(&log) {
+    if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &handle_) != SQLITE_OK) handle_ = nullptr;
+}
 
 SqliteStore::~SqliteStore() {
     sqlite3_finalize(select_);
     sqlite3_finalize(upsert_);
     sqlite3_finalize(delete_);
+    sqlite3_finalize(selectAll_);
     sqlite3_close_v2(db_);
 }
 
@@ -267,6 +270,7 @@ bool SqliteStore::prepareStatements(std::string& error) {
         {&select_, "SELECT value FROM kv WHERE key = ?1"},
         {&upsert_, "INSERT INTO kv(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value"},
         {&delete_, "DELETE FROM kv WHERE key = ?1"},
+        {&selectAll_, "SELECT key, value FROM kv"},
     };
     for (const auto& s : statements) {
         if (sqlite3_prepare_v3(db_, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.stmt, nullptr) != SQLITE_OK) {
@@ -294,16 +298,86 @@ bool SqliteStore::findRow(const std::string& key) const {
     return false;
 }
 
+bool SqliteStore::readCounter(std::uint32_t& counter) const {
+    if (!handle_ || !handle_->pMethods) return false;
+    // Bytes 18 and 19 are the read and write versions: 1 for a rollback journal, 2 for WAL.
+    unsigned char header[10];
+    if (handle_->pMethods->xRead(handle_, header, sizeof header, 18) != SQLITE_OK) return false;
+    if (header[0] != 1 || header[1] != 1) return false;
+    counter = (std::uint32_t{header[6]} << 24) | (std::uint32_t{header[7]} << 16) | (std::uint32_t{header[8]} << 8) |
+              std::uint32_t{header[9]};
+    return true;
+}
+
+bool SqliteStore::reload() const {
+    rowsValid_ = false;
+    rows_.clear();
+    // One read transaction: its shared lock keeps every other writer from committing between the
+    // rows read and the counter read after them.
+    if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+    int rc;
+    {
+        StatementUse use{selectAll_};
+        while ((rc = sqlite3_step(selectAll_)) == SQLITE_ROW) {
+            const unsigned char* key = sqlite3_column_text(selectAll_, 0);
+            if (!key) continue;  // a NULL key no getter can ask for
+            Row& row = rows_[std::string(reinterpret_cast<const char*>(key),
+                                         static_cast<std::size_t>(sqlite3_column_bytes(selectAll_, 0)))];
+            row.type = sqlite3_column_type(selectAll_, 1);
+            if (row.type == SQLITE_INTEGER) row.number = sqlite3_column_int64(selectAll_, 1);
+            if (row.type == SQLITE_TEXT)
+                row.text.assign(reinterpret_cast<const char*>(sqlite3_column_text(selectAll_, 1)),
+                                static_cast<std::size_t>(sqlite3_column_bytes(selectAll_, 1)));
+        }
+    }
+    const bool ok = rc == SQLITE_DONE && readCounter(rowsCounter_);
+    sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    rowsValid_ = ok;
+    return ok;
+}
+
+const std::unordered_map<std::string, SqliteStore::Row>* SqliteStore::rows() const {
+    std::uint32_t now;
+    if (!readCounter(now)) {
+        rowsValid_ = false;
+        return nullptr;
+    }
+    if (rowsValid_ && now == rowsCounter_) return &rows_;
+    return reload() ? &rows_ : nullptr;
+}
+
+const SqliteStore::Row* SqliteStore::cachedRow(const std::string& key, bool& known) const {
+    const auto* all = rows();
+    known = all != nullptr;
+    if (!all) return nullptr;
+    auto it = all->find(key);
+    return it == all->end() ? nullptr : &it->second;
+}
+
+namespace {
+
+// A number another tool stored beyond int's range is not one of ours.
+bool fitsInt(sqlite3_int64 value) {
+    return value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max();
+}
+
+}  // namespace
+
 int SqliteStore::getInt(const std::string& key, int defaultValue) const {
+    bool known;
+    if (const Row* row = cachedRow(key, known); known)
+        return row && row->type == SQLITE_INTEGER && fitsInt(row->number) ? static_cast<int>(row->number)
+                                                                           : defaultValue;
     StatementUse use{select_};
     if (!findRow(key) || sqlite3_column_type(select_, 0) != SQLITE_INTEGER) return defaultValue;
     sqlite3_int64 value = sqlite3_column_int64(select_, 0);
-    // A number another tool stored beyond int's range is not one of ours.
-    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) return defaultValue;
-    return static_cast<int>(value);
+    return fitsInt(value) ? static_cast<int>(value) : defaultValue;
 }
 
 std::string SqliteStore::getString(const std::string& key, const std::string& defaultValue) const {
+    bool known;
+    if (const Row* row = cachedRow(key, known); known)
+        return row && row->type == SQLITE_TEXT ? row->text : defaultValue;
     StatementUse use{select_};
     if (!findRow(key) || sqlite3_column_type(select_, 0) != SQLITE_TEXT) return defaultValue;
     const unsigned char* text = sqlite3_column_text(select_, 0);
@@ -311,11 +385,19 @@ std::string SqliteStore::getString(const std::string& key, const std::string& de
 }
 
 bool SqliteStore::hasKey(const std::string& key) const {
+    bool known;
+    if (const Row* row = cachedRow(key, known); known) return row != nullptr;
     StatementUse use{select_};
     return findRow(key);
 }
 
+// A write the file already holds is skipped: the value was committed (durably, when it was ours)
+// before the counter was read, so leaving the file alone is the same as writing it again. After a
+// real write the copy is read again: the counter moved, and a commit by someone else right after
+// ours could not be told apart from it.
 void SqliteStore::setInt(const std::string& key, int value) {
+    bool known;
+    if (const Row* row = cachedRow(key, known); row && row->type == SQLITE_INTEGER && row->number == value) return;
     StatementUse use{upsert_};
     bindKey(upsert_, key);
     sqlite3_bind_int64(upsert_, 2, value);
@@ -323,6 +405,8 @@ void SqliteStore::setInt(const std::string& key, int value) {
 }
 
 void SqliteStore::setString(const std::string& key, const std::string& value) {
+    bool known;
+    if (const Row* row = cachedRow(key, known); row && row->type == SQLITE_TEXT && row->text == value) return;
     StatementUse use{upsert_};
     bindKey(upsert_, key);
     sqlite3_bind_text(upsert_, 2, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
@@ -330,6 +414,8 @@ void SqliteStore::setString(const std::string& key, const std::string& value) {
 }
 
 void SqliteStore::deleteKey(const std::string& key) {
+    bool known;
+    if (const Row* row = cachedRow(key, known); known && !row) return;
     StatementUse use{delete_};
     bindKey(delete_, key);
     finishWrite(delete_, key);
@@ -337,9 +423,11 @@ void SqliteStore::deleteKey(const std::string& key) {
 
 // Runs the bound write statement (the caller resets it). Outside a transaction each statement
 // commits on its own, so the value is on disk when this returns.
-void SqliteStore::finishWrite(sqlite3_stmt* stmt, const std::string& key) {
-    if (sqlite3_step(stmt) != SQLITE_DONE)
-        log_->warn("progress store: cannot write '" + key + "': " + sqlite3_errmsg(db_));
+bool SqliteStore::finishWrite(sqlite3_stmt* stmt, const std::string& key) {
+    rowsValid_ = false;
+    if (sqlite3_step(stmt) == SQLITE_DONE) return true;
+    log_->warn("progress store: cannot write '" + key + "': " + sqlite3_errmsg(db_));
+    return false;
 }
 
 }  // namespace engine

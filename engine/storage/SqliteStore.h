@@ -6,7 +6,13 @@
 //     PRAGMA user_version = 1                          -- raised when the layout ever changes
 // Every write is its own transaction (rollback journal, synchronous=FULL): once a setter returns
 // the value is on disk and survives the process being killed, so save() has nothing left to do.
-// Reads and writes go straight to the file; nothing is cached.
+//
+// Reads come from a copy of the table kept in memory, which stays correct while the file's change
+// counter (4 bytes at offset 24 of its header) is the one seen when the copy was read: every commit
+// by any SQLite connection in rollback-journal mode raises it, ours included, so a read first looks
+// at those 4 bytes (one pread, no lock) and reads the whole table again under a shared lock when
+// they moved. A file another tool switched to WAL mode (where the counter is not kept) is read
+// straight through SQLite every time. A write of the value the file already holds is not made.
 //
 // A file that is not a store of ours (garbage, truncated, another layout, a newer version) is
 // renamed aside to progress.sqlite3.corrupt-<YYYYMMDD-HHMMSS, UTC>, with -2, -3, ... added when
@@ -15,11 +21,14 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 
 #include "engine/storage/KeyValueStore.h"
 
 struct sqlite3;
+struct sqlite3_file;
 struct sqlite3_stmt;
 
 namespace engine {
@@ -60,7 +69,24 @@ private:
     bool prepareStatements(std::string& error);
     /// Steps select_ for key; the caller reads column 0 when it returns true, then resets.
     bool findRow(const std::string& key) const;
-    void finishWrite(sqlite3_stmt* stmt, const std::string& key);
+    /// False when the write failed; the copy in memory is then no longer trusted.
+    bool finishWrite(sqlite3_stmt* stmt, const std::string& key);
+
+    // A row as the file holds it: an INTEGER, a TEXT, or some other type no getter of ours reads.
+    struct Row {
+        int type = 0;
+        std::int64_t number = 0;
+        std::string text;
+    };
+    /// The copy in memory, read again when the file changed; nullptr when it cannot be trusted
+    /// (WAL mode, a read error): the caller then asks SQLite itself.
+    const std::unordered_map<std::string, Row>* rows() const;
+    /// The change counter as the header holds it now; false when it cannot be read or the file is
+    /// not in rollback-journal mode.
+    bool readCounter(std::uint32_t& counter) const;
+    bool reload() const;
+    /// The row under key in a trusted copy, or nullptr (absent or no trusted copy: see *known).
+    const Row* cachedRow(const std::string& key, bool& known) const;
 
     sqlite3* db_;
     std::filesystem::path file_;
@@ -69,6 +95,12 @@ private:
     sqlite3_stmt* select_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* delete_ = nullptr;
+    sqlite3_stmt* selectAll_ = nullptr;
+
+    sqlite3_file* handle_ = nullptr;  // SQLite's own handle on the file: reading it takes no lock
+    mutable std::unordered_map<std::string, Row> rows_;
+    mutable bool rowsValid_ = false;
+    mutable std::uint32_t rowsCounter_ = 0;  // the change counter rows_ was read under
 };
 
 }  // namespace engine
