@@ -1,8 +1,8 @@
-// The manager's short way for a float tween in mid-cycle without onUpdate (advanced from its entry
-// in the running list, written through a pointer or a setter), against the slot's full way, which
-// an onUpdate callback keeps a tween on: whatever happens to the tween, both must write exactly the
-// same values, frame by frame, and fire the same callbacks. And tweens made with a pointer to
-// their value.
+// The manager's short way for a tween in mid-cycle without onUpdate (advanced from its entry in the
+// running list, written through a pointer or a setter; a float, a Vec3 or a Color; on its own or as
+// the one tween of a sequence playing forwards), against the slot's full way, which an onUpdate
+// callback keeps a tween on: whatever happens to the tween or its sequence, both must write exactly
+// the same values, frame by frame, and fire the same callbacks.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -25,15 +25,26 @@ struct Rig {
     TweenManager tweens{random};
     ObjectRegistry registry;
     ObjectId id = registry.allocate();
+    // One of the three is tweened; all are recorded.
     float value = 3;
+    Vec3 vec{3, 4, 5};
+    Color color{3, 4, 5, 6};
     TweenHandle tween;
-    int steps = 0, completions = 0, updates = 0;
+    SequenceHandle sequence;
+    int steps = 0, completions = 0, updates = 0, sequenceSteps = 0, killed = 0;
+
+    /// Written from outside, whichever value is tweened.
+    void put(float v) {
+        value = v;
+        vec = {v, v + 1, v + 2};
+        color = {v, v + 1, v + 2, v + 3};
+    }
 };
 
 struct Trace {
     std::vector<float> values;
-    int steps, completions, updates;
-    bool active;
+    int steps, completions, updates, sequenceSteps, killed;
+    bool active, sequenceActive;
     int running;
 };
 
@@ -42,31 +53,66 @@ struct Case {
     std::function<void(Rig&)> shape;  // right after creation
     int changeAt = -1;                // frame before whose update `change` runs
     std::function<void(Rig&)> change = nullptr;
+    // Only where the tween plays inside a sequence (one of its own by default); right after the append.
+    std::function<void(Rig&)> shapeSequence = nullptr;
 };
 
 enum class Way { Slot, Setter, Pointer };
+enum class Kind { Float, Vec3, Color };
 
-// 0.5 s from 3 to 11; ten frames with the time scale at 0 on the way.
-Trace run(const Case& c, Way way) {
-    Rig r;
+struct Path {
+    Kind kind;
+    bool inSequence;
+    Way way;
+};
+
+TweenHandle make(Rig& r, Kind kind, Way way) {
     const Life owner{&r.registry, r.id};
-    r.tween = way == Way::Pointer ? r.tweens.toFloat(&r.value, owner, &r.value, 11, 0.5f)
-                                  : r.tweens.toFloat(
-                                        &r.value, owner, [&r] { return r.value; }, [&r](float v) { r.value = v; },
-                                        11, 0.5f);
+    const bool pointer = way == Way::Pointer;
+    switch (kind) {
+        case Kind::Vec3:
+            return pointer ? r.tweens.toVec3(&r.value, owner, &r.vec, {11, -2, 0.5f}, 0.5f)
+                           : r.tweens.toVec3(
+                                 &r.value, owner, [&r] { return r.vec; }, [&r](Vec3 v) { r.vec = v; },
+                                 {11, -2, 0.5f}, 0.5f);
+        case Kind::Color:
+            return pointer ? r.tweens.toColor(&r.value, owner, &r.color, {11, -2, 0.5f, 1}, 0.5f)
+                           : r.tweens.toColor(
+                                 &r.value, owner, [&r] { return r.color; }, [&r](Color c) { r.color = c; },
+                                 {11, -2, 0.5f, 1}, 0.5f);
+        case Kind::Float:
+            break;
+    }
+    return pointer ? r.tweens.toFloat(&r.value, owner, &r.value, 11, 0.5f)
+                   : r.tweens.toFloat(
+                         &r.value, owner, [&r] { return r.value; }, [&r](float v) { r.value = v; }, 11, 0.5f);
+}
+
+// 0.5 s from 3 to 11 (and on for the other components); ten frames with the time scale at 0 on the way.
+Trace run(const Case& c, Path path) {
+    Rig r;
+    r.tween = make(r, path.kind, path.way);
     r.tween.onStepComplete([&r] { ++r.steps; }).onComplete([&r] { ++r.completions; });
-    if (way == Way::Slot) r.tween.onUpdate([] {});
+    if (path.way == Way::Slot) r.tween.onUpdate([] {});
     if (c.shape) c.shape(r);
+    if (path.inSequence) {
+        r.sequence = r.tweens.sequence().append(r.tween).onStepComplete([&r] { ++r.sequenceSteps; });
+        if (c.shapeSequence) c.shapeSequence(r);
+    }
     Trace t;
     for (int frame = 0; frame < kFrames; ++frame) {
         if (frame == c.changeAt) c.change(r);
         r.tweens.update(frame >= 40 && frame < 50 ? 0.0f : kDt, kDt);
-        t.values.push_back(r.value);
+        t.values.insert(t.values.end(), {r.value, r.vec.x, r.vec.y, r.vec.z, r.color.r, r.color.g, r.color.b,
+                                         r.color.a});
     }
     t.steps = r.steps;
     t.completions = r.completions;
     t.updates = r.updates;
+    t.sequenceSteps = r.sequenceSteps;
+    t.killed = r.killed;
     t.active = r.tween.isActive();
+    t.sequenceActive = r.sequence.isActive();
     t.running = r.tweens.activeCount();
     return t;
 }
@@ -77,7 +123,7 @@ TEST(TweenDirectTest, WritesWhatTheSetterWouldWhateverHappensToIt) {
     const std::vector<Case> cases = {
         {"plain", nullptr},
         {"delay, start moved during it", [](Rig& r) { r.tween.setDelay(0.2f).setEase(Ease::Linear); }, 5,
-         [](Rig& r) { r.value = -4; }},
+         [](Rig& r) { r.put(-4); }},
         {"yoyo, three cycles", [](Rig& r) { r.tween.setLoops(3, LoopMode::Yoyo).setEase(Ease::InOutBack); }},
         {"endless restart", [](Rig& r) { r.tween.setLoops(-1).setEase(Ease::InExpo); }},
         {"incremental", [](Rig& r) { r.tween.setLoops(2, LoopMode::Incremental); }},
@@ -89,15 +135,15 @@ TEST(TweenDirectTest, WritesWhatTheSetterWouldWhateverHappensToIt) {
         {"real time set late", nullptr, 12, [](Rig& r) { r.tween.setRealTime(); }},
         {"onUpdate set late", nullptr, 12, [](Rig& r) { r.tween.onUpdate([&r] { ++r.updates; }); }},
         {"killed", nullptr, 12, [](Rig& r) { r.tween.kill(); }},
-        {"target killed", nullptr, 12, [](Rig& r) { EXPECT_EQ(r.tweens.killTarget(&r.value), 1); }},
+        {"target killed", nullptr, 12, [](Rig& r) { r.killed = r.tweens.killTarget(&r.value); }},
         {"all killed", nullptr, 12, [](Rig& r) { r.tweens.killAll(); }},
         {"cleared", nullptr, 12, [](Rig& r) { r.tweens.clear(); }},
         {"owner destroyed", nullptr, 12, [](Rig& r) { r.registry.release(r.id); }},
-        {"written from outside", nullptr, 12, [](Rig& r) { r.value = 100; }},
+        {"written from outside", nullptr, 12, [](Rig& r) { r.put(100); }},
         {"appended to a sequence", nullptr, 12,
          [](Rig& r) { r.tweens.sequence().append(r.tween).setLoops(2, LoopMode::Yoyo); }},
         {"overtaken by a later tween", nullptr, 12,
-         [](Rig& r) { r.tweens.number({}, 0, 1, 0.2f, [&r](float v) { r.value = v; }); }},
+         [](Rig& r) { r.tweens.number({}, 0, 1, 0.2f, [&r](float v) { r.put(v); }); }},
         {"ease changed at each cycle's end",
          [](Rig& r) {
              r.tween.setLoops(3).onStepComplete([&r] {
@@ -107,20 +153,54 @@ TEST(TweenDirectTest, WritesWhatTheSetterWouldWhateverHappensToIt) {
          }},
         {"killed by an earlier tween's callback", nullptr, 12,
          [](Rig& r) { r.tweens.number({}, 0, 1, 0.1f, [](float) {}).onComplete([&r] { r.tween.kill(); }); }},
+        // Where the tween plays inside a sequence.
+        {"sequence, restart", [](Rig& r) { r.tween.setDelay(0.1f); }, -1, nullptr,
+         [](Rig& r) { r.sequence.setLoops(3); }},
+        {"sequence, yoyo", [](Rig& r) { r.tween.setEase(Ease::OutBack); }, -1, nullptr,
+         [](Rig& r) { r.sequence.setLoops(4, LoopMode::Yoyo); }},
+        {"sequence, incremental, relative", [](Rig& r) { r.tween.setRelative().setEase(Ease::Linear); }, -1,
+         nullptr, [](Rig& r) { r.sequence.setLoops(3, LoopMode::Incremental); }},
+        {"sequence, endless, on real time", [](Rig& r) { r.tween.setLoops(-1, LoopMode::Yoyo); }, -1, nullptr,
+         [](Rig& r) { r.sequence.setLoops(-1).setRealTime(); }},
+        {"sequence killed", nullptr, 12, [](Rig& r) { r.sequence.kill(); }},
+        {"sequence on real time set late", nullptr, 38, [](Rig& r) { r.sequence.setRealTime(); },
+         [](Rig& r) { r.sequence.setLoops(3); }},
+        {"sequence loops set late", nullptr, 12, [](Rig& r) { r.sequence.setLoops(2, LoopMode::Yoyo); }},
+        {"sequence renewed from its own step callback", nullptr, -1, nullptr,
+         [](Rig& r) {
+             r.sequence.onStepComplete([&r] {
+                 ++r.sequenceSteps;
+                 r.sequence.kill();
+                 r.put(-1);
+                 r.tween = make(r, Kind::Float, Way::Pointer);
+                 r.sequence = r.tweens.sequence().append(r.tween);
+             });
+         }},
+        {"sequence with a second tween", nullptr, -1, nullptr,
+         [](Rig& r) { r.sequence.append(r.tweens.toFloat(&r.vec, {}, &r.vec.x, 7, 0.2f)).setLoops(2); }},
     };
-    for (const Case& c : cases) {
-        const Trace slot = run(c, Way::Slot);
-        for (const Way way : {Way::Setter, Way::Pointer}) {
-            SCOPED_TRACE(std::string(c.name) + (way == Way::Setter ? ", setter" : ", pointer"));
-            const Trace t = run(c, way);
-            EXPECT_EQ(t.values, slot.values);
-            EXPECT_EQ(t.steps, slot.steps);
-            EXPECT_EQ(t.completions, slot.completions);
-            EXPECT_EQ(t.updates, slot.updates);
-            EXPECT_EQ(t.active, slot.active);
-            EXPECT_EQ(t.running, slot.running);
-        }
-    }
+    for (const Case& c : cases)
+        for (const Kind kind : {Kind::Float, Kind::Vec3, Kind::Color})
+            for (const bool inSequence : {false, true}) {
+                const Trace slot = run(c, {kind, inSequence, Way::Slot});
+                for (const Way way : {Way::Setter, Way::Pointer}) {
+                    SCOPED_TRACE(std::string(c.name) + (kind == Kind::Float  ? ", float"
+                                                        : kind == Kind::Vec3 ? ", Vec3"
+                                                                             : ", Color") +
+                                 (inSequence ? ", in a sequence" : "") +
+                                 (way == Way::Setter ? ", setter" : ", pointer"));
+                    const Trace t = run(c, {kind, inSequence, way});
+                    EXPECT_EQ(t.values, slot.values);
+                    EXPECT_EQ(t.steps, slot.steps);
+                    EXPECT_EQ(t.completions, slot.completions);
+                    EXPECT_EQ(t.updates, slot.updates);
+                    EXPECT_EQ(t.sequenceSteps, slot.sequenceSteps);
+                    EXPECT_EQ(t.killed, slot.killed);
+                    EXPECT_EQ(t.active, slot.active);
+                    EXPECT_EQ(t.sequenceActive, slot.sequenceActive);
+                    EXPECT_EQ(t.running, slot.running);
+                }
+            }
 }
 
 // The plain tween checked against the curve itself, so that the comparison above is not between
@@ -137,29 +217,6 @@ TEST(TweenDirectTest, FollowsTheCurveAndEndsOnTheFrame) {
     EXPECT_EQ(r.value, 11);
     EXPECT_EQ(r.completions, 1);
     EXPECT_FALSE(r.tween.isActive());
-}
-
-TEST(TweenDirectTest, Vec3AndColorMatchTheirSetters) {
-    Random random{5};
-    TweenManager tweens{random};
-    Vec3 p{1, 2, 3}, pSet = p;
-    Color c{1, 1, 1, 1}, cSet = c;
-    tweens.toVec3(&p, {}, &p, {4, -5, 6}, 0.3f).setLoops(3, LoopMode::Yoyo).setEase(Ease::InOutSine);
-    tweens.toVec3(&pSet, {}, [&] { return pSet; }, [&](Vec3 v) { pSet = v; }, {4, -5, 6}, 0.3f)
-        .setLoops(3, LoopMode::Yoyo)
-        .setEase(Ease::InOutSine);
-    tweens.toColor(&c, {}, &c, {0, 0.5f, 1, 0.3f}, 0.25f).setRelative().setEase(Ease::OutElastic);
-    tweens.toColor(&cSet, {}, [&] { return cSet; }, [&](Color v) { cSet = v; }, {0, 0.5f, 1, 0.3f}, 0.25f)
-        .setRelative()
-        .setEase(Ease::OutElastic);
-    for (int frame = 0; frame < 70; ++frame) {
-        tweens.update(kDt, kDt);
-        ASSERT_EQ(p, pSet) << frame;
-        ASSERT_EQ(c, cSet) << frame;
-    }
-    EXPECT_EQ(p, Vec3(4, -5, 6));
-    EXPECT_EQ(c, Color(1 + 0.0f, 1 + 0.5f, 1 + 1.0f, 1 + 0.3f));
-    EXPECT_EQ(tweens.activeCount(), 0);
 }
 
 // A setter runs on the short way too; it may make tweens (growing the pool and the running list

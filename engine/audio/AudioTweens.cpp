@@ -8,14 +8,12 @@ namespace engine {
 
 TweenHandle pitchTo(AudioSource& source, float pitch, float duration) {
     AudioSource* s = &source;
-    return source.world().tweens().toFloat(
-        s, s->life(), [s] { return s->pitch; }, [s](float v) { s->pitch = v; }, pitch, duration);
+    return source.world().tweens().toFloat(s, s->life(), &s->pitch, pitch, duration);
 }
 
 TweenHandle volumeTo(AudioSource& source, float volume, float duration) {
     AudioSource* s = &source;
-    return source.world().tweens().toFloat(
-        s, s->life(), [s] { return s->volume; }, [s](float v) { s->volume = v; }, volume, duration);
+    return source.world().tweens().toFloat(s, s->life(), &s->volume, volume, duration);
 }
 
 }  // namespace engine

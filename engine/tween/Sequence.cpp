@@ -11,18 +11,18 @@ bool SequenceHandle::isActive() const { return manager_ && manager_->liveSequenc
 
 void SequenceHandle::kill() {
     if (!manager_) return;
-    if (auto* q = manager_->liveSequence(index_, generation_)) manager_->killSequence(*q);
+    if (auto* q = manager_->editSequence(index_, generation_)) manager_->killSequence(*q);
 }
 
 SequenceHandle& SequenceHandle::append(TweenHandle tween) {
     if (manager_)
-        if (auto* q = manager_->liveSequence(index_, generation_)) manager_->append(*q, index_, tween);
+        if (auto* q = manager_->editSequence(index_, generation_)) manager_->append(*q, index_, tween);
     return *this;
 }
 
 SequenceHandle& SequenceHandle::setLoops(int loops, LoopMode mode) {
     if (manager_)
-        if (auto* q = manager_->liveSequence(index_, generation_)) {
+        if (auto* q = manager_->editSequence(index_, generation_)) {
             q->loops = loops;
             q->loopMode = mode;
         }
@@ -31,19 +31,19 @@ SequenceHandle& SequenceHandle::setLoops(int loops, LoopMode mode) {
 
 SequenceHandle& SequenceHandle::setRealTime(bool realTime) {
     if (manager_)
-        if (auto* q = manager_->liveSequence(index_, generation_)) q->realTime = realTime;
+        if (auto* q = manager_->editSequence(index_, generation_)) q->realTime = realTime;
     return *this;
 }
 
 SequenceHandle& SequenceHandle::onStepComplete(std::function<void()> fn) {
     if (manager_)
-        if (auto* q = manager_->liveSequence(index_, generation_)) q->onStepComplete = std::move(fn);
+        if (auto* q = manager_->editSequence(index_, generation_)) q->onStepComplete = std::move(fn);
     return *this;
 }
 
 SequenceHandle& SequenceHandle::onComplete(std::function<void()> fn) {
     if (manager_)
-        if (auto* q = manager_->liveSequence(index_, generation_)) q->onComplete = std::move(fn);
+        if (auto* q = manager_->editSequence(index_, generation_)) q->onComplete = std::move(fn);
     return *this;
 }
 

@@ -148,4 +148,17 @@ void advanceSequence(SequenceSlot& q, TweenPool& pool, double dt) {
     }
 }
 
+bool holdSequence(ActiveEntry& e, const SequenceSlot& q, const TweenPool& pool) {
+    if (!q.live() || !q.laidOut || q.children.size() != 1 || q.cycleLength < kTimeEpsilon) return false;
+    if (q.loopMode == LoopMode::Yoyo && (q.cyclesDone & 1) != 0) return false;  // plays backwards
+    const SequenceChild& child = q.children.front();
+    const TweenSlot& t = *pool[child.tween];
+    // Forwards from offset 0 the tween stands at the play head; anything else takes the long way.
+    if (child.offset != 0 || t.position != q.cycleTime || !holdCycle(e, t)) return false;
+    e.tween = child.tween;
+    e.realTime = q.realTime;
+    e.last = q.cycleLength - kTimeEpsilon;
+    return true;
+}
+
 }  // namespace engine::tween_detail

@@ -29,6 +29,7 @@ struct SequenceSlot {
     double cycleLength = 0;
     double cycleTime = 0;  // seconds into the current cycle
     int cyclesDone = 0;
+    std::uint32_t entry = 0;  // where the manager's list of running tweens holds this one
 
     void reset();
     bool live() const { return state == SlotState::Live; }
@@ -39,5 +40,8 @@ void killSequence(SequenceSlot& sequence, TweenPool& pool);
 /// Drops the sequence silently when the owner of one of its tweens is gone; otherwise advances
 /// it by dt seconds, cycle by cycle, firing the tweens' and its own callbacks.
 void advanceSequence(SequenceSlot& sequence, TweenPool& pool, double dt);
+/// hold() for a live sequence laid out with exactly one tween, which it plays forwards and which
+/// qualifies for hold() but for being inside the sequence; the entry then advances both.
+bool holdSequence(ActiveEntry& entry, const SequenceSlot& sequence, const TweenPool& pool);
 
 }  // namespace engine::tween_detail

@@ -57,8 +57,11 @@ TweenManager::TweenSlot* TweenManager::liveTween(std::uint32_t index, std::uint3
 
 TweenManager::TweenSlot* TweenManager::editTween(std::uint32_t index, std::uint32_t generation) {
     TweenSlot* s = liveTween(index, generation);
-    if (s) sweep_ = true;
-    if (s && s->entry < active_.size()) {
+    if (!s) return nullptr;
+    sweep_ = true;
+    if (s->sequence >= 0) {
+        letGoSequence(static_cast<std::uint32_t>(s->sequence));
+    } else if (s->entry < active_.size()) {
         Entry& e = active_[s->entry];
         if (!e.isSequence && e.index == index) letGo(e);
     }
@@ -68,7 +71,22 @@ TweenManager::TweenSlot* TweenManager::editTween(std::uint32_t index, std::uint3
 void TweenManager::letGo(Entry& e) {
     if (!e.held) return;
     e.held = false;
-    tweens_[e.index]->position = e.position;
+    tweens_[e.tween]->position = e.position;
+    if (e.isSequence) sequences_[e.index]->cycleTime = e.position;
+}
+
+void TweenManager::letGoSequence(std::uint32_t index) {
+    const SequenceSlot& q = *sequences_[index];
+    if (q.entry < active_.size()) {
+        Entry& e = active_[q.entry];
+        if (e.isSequence && e.index == index) letGo(e);
+    }
+}
+
+TweenManager::SequenceSlot* TweenManager::editSequence(std::uint32_t index, std::uint32_t generation) {
+    SequenceSlot* q = liveSequence(index, generation);
+    if (q) letGoSequence(index);
+    return q;
 }
 
 TweenManager::SequenceSlot* TweenManager::liveSequence(std::uint32_t index, std::uint32_t generation) const {
@@ -176,6 +194,7 @@ SequenceHandle TweenManager::sequence() {
     q.reset();
     q.state = SlotState::Live;
     q.bornAt = updating_ ? updateCount_ : updateCount_ + 1;
+    q.entry = static_cast<std::uint32_t>(active_.size());
     Entry& e = active_.emplace_back();
     e.index = index;
     e.isSequence = true;
@@ -231,11 +250,11 @@ int TweenManager::countTarget(const void* target) const {
 void TweenManager::killAll() {
     sweep_ = true;
     for (Entry& e : active_) {
+        letGo(e);
         if (e.isSequence) {
             SequenceSlot& q = *sequences_[e.index];
             if (q.live()) killSequence(q);
         } else {
-            letGo(e);
             TweenSlot& t = *tweens_[e.index];
             if (t.live()) t.state = SlotState::Over;
         }
@@ -279,13 +298,9 @@ void TweenManager::update(float scaledDt, float unscaledDt) {
             if (!held.owner.registry || held.owner.registry->alive(held.owner.id)) {
                 const double position = held.position + (held.realTime ? unscaled : scaled);
                 const double t = tween_detail::sinceDelay(position, held.delay);
-                if (t < held.limit) {
-                    const float value = tween_detail::heldValue(held, t);
+                if (t < held.limit && position < held.last) {
                     held.position = position;  // first, as playTo does: the setter may kill the tween
-                    if (held.value)
-                        *held.value = value;
-                    else
-                        tweens_[held.index]->setFloat(value);  // `held` may dangle from here on
+                    writeHeld(held, t);        // `held` may dangle from here on
                     continue;
                 }
             }
@@ -300,7 +315,10 @@ void TweenManager::update(float scaledDt, float unscaledDt) {
             }
             if (q.bornAt >= updateCount_) continue;
             tween_detail::advanceSequence(q, tweens_, q.realTime ? unscaled : scaled);
-            if (!q.live()) sweep_ = true;  // completed, or dropped with a tween's owner
+            if (!q.live())
+                sweep_ = true;  // completed, or dropped with a tween's owner
+            else
+                tween_detail::holdSequence(active_[i], q, tweens_);
         } else {
             TweenSlot& t = *tweens_[index];
             if (!t.live() || t.sequence >= 0) {
@@ -323,6 +341,31 @@ void TweenManager::update(float scaledDt, float unscaledDt) {
     }
     updating_ = false;
     releaseFinished();
+}
+
+void TweenManager::writeHeld(const Entry& e, double t) {
+    const double amount = tween_detail::heldAmount(e, t);
+    const auto c = [&e, amount](int i) { return tween_detail::heldComponent(e, i, amount); };
+    switch (e.kind) {
+        case ValueKind::Float:
+            if (e.value)
+                *static_cast<float*>(e.value) = c(0);
+            else
+                tweens_[e.tween]->setFloat(c(0));
+            break;
+        case ValueKind::Vec3:
+            if (e.value)
+                *static_cast<Vec3*>(e.value) = {c(0), c(1), c(2)};
+            else
+                tweens_[e.tween]->setVec3({c(0), c(1), c(2)});
+            break;
+        case ValueKind::Color:
+            if (e.value)
+                *static_cast<Color*>(e.value) = {c(0), c(1), c(2), c(3)};
+            else
+                tweens_[e.tween]->setColor({c(0), c(1), c(2), c(3)});
+            break;
+    }
 }
 
 // --- recycling -----------------------------------------------------------------------------------
@@ -356,6 +399,7 @@ void TweenManager::releaseFinished() {
             const SlotState state = sequences_[e.index]->state;
             if (state == SlotState::Over) releaseSequence(e.index);
             if (state != SlotState::Live) continue;
+            sequences_[e.index]->entry = static_cast<std::uint32_t>(kept);
         } else {
             const TweenSlot& t = *tweens_[e.index];
             if (t.state == SlotState::Free || t.sequence >= 0) continue;

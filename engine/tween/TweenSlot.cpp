@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace engine::tween_detail {
 namespace {
@@ -174,9 +175,19 @@ void playTo(TweenSlot& s, double position) {
     }
 }
 
-bool hold(ActiveEntry& e, const TweenSlot& s) {
-    if (!s.live() || s.sequence >= 0 || !s.started || s.finished) return false;
-    if (s.kind != ValueKind::Float || !(s.direct || s.setFloat) || s.onUpdate) return false;
+bool holdCycle(ActiveEntry& e, const TweenSlot& s) {
+    if (!s.live() || !s.started || s.finished || s.onUpdate) return false;
+    switch (s.kind) {
+        case ValueKind::Float:
+            if (!(s.direct || s.setFloat)) return false;
+            break;
+        case ValueKind::Vec3:
+            if (!(s.direct || s.setVec3)) return false;
+            break;
+        case ValueKind::Color:
+            if (!(s.direct || s.setColor)) return false;
+            break;
+    }
     if (s.loopMode == LoopMode::Incremental || s.duration < kTimeEpsilon) return false;
     // Started and then given a longer delay: it waits again, writing nothing until then.
     if (s.position < s.delay - kTimeEpsilon) return false;
@@ -184,9 +195,9 @@ bool hold(ActiveEntry& e, const TweenSlot& s) {
     const double limit = (s.cyclesDone + 1) * d - kTimeEpsilon;
     if (sinceDelay(s.position, s.delay) >= limit) return false;  // this cycle ends at the next update
     e.held = true;
-    e.realTime = s.realTime;
     e.backwards = s.loopMode == LoopMode::Yoyo && (s.cyclesDone & 1) != 0;
-    e.value = static_cast<float*>(s.direct);
+    e.kind = s.kind;
+    e.value = s.direct;
     e.curve = easeFunction(s.ease);
     e.owner = s.owner;
     e.position = s.position;
@@ -194,8 +205,16 @@ bool hold(ActiveEntry& e, const TweenSlot& s) {
     e.duration = d;
     e.limit = limit;
     e.delay = s.delay;
-    e.from = s.start.v[0];
-    e.change = s.change.v[0];
+    e.from = s.start.v;
+    e.change = s.change.v;
+    return true;
+}
+
+bool hold(ActiveEntry& e, const TweenSlot& s) {
+    if (s.sequence >= 0 || !holdCycle(e, s)) return false;
+    e.tween = e.index;
+    e.realTime = s.realTime;
+    e.last = std::numeric_limits<double>::infinity();
     return true;
 }
 

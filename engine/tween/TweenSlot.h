@@ -100,30 +100,37 @@ Value4 valueAtPosition(const TweenSlot& slot, double position);
 void playTo(TweenSlot& slot, double position);
 
 /// One element of the manager's list of running tweens and sequences, walked in order at every
-/// update. For a float tween without onUpdate that is in the middle of a cycle it also holds all
-/// that the rest of the cycle needs ("held"), so that the update advances it from here: it writes
-/// the same values as playTo would, directly or through the slot's setter.
+/// update. For a tween without onUpdate that is in the middle of a cycle it also holds all that
+/// the rest of the cycle needs ("held"), so that the update advances it from here: it writes the
+/// same values as playTo would, directly or through the slot's setter. A sequence of one such
+/// tween, playing forwards, is held the same way: the entry then stands for the sequence's play
+/// head and its tween's position at once (they are equal while it plays forwards).
 struct ActiveEntry {
     std::uint32_t index = 0;  // the tween or sequence slot
+    std::uint32_t tween = 0;  // the tween advanced while held: `index` itself, or the sequence's one
     bool isSequence = false;
     bool held = false;
     // The rest is valid while held.
     bool realTime = false;
     bool backwards = false;  // a Yoyo cycle playing from the end to the start
-    float* value = nullptr;  // null: through the slot's setter
+    ValueKind kind = ValueKind::Float;
+    void* value = nullptr;  // the float, Vec3 or Color itself; null: through the slot's setter
     EaseFunction curve = nullptr;
     Life owner;
-    double position = 0;  // the slot's own position is stale while held
+    double position = 0;  // the slot's own position (and a sequence's play head) is stale while held
     double cycleStart = 0;  // seconds after the delay at which the current cycle began
     double duration = 0;
     double limit = 0;  // seconds after the delay from which the cycle counts as ended
+    double last = 0;   // position from which a held sequence's own cycle ends (a tween: infinity)
     float delay = 0;
-    float from = 0, change = 0;
+    std::array<float, 4> from{}, change{};
 };
 
 /// Fills the held part of the entry and returns true when the tween qualifies: live, standalone,
-/// started, a float written directly or by a setter, no onUpdate, a Restart or Yoyo cycle under way.
+/// started, written directly or by a setter, no onUpdate, a Restart or Yoyo cycle under way.
 bool hold(ActiveEntry& entry, const TweenSlot& slot);
+/// hold() without the standalone test and without the entry's tween, clock and end of sequence.
+bool holdCycle(ActiveEntry& entry, const TweenSlot& slot);
 
 /// Seconds after the delay at a position, where within the time epsilon of the delay counts as on it.
 inline double sinceDelay(double position, float delay) {
@@ -131,13 +138,17 @@ inline double sinceDelay(double position, float delay) {
     return t < kTimeEpsilon ? 0.0 : t;
 }
 
-/// The value of a held tween t seconds after its delay, t below entry.limit; what playTo writes.
-inline float heldValue(const ActiveEntry& e, double t) {
+/// The eased progress of a held tween t seconds after its delay, t below entry.limit.
+inline double heldAmount(const ActiveEntry& e, double t) {
     double into = t - e.cycleStart;
     if (into < kTimeEpsilon) into = 0;
     const double f = into / e.duration;
-    const float eased = evaluateCurve(e.curve, static_cast<float>(e.backwards ? 1.0 - f : f));
-    return e.from + static_cast<float>(e.change * static_cast<double>(eased));
+    return evaluateCurve(e.curve, static_cast<float>(e.backwards ? 1.0 - f : f));
+}
+
+/// Component i of a held tween's value at an eased amount; what playTo writes.
+inline float heldComponent(const ActiveEntry& e, int i, double amount) {
+    return e.from[i] + static_cast<float>(e.change[i] * amount);
 }
 
 /// The manager's slots, owned through pointers so that a slot never moves while the pool grows.

@@ -9,14 +9,12 @@ namespace engine {
 
 TweenHandle fadeAlpha(CanvasGroup& group, float alpha, float duration) {
     CanvasGroup* g = &group;
-    return group.world().tweens().toFloat(
-        g, g->life(), [g] { return g->alpha; }, [g](float v) { g->alpha = v; }, alpha, duration);
+    return group.world().tweens().toFloat(g, g->life(), &g->alpha, alpha, duration);
 }
 
 TweenHandle colorTo(Image& image, Color color, float duration) {
     Image* i = &image;
-    return image.world().tweens().toColor(
-        i, i->life(), [i] { return i->color; }, [i](Color c) { i->color = c; }, color, duration);
+    return image.world().tweens().toColor(i, i->life(), &i->color, color, duration);
 }
 
 }  // namespace engine
