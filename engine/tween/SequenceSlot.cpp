@@ -155,9 +155,15 @@ bool holdSequence(ActiveEntry& e, const SequenceSlot& q, const TweenPool& pool) 
     const TweenSlot& t = *pool[child.tween];
     // Forwards from offset 0 the tween stands at the play head; anything else takes the long way.
     if (child.offset != 0 || t.position != q.cycleTime || !holdCycle(e, t)) return false;
-    e.tween = child.tween;
     e.realTime = q.realTime;
-    e.last = q.cycleLength - kTimeEpsilon;
+    // The sequence's cycle ends at a play head of cycleLength - epsilon, that is t = position -
+    // delay. A nanosecond short of it, far beyond the rounding of that difference, the entry lets
+    // go and the slots' way decides; so while held the sequence's cycle surely goes on.
+    e.limit = std::min(e.limit, q.cycleLength - kTimeEpsilon - e.delay - 1e-9);
+    if (e.limit <= kTimeEpsilon) {
+        e.held = false;
+        return false;
+    }
     return true;
 }
 

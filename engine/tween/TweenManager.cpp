@@ -71,8 +71,12 @@ TweenManager::TweenSlot* TweenManager::editTween(std::uint32_t index, std::uint3
 void TweenManager::letGo(Entry& e) {
     if (!e.held) return;
     e.held = false;
-    tweens_[e.tween]->position = e.position;
+    heldTween(e).position = e.position;
     if (e.isSequence) sequences_[e.index]->cycleTime = e.position;
+}
+
+TweenManager::TweenSlot& TweenManager::heldTween(const Entry& e) const {
+    return *tweens_[e.isSequence ? sequences_[e.index]->children.front().tween : e.index];
 }
 
 void TweenManager::letGoSequence(std::uint32_t index) {
@@ -298,9 +302,15 @@ void TweenManager::update(float scaledDt, float unscaledDt) {
             if (!held.owner.registry || held.owner.registry->alive(held.owner.id)) {
                 const double position = held.position + (held.realTime ? unscaled : scaled);
                 const double t = tween_detail::sinceDelay(position, held.delay);
-                if (t < held.limit && position < held.last) {
+                if (t < held.limit) {
                     held.position = position;  // first, as playTo does: the setter may kill the tween
-                    writeHeld(held, t);        // `held` may dangle from here on
+                    // From here on `held` may dangle once a setter has run.
+                    if (held.kind != ValueKind::Float)
+                        writeHeld(held, t);
+                    else if (held.value)
+                        *static_cast<float*>(held.value) = tween_detail::heldValue(held, t);
+                    else
+                        heldTween(held).setFloat(tween_detail::heldValue(held, t));
                     continue;
                 }
             }
@@ -344,27 +354,21 @@ void TweenManager::update(float scaledDt, float unscaledDt) {
 }
 
 void TweenManager::writeHeld(const Entry& e, double t) {
+    TweenSlot& s = heldTween(e);
     const double amount = tween_detail::heldAmount(e, t);
-    const auto c = [&e, amount](int i) { return tween_detail::heldComponent(e, i, amount); };
-    switch (e.kind) {
-        case ValueKind::Float:
-            if (e.value)
-                *static_cast<float*>(e.value) = c(0);
-            else
-                tweens_[e.tween]->setFloat(c(0));
-            break;
-        case ValueKind::Vec3:
-            if (e.value)
-                *static_cast<Vec3*>(e.value) = {c(0), c(1), c(2)};
-            else
-                tweens_[e.tween]->setVec3({c(0), c(1), c(2)});
-            break;
-        case ValueKind::Color:
-            if (e.value)
-                *static_cast<Color*>(e.value) = {c(0), c(1), c(2), c(3)};
-            else
-                tweens_[e.tween]->setColor({c(0), c(1), c(2), c(3)});
-            break;
+    const auto c = [&s, amount](int i) { return s.start.v[i] + static_cast<float>(s.change.v[i] * amount); };
+    if (e.kind == ValueKind::Vec3) {
+        const Vec3 v{c(0), c(1), c(2)};
+        if (e.value)
+            *static_cast<Vec3*>(e.value) = v;
+        else
+            s.setVec3(v);
+    } else {
+        const Color v{c(0), c(1), c(2), c(3)};
+        if (e.value)
+            *static_cast<Color*>(e.value) = v;
+        else
+            s.setColor(v);
     }
 }
 

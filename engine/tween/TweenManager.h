@@ -103,12 +103,15 @@ private:
     /// to its slot first, so that the next update reads the change.
     TweenSlot* editTween(std::uint32_t index, std::uint32_t generation);
     void letGo(Entry& entry);
+    /// The tween a held entry advances: its own slot, or its sequence's one tween.
+    TweenSlot& heldTween(const Entry& entry) const;
     /// Lets go of the entry of a held sequence, if it is one.
     void letGoSequence(std::uint32_t index);
     SequenceSlot* liveSequence(std::uint32_t index, std::uint32_t generation) const;
     /// liveSequence for a change through the handle, with the sequence handed back to its slots.
     SequenceSlot* editSequence(std::uint32_t index, std::uint32_t generation);
-    /// Writes a held entry's value at t seconds after its delay (directly or through the setter).
+    /// Writes a held Vec3 or Color entry's value at t seconds after its delay (directly or through
+    /// the setter).
     void writeHeld(const Entry& entry, double t);
     std::uint32_t newTween(const void* target, Life owner, float duration);
     void append(SequenceSlot& sequence, std::uint32_t sequenceIndex, TweenHandle tween);

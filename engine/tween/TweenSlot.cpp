@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace engine::tween_detail {
 namespace {
@@ -205,16 +204,14 @@ bool holdCycle(ActiveEntry& e, const TweenSlot& s) {
     e.duration = d;
     e.limit = limit;
     e.delay = s.delay;
-    e.from = s.start.v;
-    e.change = s.change.v;
+    e.from = s.start.v[0];
+    e.change = s.change.v[0];
     return true;
 }
 
 bool hold(ActiveEntry& e, const TweenSlot& s) {
     if (s.sequence >= 0 || !holdCycle(e, s)) return false;
-    e.tween = e.index;
     e.realTime = s.realTime;
-    e.last = std::numeric_limits<double>::infinity();
     return true;
 }
 

@@ -107,7 +107,7 @@ void playTo(TweenSlot& slot, double position);
 /// head and its tween's position at once (they are equal while it plays forwards).
 struct ActiveEntry {
     std::uint32_t index = 0;  // the tween or sequence slot
-    std::uint32_t tween = 0;  // the tween advanced while held: `index` itself, or the sequence's one
+    float delay = 0;          // valid while held, as the rest below
     bool isSequence = false;
     bool held = false;
     // The rest is valid while held.
@@ -120,16 +120,16 @@ struct ActiveEntry {
     double position = 0;  // the slot's own position (and a sequence's play head) is stale while held
     double cycleStart = 0;  // seconds after the delay at which the current cycle began
     double duration = 0;
-    double limit = 0;  // seconds after the delay from which the cycle counts as ended
-    double last = 0;   // position from which a held sequence's own cycle ends (a tween: infinity)
-    float delay = 0;
-    std::array<float, 4> from{}, change{};
+    // Seconds after the delay from which the cycle counts as ended (a sequence's: a little before
+    // its own cycle ends as well).
+    double limit = 0;
+    float from = 0, change = 0;  // of a float; a Vec3's or a Color's are read from the slot
 };
 
 /// Fills the held part of the entry and returns true when the tween qualifies: live, standalone,
 /// started, written directly or by a setter, no onUpdate, a Restart or Yoyo cycle under way.
 bool hold(ActiveEntry& entry, const TweenSlot& slot);
-/// hold() without the standalone test and without the entry's tween, clock and end of sequence.
+/// hold() without the standalone test and without the entry's clock and end of sequence.
 bool holdCycle(ActiveEntry& entry, const TweenSlot& slot);
 
 /// Seconds after the delay at a position, where within the time epsilon of the delay counts as on it.
@@ -146,9 +146,9 @@ inline double heldAmount(const ActiveEntry& e, double t) {
     return evaluateCurve(e.curve, static_cast<float>(e.backwards ? 1.0 - f : f));
 }
 
-/// Component i of a held tween's value at an eased amount; what playTo writes.
-inline float heldComponent(const ActiveEntry& e, int i, double amount) {
-    return e.from[i] + static_cast<float>(e.change[i] * amount);
+/// The value of a held float tween t seconds after its delay, t below entry.limit; what playTo writes.
+inline float heldValue(const ActiveEntry& e, double t) {
+    return e.from + static_cast<float>(e.change * heldAmount(e, t));
 }
 
 /// The manager's slots, owned through pointers so that a slot never moves while the pool grows.
