@@ -60,6 +60,49 @@ BENCHMARK(BM_TweenUpdate)->Arg(1000)->Arg(10000)->UseRealTime();
 void BM_TweenUpdateSetter(benchmark::State& state) { tweenUpdate(state, true); }
 BENCHMARK(BM_TweenUpdateSetter)->Arg(1000)->Arg(10000)->UseRealTime();
 
+/// Vec3 fields through a pointer (a transform's moves and scales go through a setter instead).
+void BM_TweenUpdateVec3(benchmark::State& state) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    engine::Random random;
+    engine::TweenManager tweens(random);
+    tweens.init();
+    std::vector<engine::Vec3> values(n);
+    for (engine::Vec3& v : values)
+        tweens.toVec3(&v, engine::Life{}, &v, {1, 2, 3}, 1e6f).setEase(engine::Ease::OutQuad);
+    tweens.update(kStep, kStep);
+    measure(state, [&] {
+        tweens.update(kStep, kStep);
+        benchmark::DoNotOptimize(values.data());
+        benchmark::ClobberMemory();
+    });
+    if (tweens.activeCount() != static_cast<int>(n)) state.SkipWithError("tweens ended while measured");
+}
+BENCHMARK(BM_TweenUpdateVec3)->Arg(1000)->Arg(10000)->UseRealTime();
+
+/// Sequences of one float tween through a setter, the way the game turns its ring and its runner.
+void BM_SequenceUpdate(benchmark::State& state) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    engine::Random random;
+    engine::TweenManager tweens(random);
+    tweens.init();
+    std::vector<float> values(n, 0.0f);
+    for (float& v : values) {
+        float* p = &v;
+        tweens.sequence()
+            .append(tweens.toFloat(
+                p, engine::Life{}, [p] { return *p; }, [p](float x) { *p = x; }, 360.0f, 1e6f))
+            .setLoops(1, engine::LoopMode::Incremental);
+    }
+    tweens.update(kStep, kStep);
+    measure(state, [&] {
+        tweens.update(kStep, kStep);
+        benchmark::DoNotOptimize(values.data());
+        benchmark::ClobberMemory();
+    });
+    if (tweens.activeCount() != static_cast<int>(n)) state.SkipWithError("sequences ended while measured");
+}
+BENCHMARK(BM_SequenceUpdate)->Arg(1000)->Arg(10000)->UseRealTime();
+
 #ifdef RIMWHIRL_HAS_TWEENY
 void BM_TweenyUpdate(benchmark::State& state) {
     const auto n = static_cast<std::size_t>(state.range(0));
