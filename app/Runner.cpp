@@ -122,38 +122,52 @@ private:
 /// The artwork and the sounds (some 40 ms of drawing and synthesis) are made on another core
 /// while this thread opens the window, whose video and GL set-up mostly waits on the window system
 /// and the driver. The scene, built after, finds them made or waits for the rest: artwork() and
-/// the sound makers are statics made once whichever thread asks first.
+/// the sound makers are statics made once whichever thread asks first. A headless run has no
+/// window to open and waits for both at once, so there the sounds get a thread of their own.
 class AssetPreparation {
 public:
-    AssetPreparation() {
+    explicit AssetPreparation(bool soundsApart) {
         try {
-            thread_ = std::thread([] {
-                artwork();
-                prepareSounds();
-#ifdef __GLIBC__
-                // This thread's scratch buffers (the drawing canvases, the notes) were freed into
-                // a heap of its own, which no other thread reuses: hand those pages back.
-                malloc_trim(0);
-#endif
-            });
+            if (soundsApart) {
+                threads_[0] = std::thread([] { prepare(artwork); });
+                threads_[1] = std::thread([] { prepare(prepareSounds); });
+            } else {
+                threads_[0] = std::thread([] {
+                    prepare([] {
+                        artwork();
+                        prepareSounds();
+                    });
+                });
+            }
         } catch (const std::system_error&) {
             // No thread to be had: the scene makes them itself when it needs them.
         }
     }
     ~AssetPreparation() {
-        if (thread_.joinable()) thread_.join();
+        for (std::thread& t : threads_)
+            if (t.joinable()) t.join();
     }
     AssetPreparation(const AssetPreparation&) = delete;
     AssetPreparation& operator=(const AssetPreparation&) = delete;
 
 private:
-    std::thread thread_;
+    template <typename Make>
+    static void prepare(Make make) {
+        make();
+#ifdef __GLIBC__
+        // This thread's scratch buffers (the drawing canvases, the notes) were freed into a heap
+        // of its own, which no other thread reuses: hand those pages back.
+        malloc_trim(0);
+#endif
+    }
+
+    std::thread threads_[2];
 };
 
 }  // namespace
 
 int RunGame(const Options& options, std::FILE* out, std::FILE* err) {
-    const AssetPreparation assets;  // first: it is joined last, whichever way the run ends
+    const AssetPreparation assets(options.headless);  // first: it is joined last, whichever way the run ends
     // Headless, headless with a picture, or the window (app/WindowRun.h).
     std::string backendError;
     int backendStatus = kExitOk;
