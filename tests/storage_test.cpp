@@ -252,6 +252,38 @@ TEST_F(SqliteStoreFile, OpenStoreSeesForeignWritesAndSkipsWritesOfTheSameValue) 
     EXPECT_TRUE(log.lines().empty());
 }
 
+// A batch reaches the file in one commit when the outermost one ends; until then its writes are
+// read back by the store itself but are not on the file, and another tool's write waits.
+TEST_F(SqliteStoreFile, BatchIsOneCommitAtTheOutermostEnd) {
+    auto store = open();
+    store->setInt("LEVEL", 1);
+    store->setInt("gone", 1);
+    const auto onFile = [&] { return queryText(file(), "SELECT group_concat(key || '=' || value, ' ') FROM kv"); };
+    {
+        const StoreBatch outer(*store);
+        store->setInt("LEVEL", 2);
+        {
+            const StoreBatch inner(*store);
+            store->setString("__LEADERBOARDID", "id");
+            store->deleteKey("gone");
+        }
+        EXPECT_EQ(store->getInt("LEVEL"), 2);
+        EXPECT_EQ(store->getString("__LEADERBOARDID"), "id");
+        EXPECT_FALSE(store->hasKey("gone"));
+        EXPECT_EQ(onFile(), "LEVEL=1 gone=1");
+        // Another writer is held off by the batch's lock (it gives up at once without a timeout).
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(file().c_str(), &other), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(other, "UPDATE kv SET value = 7 WHERE key = 'LEVEL'", nullptr, nullptr, nullptr),
+                  SQLITE_BUSY);
+        sqlite3_close(other);
+    }
+    EXPECT_EQ(onFile(), "LEVEL=2 __LEADERBOARDID=id");
+    execSql(file(), "UPDATE kv SET value = 7 WHERE key = 'LEVEL'");
+    EXPECT_EQ(store->getInt("LEVEL"), 7);
+    EXPECT_TRUE(log.lines().empty());
+}
+
 TEST_F(SqliteStoreFile, WriteSurvivesKillRightAfterItReturns) {
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);

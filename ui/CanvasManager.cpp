@@ -76,7 +76,10 @@ int CanvasManager::lastLevel() { return Util::GetLastLevelPlayed(); }
 
 // --- level flow ---------------------------------------------------------------------------------
 
+// The end of an attempt and the start of the next write a handful of keys in one go: as one
+// batch they reach the disk in one commit.
 void CanvasManager::PlayLevel(int level) {
+    const engine::StoreBatch batch(Util::Store());
     ReportScoreToLeaderboard(level);
     if (levelText) levelText->text = "Level " + std::to_string(level) + " / 999";
     if (level > maxLevel()) Util::SetMaxLevelUnlock(level);
@@ -103,6 +106,7 @@ void CanvasManager::ReplayCurrentLevel(int level) {
 }
 
 void CanvasManager::AnimationCameraGameOver(engine::Vec3 /*impactPosition*/) {
+    const engine::StoreBatch batch(Util::Store());
     CheckRatePrompt();
     ShowAds();
     ShowButtonUnlock();
@@ -110,6 +114,7 @@ void CanvasManager::AnimationCameraGameOver(engine::Vec3 /*impactPosition*/) {
 }
 
 void CanvasManager::AnimationCameraSuccess() {
+    const engine::StoreBatch batch(Util::Store());
     Util::SetCountGameOver(0);
     CheckRatePrompt();
     ShowAds();

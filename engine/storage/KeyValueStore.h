@@ -24,6 +24,24 @@ public:
     virtual void deleteKey(const std::string& key) = 0;
     /// Writes everything to disk now. Stores whose writes are already durable may do nothing.
     virtual void save() = 0;
+
+    /// Between these two, writes may be held back and made durable together when the outermost
+    /// batch ends (one commit instead of one per write); reads see them at once. Batches nest.
+    /// Stores without such a thing do nothing. Use StoreBatch rather than calling them in pairs.
+    virtual void beginBatch() {}
+    virtual void endBatch() {}
+};
+
+/// The writes made while it lives form one batch of the store's.
+class StoreBatch {
+public:
+    explicit StoreBatch(KeyValueStore& store) : store_(store) { store_.beginBatch(); }
+    ~StoreBatch() { store_.endBatch(); }
+    StoreBatch(const StoreBatch&) = delete;
+    StoreBatch& operator=(const StoreBatch&) = delete;
+
+private:
+    KeyValueStore& store_;
 };
 
 }  // namespace engine

@@ -314,7 +314,9 @@ bool SqliteStore::reload() const {
     rows_.clear();
     // One read transaction: its shared lock keeps every other writer from committing between the
     // rows read and the counter read after them.
-    if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+    // Inside a batch the transaction is open already, with the write lock that implies.
+    const bool own = sqlite3_get_autocommit(db_) != 0;
+    if (own && sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
     int rc;
     {
         StatementUse use{selectAll_};
@@ -331,7 +333,7 @@ bool SqliteStore::reload() const {
         }
     }
     const bool ok = rc == SQLITE_DONE && readCounter(rowsCounter_);
-    sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (own) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
     rowsValid_ = ok;
     return ok;
 }
@@ -394,14 +396,15 @@ bool SqliteStore::hasKey(const std::string& key) const {
 // A write the file already holds is skipped: the value was committed (durably, when it was ours)
 // before the counter was read, so leaving the file alone is the same as writing it again. After a
 // real write the copy is read again: the counter moved, and a commit by someone else right after
-// ours could not be told apart from it.
+// ours could not be told apart from it. Inside a batch nobody else can commit, so the copy takes
+// the write itself and stays.
 void SqliteStore::setInt(const std::string& key, int value) {
     bool known;
     if (const Row* row = cachedRow(key, known); row && row->type == SQLITE_INTEGER && row->number == value) return;
     StatementUse use{upsert_};
     bindKey(upsert_, key);
     sqlite3_bind_int64(upsert_, 2, value);
-    finishWrite(upsert_, key);
+    if (finishWrite(upsert_, key) && batchOpen_ && rowsValid_) rows_[key] = Row{SQLITE_INTEGER, value, {}};
 }
 
 void SqliteStore::setString(const std::string& key, const std::string& value) {
@@ -410,7 +413,7 @@ void SqliteStore::setString(const std::string& key, const std::string& value) {
     StatementUse use{upsert_};
     bindKey(upsert_, key);
     sqlite3_bind_text(upsert_, 2, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
-    finishWrite(upsert_, key);
+    if (finishWrite(upsert_, key) && batchOpen_ && rowsValid_) rows_[key] = Row{SQLITE_TEXT, 0, value};
 }
 
 void SqliteStore::deleteKey(const std::string& key) {
@@ -418,16 +421,37 @@ void SqliteStore::deleteKey(const std::string& key) {
     if (const Row* row = cachedRow(key, known); known && !row) return;
     StatementUse use{delete_};
     bindKey(delete_, key);
-    finishWrite(delete_, key);
+    if (finishWrite(delete_, key) && batchOpen_ && rowsValid_) rows_.erase(key);
 }
 
 // Runs the bound write statement (the caller resets it). Outside a transaction each statement
 // commits on its own, so the value is on disk when this returns.
 bool SqliteStore::finishWrite(sqlite3_stmt* stmt, const std::string& key) {
-    rowsValid_ = false;
+    if (!batchOpen_) rowsValid_ = false;
     if (sqlite3_step(stmt) == SQLITE_DONE) return true;
+    rowsValid_ = false;
     log_->warn("progress store: cannot write '" + key + "': " + sqlite3_errmsg(db_));
     return false;
+}
+
+void SqliteStore::beginBatch() {
+    if (batchDepth_++ > 0) return;
+    // The write lock now rather than at the first write: no other writer can slip in between a
+    // read of ours and a write that depends on it, and none waits on us for longer than the batch.
+    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        log_->warn(std::string("progress store: cannot begin a batch (writing one by one): ") + sqlite3_errmsg(db_));
+        return;
+    }
+    batchOpen_ = true;
+}
+
+void SqliteStore::endBatch() {
+    if (batchDepth_ == 0 || --batchDepth_ > 0 || !batchOpen_) return;
+    batchOpen_ = false;
+    rowsValid_ = false;  // the commit moves the counter
+    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return;
+    log_->warn(std::string("progress store: cannot write the batch: ") + sqlite3_errmsg(db_));
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 }  // namespace engine

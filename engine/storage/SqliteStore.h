@@ -6,6 +6,9 @@
 //     PRAGMA user_version = 1                          -- raised when the layout ever changes
 // Every write is its own transaction (rollback journal, synchronous=FULL): once a setter returns
 // the value is on disk and survives the process being killed, so save() has nothing left to do.
+// A batch (StoreBatch) is one transaction instead, begun IMMEDIATE: its writes are on disk together
+// once the outermost batch ends, and none of them when the process dies before that. Other tools
+// may read the file meanwhile but not write it, so a batch is a few calls of game logic long.
 //
 // Reads come from a copy of the table kept in memory, which stays correct while the file's change
 // counter (4 bytes at offset 24 of its header) is the one seen when the copy was read: every commit
@@ -20,8 +23,8 @@
 // and the store starts empty. The old file is never deleted.
 #include <ctime>
 #include <filesystem>
-#include <memory>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -61,6 +64,8 @@ public:
     bool hasKey(const std::string& key) const override;
     void deleteKey(const std::string& key) override;
     void save() override {}
+    void beginBatch() override;
+    void endBatch() override;
 
     const std::filesystem::path& file() const { return file_; }
 
@@ -101,6 +106,9 @@ private:
     mutable std::unordered_map<std::string, Row> rows_;
     mutable bool rowsValid_ = false;
     mutable std::uint32_t rowsCounter_ = 0;  // the change counter rows_ was read under
+
+    int batchDepth_ = 0;
+    bool batchOpen_ = false;  // the batch's transaction is open (it may have failed to begin)
 };
 
 }  // namespace engine
