@@ -305,12 +305,12 @@ void TweenManager::update(float scaledDt, float unscaledDt) {
                 if (t < held.limit) {
                     held.position = position;  // first, as playTo does: the setter may kill the tween
                     // From here on `held` may dangle once a setter has run.
-                    if (held.kind != ValueKind::Float)
-                        writeHeld(held, t);
-                    else if (held.value)
-                        *static_cast<float*>(held.value) = tween_detail::heldValue(held, t);
-                    else
+                    if (held.value)
+                        *held.value = tween_detail::heldValue(held, t);
+                    else if (held.kind == ValueKind::Float)
                         heldTween(held).setFloat(tween_detail::heldValue(held, t));
+                    else
+                        writeHeld(held, t);
                     continue;
                 }
             }
@@ -359,14 +359,14 @@ void TweenManager::writeHeld(const Entry& e, double t) {
     const auto c = [&s, amount](int i) { return s.start.v[i] + static_cast<float>(s.change.v[i] * amount); };
     if (e.kind == ValueKind::Vec3) {
         const Vec3 v{c(0), c(1), c(2)};
-        if (e.value)
-            *static_cast<Vec3*>(e.value) = v;
+        if (s.direct)
+            *static_cast<Vec3*>(s.direct) = v;
         else
             s.setVec3(v);
     } else {
         const Color v{c(0), c(1), c(2), c(3)};
-        if (e.value)
-            *static_cast<Color*>(e.value) = v;
+        if (s.direct)
+            *static_cast<Color*>(s.direct) = v;
         else
             s.setColor(v);
     }

@@ -196,7 +196,7 @@ bool holdCycle(ActiveEntry& e, const TweenSlot& s) {
     e.held = true;
     e.backwards = s.loopMode == LoopMode::Yoyo && (s.cyclesDone & 1) != 0;
     e.kind = s.kind;
-    e.value = s.direct;
+    e.value = s.kind == ValueKind::Float ? static_cast<float*>(s.direct) : nullptr;
     e.curve = easeFunction(s.ease);
     e.owner = s.owner;
     e.position = s.position;

@@ -114,7 +114,7 @@ struct ActiveEntry {
     bool realTime = false;
     bool backwards = false;  // a Yoyo cycle playing from the end to the start
     ValueKind kind = ValueKind::Float;
-    void* value = nullptr;  // the float, Vec3 or Color itself; null: through the slot's setter
+    float* value = nullptr;  // a float written directly; null: through the slot (a setter, a Vec3, a Color)
     EaseFunction curve = nullptr;
     Life owner;
     double position = 0;  // the slot's own position (and a sequence's play head) is stale while held
