@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <iterator>
 #include <tuple>
@@ -341,6 +340,15 @@ auto rank(const Plan& p, const Outcome& o) {
                            p.frame[0], p.frame[1], p.frame[2]);
 }
 
+/// The bits set in v. Without a popcount instruction in the target, std::popcount is a call
+/// into the compiler's runtime for every test of the search; this stays inline.
+int bitCount(std::uint64_t v) {
+    v = v - ((v >> 1) & 0x5555555555555555ULL);
+    v = (v & 0x3333333333333333ULL) + ((v >> 2) & 0x3333333333333333ULL);
+    v = (v + (v >> 4)) & 0x0f0f0f0f0f0f0f0fULL;
+    return static_cast<int>((v * 0x0101010101010101ULL) >> 56);
+}
+
 /// kEventFrames the other way round: the event index of each frame end, -1 where a plan
 /// cannot press or lift.
 constexpr std::array<int, kSteps> eventIndices() {
@@ -503,7 +511,7 @@ private:
                 // No sooner than the best: then only more slashes win, or as many with fewer touches.
                 if (soonest == bestOutcome_.lightAt) {
                     const int most = soonest == kNever ? 0
-                                                       : w.lightsHit + std::popcount(ahead_[static_cast<std::size_t>(j)] &
+                                                       : w.lightsHit + bitCount(ahead_[static_cast<std::size_t>(j)] &
                                                                                      ~w.slashed);
                     if (most < bestOutcome_.lightsHit) return;
                     if (most == bestOutcome_.lightsHit && plan.count > best_.count) return;

@@ -11,8 +11,6 @@ GameObject::~GameObject() = default;
 
 Life GameObject::life() const { return {&world_.registry(), id_}; }
 
-bool GameObject::activeInHierarchy() const { return activeInHierarchy_; }
-
 void GameObject::setActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;

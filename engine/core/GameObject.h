@@ -38,7 +38,7 @@ public:
     /// The object's own flag.
     bool activeSelf() const { return activeSelf_; }
     /// True when the object and all its parents are active.
-    bool activeInHierarchy() const;
+    bool activeInHierarchy() const { return activeInHierarchy_; }
     /// Enable and disable hooks run for the subtree whose effective state changes; deactivating
     /// stops the timed routines of the objects that go inactive.
     void setActive(bool active);

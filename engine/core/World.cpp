@@ -101,6 +101,11 @@ void World::physicsStep() {
 }
 
 void World::runStarts() {
+    // A component waiting here starts once it is active and enabled; until one is added, enabled
+    // or switched on (each passes through attached() or syncEnabled()), a pass would start none.
+    // Most of the waiting ones are pooled or hidden objects that wait for many frames.
+    if (!startsDue_) return;
+    startsDue_ = false;
     // A component created by a first-frame hook gets its own first-frame hook in the next frame.
     const std::size_t n = pendingStart_.size();
     std::size_t kept = 0;
@@ -163,6 +168,7 @@ void World::attached(Component& c) {
     if (c.hooks_ & kHookFrame) frameHooks_.push_back(&c);
     if (c.hooks_ & kHookGui) guiHooks_.push_back(&c);
     pendingStart_.push_back(&c);
+    startsDue_ = true;
     if (buildDepth_ > 0) {
         pendingCreate_.push_back(&c);
         return;
@@ -171,6 +177,7 @@ void World::attached(Component& c) {
 }
 
 void World::syncEnabled(Component& c) {
+    startsDue_ = true;
     GameObject& o = *c.owner_;
     if (!o.activeInHierarchy_) {
         if (c.enabledHookRan_) {

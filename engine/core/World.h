@@ -132,6 +132,7 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> pendingCreate_, pendingStart_;
+    bool startsDue_ = false;  // a component was added, enabled or switched on since runStarts last looked
     std::vector<Component*> physicsHooks_, frameHooks_, guiHooks_;
     std::vector<RoutineRecord> routines_;
     std::vector<InvokeRecord> invokes_;
