@@ -253,6 +253,20 @@ struct Forecast {
 /// How boldly to forecast: with margins around dark squares, without, or with no fear of them.
 enum class Care { Careful, Bold, Reckless };
 
+/// The careful forecast's doubt about the ring's angle at each frame end ahead, as a turn: the
+/// same for every think, so its cosine and sine are worked out once.
+const Rotation& carefulDoubt(int j) {
+    static const std::vector<Rotation> table = [] {
+        std::vector<Rotation> t;
+        for (int k = 0; k < kSteps; ++k) {
+            const double farness = static_cast<double>(k + 1) / kSteps;
+            t.emplace_back(kRingDoubtNear + (kRingDoubtFar - kRingDoubtNear) * farness * farness);
+        }
+        return t;
+    }();
+    return table[static_cast<std::size_t>(j)];
+}
+
 void forecast(const std::vector<Square>& squares, const Sight& s, Care care, Forecast& f) {
     f.dark.clear();
     f.light.clear();
@@ -273,7 +287,7 @@ void forecast(const std::vector<Square>& squares, const Sight& s, Care care, For
         const Vec2 up = lap({0, 1});
         const Vec2 origin = s.pivot + lap({s.sideways, s.above});
         // A dark square is feared over the whole spread of angles the ring may have reached.
-        const Rotation ring(turn), by(doubt);
+        const Rotation ring(turn), by = care == Care::Careful ? carefulDoubt(j) : Rotation(doubt);
         const Rotation spread[3] = {ring, ring.then(by.inverse()), ring.then(by)};
         // The runner's path seen from the ring, turned back by the ring's turn: one turn per
         // frame end instead of one per square.
