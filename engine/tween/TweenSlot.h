@@ -107,10 +107,9 @@ void playTo(TweenSlot& slot, double position);
 /// head and its tween's position at once (they are equal while it plays forwards).
 struct ActiveEntry {
     std::uint32_t index = 0;  // the tween or sequence slot
-    float delay = 0;          // valid while held, as the rest below
+    float delay = 0;          // valid while held, like everything after `held`
     bool isSequence = false;
     bool held = false;
-    // The rest is valid while held.
     bool realTime = false;
     bool backwards = false;  // a Yoyo cycle playing from the end to the start
     ValueKind kind = ValueKind::Float;
@@ -129,7 +128,7 @@ struct ActiveEntry {
 /// Fills the held part of the entry and returns true when the tween qualifies: live, standalone,
 /// started, written directly or by a setter, no onUpdate, a Restart or Yoyo cycle under way.
 bool hold(ActiveEntry& entry, const TweenSlot& slot);
-/// hold() without the standalone test and without the entry's clock and end of sequence.
+/// hold() but for the standalone test, and leaving the entry's clock (realTime) to the caller.
 bool holdCycle(ActiveEntry& entry, const TweenSlot& slot);
 
 /// Seconds after the delay at a position, where within the time epsilon of the delay counts as on it.
