@@ -4,26 +4,29 @@
 // Other tools read this file, so its layout stays exactly:
 //     CREATE TABLE kv(key TEXT PRIMARY KEY, value)    -- each value an INTEGER or a TEXT
 //     PRAGMA user_version = 1                          -- raised when the layout ever changes
-// Every write is its own transaction (rollback journal, synchronous=FULL): once a setter returns
-// the value is on disk and survives the process being killed, so save() has nothing left to do.
-// A batch (StoreBatch) is one transaction instead, begun IMMEDIATE: its writes are on disk together
-// once the outermost batch ends, and none of them when the process dies before that. Other tools
-// may read the file meanwhile but not write it, so a batch is a few calls of game logic long.
+// Outside a batch every write is its own transaction (rollback journal, synchronous=FULL): once a
+// setter returns the value is on disk and survives the process being killed, so save() has
+// nothing left to do. A batch (StoreBatch) is one transaction instead, begun IMMEDIATE: its
+// writes are on disk together once the outermost batch ends, and none of them when the process
+// dies before that. Other tools may read the file meanwhile but not write it, so a batch is a few
+// calls of game logic long.
 //
 // Reads come from a copy of the table kept in memory, which stays correct while the file's change
-// counter (4 bytes at offset 24 of its header) is the one seen when the copy was read: every commit
-// by any SQLite connection in rollback-journal mode raises it, ours included, so a read first looks
-// at those 4 bytes (one pread, no lock) and reads the whole table again under a shared lock when
-// they moved. A file another tool switched to WAL mode (where the counter is not kept) is read
-// straight through SQLite every time. A write of the value the file already holds is not made.
+// counter (4 bytes at offset 24 of its header) is the one seen when the copy was read: every
+// commit by any SQLite connection in rollback-journal mode raises it, ours included, so a read
+// first looks at those 4 bytes (one pread, no lock) and reads the whole table again under a shared
+// lock when they moved. A writer that died in the middle of a commit had written the counter
+// first, with page 1, and reading again plays its journal back. A file another tool switched to
+// WAL mode (where the counter is not kept) is read straight through SQLite every time. A write of
+// the value the file already holds is not made.
 //
 // A file that is not a store of ours (garbage, truncated, another layout, a newer version) is
 // renamed aside to progress.sqlite3.corrupt-<YYYYMMDD-HHMMSS, UTC>, with -2, -3, ... added when
 // that name is taken, its journal files follow it, a warning naming both files goes to the log
 // and the store starts empty. The old file is never deleted.
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
