@@ -19,6 +19,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "tests/game_scene_fixture.h"
+#include "tests/picture_colours.h"
 #include "tests/picture_png_reader.h"
 
 namespace {
@@ -26,21 +27,9 @@ namespace {
 constexpr int kWidth = 270, kHeight = 480;  // the phone's shape at a quarter of its pixels
 constexpr std::uint64_t kSeed = 7;
 
-struct Rgb {
-    int r, g, b;
-    bool operator==(const Rgb&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, Rgb c) { return os << "(" << c.r << ", " << c.g << ", " << c.b << ")"; }
-
-int toByte(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
-
-/// The pixel at a screen point (origin bottom-left, y up) of a top-row-first picture.
-Rgb pixelAt(const std::vector<std::uint8_t>& rgba, int w, int h, engine::Vec2 p) {
-    const int x = static_cast<int>(std::floor(p.x)), row = h - 1 - static_cast<int>(std::floor(p.y));
-    const std::size_t i = (static_cast<std::size_t>(row) * w + x) * 4;
-    return {rgba[i], rgba[i + 1], rgba[i + 2]};
-}
+using picturetest::near;
+using picturetest::Rgb;
+using picturetest::toByte;
 
 /// What a face shows at its centre: its tint times the centre of its artwork (none yet: the tint).
 Rgb faceColour(const engine::SpriteRenderer& face) {
@@ -50,12 +39,6 @@ Rgb faceColour(const engine::SpriteRenderer& face) {
         c = {c.r * s->pixels[i] / 255.0f, c.g * s->pixels[i + 1] / 255.0f, c.b * s->pixels[i + 2] / 255.0f, c.a};
     }
     return {toByte(c.r), toByte(c.g), toByte(c.b)};
-}
-
-::testing::AssertionResult near(Rgb a, Rgb e, int tolerance) {
-    if (std::abs(a.r - e.r) <= tolerance && std::abs(a.g - e.g) <= tolerance && std::abs(a.b - e.b) <= tolerance)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "colour " << a << ", expected " << e;
 }
 
 class GamePictureTest : public gametest::GameSceneTest {
@@ -81,11 +64,11 @@ protected:
 TEST_F(GamePictureTest, LevelOneAtThreeSecondsShowsTheBackgroundAndEverySquareWhereTheCameraPutsIt) {
     OpenLevelOne();
     Frames(180);
-    const std::vector<std::uint8_t> rgba = Picture();
+    const picturetest::Picture shot{kWidth, kHeight, Picture()};
     engine::Camera* camera = world.mainCamera();
     ASSERT_NE(camera, nullptr);
     const engine::Color bg = camera->backgroundColor;
-    EXPECT_TRUE(near(pixelAt(rgba, kWidth, kHeight, {0, 0}), {toByte(bg.r), toByte(bg.g), toByte(bg.b)}, 3))
+    EXPECT_TRUE(near(shot.at({0, 0}), {toByte(bg.r), toByte(bg.g), toByte(bg.b)}, 3))
         << "bottom-left corner";
 
     const std::vector<DotManager*> squares = SquaresInPlay();
@@ -96,8 +79,8 @@ TEST_F(GamePictureTest, LevelOneAtThreeSecondsShowsTheBackgroundAndEverySquareWh
             if (r && r->gameObject().activeInHierarchy()) face = r.get();
         ASSERT_NE(face, nullptr);
         const engine::Vec2 at = camera->worldToScreen(face->transform().position(), kWidth, kHeight);
-        ASSERT_TRUE(at.x >= 0 && at.y >= 0 && at.x < kWidth && at.y < kHeight) << "square off the screen";
-        EXPECT_TRUE(near(pixelAt(rgba, kWidth, kHeight, at), faceColour(*face), 12))
+        ASSERT_TRUE(shot.inside(at)) << "square off the screen";
+        EXPECT_TRUE(near(shot.at(at), faceColour(*face), 12))
             << "square at " << at.x << ", " << at.y << (square->isBlack() ? " (black)" : "");
     }
 }

@@ -17,31 +17,19 @@
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
+#include "tests/picture_colours.h"
 
 using namespace engine;
 
 namespace {
 
-struct Rgb {
-    int r, g, b;
-};
-
-std::ostream& operator<<(std::ostream& os, Rgb c) { return os << "(" << c.r << ", " << c.g << ", " << c.b << ")"; }
-
-Rgb rgb(Color c) {
-    auto b = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
-    return {b(c.r), b(c.g), b(c.b)};
-}
+using picturetest::near;
+using picturetest::Picture;
+using picturetest::Rgb;
+using picturetest::rgb;
 
 constexpr Color kBackground{0.2f, 0.4f, 0.6f, 1};
 constexpr Color kRed{1, 0, 0, 1}, kGreen{0, 1, 0, 1}, kBlue{0, 0, 1, 1}, kWhite{1, 1, 1, 1};
-
-::testing::AssertionResult near(Rgb actual, Rgb expected, int tolerance = 3) {
-    if (std::abs(actual.r - expected.r) <= tolerance && std::abs(actual.g - expected.g) <= tolerance &&
-        std::abs(actual.b - expected.b) <= tolerance)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "colour " << actual << ", expected " << expected;
-}
 
 /// A sprite of `w` x `h` pixels at 100 pixels a unit, all `fill`.
 std::shared_ptr<Sprite> filled(int w, int h, Color fill) { return Sprite::create("filled", w, h, 100, {0.5f, 0.5f}, fill); }
@@ -53,7 +41,7 @@ protected:
     World world;
     Camera* camera = nullptr;
     OffscreenPicture picture{kSize, kSize};
-    std::vector<std::uint8_t> rgba;
+    Picture shot;  // the last draw
 
     void SetUp() override {
         ASSERT_TRUE(picture.ok()) << picture.error();
@@ -75,13 +63,8 @@ protected:
         return r;
     }
 
-    void draw() { rgba = picture.render(world); }
-    Rgb at(Vec3 worldPoint) const {
-        const Vec2 p = camera->worldToScreen(worldPoint, kSize, kSize);
-        const int x = static_cast<int>(std::floor(p.x)), yFromTop = kSize - 1 - static_cast<int>(std::floor(p.y));
-        const std::size_t i = (static_cast<std::size_t>(yFromTop) * kSize + x) * 4;
-        return {rgba[i], rgba[i + 1], rgba[i + 2]};
-    }
+    void draw() { shot = {kSize, kSize, picture.render(world)}; }
+    Rgb at(Vec3 worldPoint) const { return shot.at(camera->worldToScreen(worldPoint, kSize, kSize)); }
 };
 
 }  // namespace

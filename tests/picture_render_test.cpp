@@ -25,44 +25,19 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "tests/picture_colours.h"
 
 using namespace engine;
 
 namespace {
 
-struct Rgb {
-    int r, g, b;
-};
-
-std::ostream& operator<<(std::ostream& os, Rgb c) { return os << "(" << c.r << ", " << c.g << ", " << c.b << ")"; }
-
-Rgb rgb(Color c) {
-    auto b = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
-    return {b(c.r), b(c.g), b(c.b)};
-}
+using picturetest::near;
+using picturetest::Picture;
+using picturetest::Rgb;
+using picturetest::rgb;
 
 constexpr Color kBackground{0.2f, 0.4f, 0.6f, 1};
 constexpr Color kRed{1, 0, 0, 1}, kGreen{0, 1, 0, 1}, kBlue{0, 0, 1, 1}, kWhite{1, 1, 1, 1}, kYellow{1, 1, 0, 1};
-
-/// A picture with its size, read at screen points (pixels, origin bottom-left, y up).
-struct Picture {
-    int w = 0, h = 0;
-    std::vector<std::uint8_t> rgba;
-
-    bool inside(Vec2 p) const { return p.x >= 0 && p.y >= 0 && p.x < w && p.y < h; }
-    Rgb at(Vec2 p) const {
-        const int x = static_cast<int>(std::floor(p.x)), yFromTop = h - 1 - static_cast<int>(std::floor(p.y));
-        const std::size_t i = (static_cast<std::size_t>(yFromTop) * w + x) * 4;
-        return {rgba[i], rgba[i + 1], rgba[i + 2]};
-    }
-};
-
-::testing::AssertionResult near(Rgb actual, Rgb expected, int tolerance = 3) {
-    if (std::abs(actual.r - expected.r) <= tolerance && std::abs(actual.g - expected.g) <= tolerance &&
-        std::abs(actual.b - expected.b) <= tolerance)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "colour " << actual << ", expected " << expected;
-}
 
 /// A sprite of this world size with no pixels: the renderer draws it as a solid rectangle.
 SpritePtr blank(float width, float height, Vec2 pivot = {0.5f, 0.5f}) {

@@ -17,28 +17,13 @@
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "tests/game_scene_fixture.h"
+#include "tests/picture_colours.h"
 
 namespace {
 
-struct Rgb {
-    int r, g, b;
-    int distance(Rgb o) const { return std::max({std::abs(r - o.r), std::abs(g - o.g), std::abs(b - o.b)}); }
-};
-
-std::ostream& operator<<(std::ostream& os, Rgb c) { return os << "(" << c.r << ", " << c.g << ", " << c.b << ")"; }
-
-int toByte(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
-
-struct Picture {
-    int w = 0, h = 0;
-    std::vector<std::uint8_t> rgba;
-    /// At a screen point: pixels, origin bottom-left, y up.
-    Rgb at(engine::Vec2 p) const {
-        const int x = static_cast<int>(std::floor(p.x)), row = h - 1 - static_cast<int>(std::floor(p.y));
-        const std::size_t i = (static_cast<std::size_t>(row) * w + x) * 4;
-        return {rgba[i], rgba[i + 1], rgba[i + 2]};
-    }
-};
+using picturetest::Picture;
+using picturetest::Rgb;
+using picturetest::toByte;
 
 Picture draw(engine::World& world, int w, int h) {
     engine::OffscreenPicture p(w, h);
