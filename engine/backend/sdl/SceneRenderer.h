@@ -14,13 +14,11 @@
 // two colours, turned by "_Angle" degrees and shifted by "_Offset" (a share of the sprite).
 //
 // On SDL's software renderer (the pictures, and windows without a GPU) the whole frame is drawn
-// on the CPU into one frame-sized texture, copied unblended, with SDL's own sampling and blending
-// rules (the same picture to a pixel or so at edges, several times quicker); the background
-// material is worked out there in blocks of 2 x 2 pixels.
+// on the CPU instead, in the same order, by SoftwareFrame (SoftwareFrame.h).
 //
-// Textures of sprites and texts are cached by identity and version, and so are the stretched
-// copies of sprites drawn axis-aligned on the software renderer; entries unused for a while are
-// released. Nothing here presents: the caller does.
+// Textures of sprites and texts are cached by identity and version (and the software frame keeps
+// its own stretched copies of sprites); entries unused for a while are released. Nothing here
+// presents: the caller does.
 #include <memory>
 
 struct SDL_Renderer;

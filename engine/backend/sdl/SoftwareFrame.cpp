@@ -1,0 +1,631 @@
+#include "engine/backend/sdl/SoftwareFrame.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "engine/backend/sdl/SdlColor.h"
+#include "engine/render/Material.h"
+
+// SDL's software renderer fills a turned or stretched textured quad at tens of nanoseconds a
+// pixel, and walks the whole bounding box of every triangle (a long thin line across the view
+// costs as much as a square of its length), so the game scene took some 13 ms a frame there.
+// On that renderer the frame is drawn here instead, in the same order (world items, UI, GUI
+// quads), into one streaming texture the size of the target that is then copied unblended.
+// The rules are SDL's own, so that the pictures stay as they were: a turned
+// quad takes the nearest texel, an axis-aligned one is stretched bilinearly onto its rectangle
+// cut to whole pixels, colours multiply the texels, blending is source alpha over with SDL's
+// rounding (see over() and the ones after it).
+
+namespace engine {
+namespace {
+
+// A colour (0..255 a channel, not premultiplied) blended over an opaque ARGB8888 pixel. SDL's
+// software renderer rounds differently on each of its paths; the layer follows the path SDL took
+// for the same quad, so that both look alike to the last step.
+
+/// x / 255 rounded down: a channel times a channel, both 0..255.
+constexpr unsigned mod255(unsigned x) { return x / 255; }
+
+/// A tinted or turned quad.
+inline std::uint32_t over(std::uint32_t under, unsigned r, unsigned g, unsigned b, unsigned a) {
+    if (a == 255) return 0xFF000000u | (r << 16) | (g << 8) | b;
+    const unsigned keep = 255 - a;
+    return 0xFF000000u | ((r * a / 255 + ((under >> 16) & 255) * keep / 255) << 16) |
+           ((g * a / 255 + ((under >> 8) & 255) * keep / 255) << 8) | (b * a / 255 + (under & 255) * keep / 255);
+}
+
+/// An axis-aligned quad in plain white: the texture's own colours.
+inline std::uint32_t overPlain(std::uint32_t under, unsigned r, unsigned g, unsigned b, unsigned a) {
+    if (a == 255) return 0xFF000000u | (r << 16) | (g << 8) | b;
+    auto channel = [a](unsigned dst, unsigned src) {
+        return static_cast<std::uint32_t>(static_cast<int>(dst) +
+                                          ((static_cast<int>(src) - static_cast<int>(dst)) * static_cast<int>(a) >> 8));
+    };
+    return 0xFF000000u | (channel((under >> 16) & 255, r) << 16) | (channel((under >> 8) & 255, g) << 8) |
+           channel(under & 255, b);
+}
+
+/// A tinted quad's texel after prepare(): alpha in the top byte, the colour premultiplied by it.
+inline std::uint32_t overPremultiplied(std::uint32_t under, std::uint32_t p) {
+    const unsigned keep = 255 - (p >> 24);
+    return 0xFF000000u | ((((p >> 16) & 255) + ((under >> 16) & 255) * keep / 255) << 16) |
+           ((((p >> 8) & 255) + ((under >> 8) & 255) * keep / 255) << 8) | ((p & 255) + (under & 255) * keep / 255);
+}
+
+/// The background material, which SDL drew as a copied ARGB8888 texture.
+inline std::uint32_t overBackground(std::uint32_t under, unsigned r, unsigned g, unsigned b, unsigned a) {
+    if (a == 255) return 0xFF000000u | (r << 16) | (g << 8) | b;
+    const unsigned keep = 255 - a;
+    return 0xFF000000u | (((r * a >> 8) + (((under >> 16) & 255) * keep >> 8)) << 16) |
+           (((g * a >> 8) + (((under >> 8) & 255) * keep >> 8)) << 8) | ((b * a >> 8) + ((under & 255) * keep >> 8));
+}
+
+}  // namespace
+
+struct SoftwareFrame::Impl {
+    SDL_Renderer* renderer;
+    long frame = 0;
+
+    struct Layer {
+        std::uint32_t* pixels = nullptr;  // ARGB8888, rows `stride` pixels apart, opaque
+        int stride = 0, width = 0, height = 0;
+        bool plain = false;   // nothing drawn yet but the background colour
+        bool filled = false;  // the background colour is in every pixel (or what was drawn over it)
+        std::uint32_t background = 0;
+    };
+    Layer layer;
+    SDL_Texture* layerTexture = nullptr;
+    int layerTextureWidth = 0, layerTextureHeight = 0;
+    std::vector<int> columnIndex, rowIndex;             // bilinear taps of a stretch: left / top texel
+    std::vector<std::uint16_t> columnWeight, rowWeight;  // and the weight of the next one, 0..256
+    struct Stretch {
+        SpritePtr sprite;  // held so the pointer cannot be reused while cached
+        std::uint32_t version = 0;
+        int width = 0, height = 0;
+        bool mirrorX = false, mirrorY = false;
+        long lastUsed = 0;
+        SDL_Color tint{};
+        std::vector<std::uint32_t> texels;  // RGBA8 as the sprite's own
+        std::vector<std::uint32_t> ready;   // see prepare()
+    };
+    std::vector<Stretch> stretches;
+    std::array<std::uint32_t, 257> wash{};       // a background material's colour at each mix
+    std::array<std::uint32_t, 256> underKeep{};  // and what shows of the background colour at each alpha
+    std::vector<std::uint32_t> scratch;  // a stretch made for one draw only
+
+    explicit Impl(SDL_Renderer* r) : renderer(r) {}
+
+    ~Impl() {
+        if (layerTexture) SDL_DestroyTexture(layerTexture);
+    }
+
+    bool begin(int width, int height, SDL_Color bg) {
+        if (!layerTexture || layerTextureWidth != width || layerTextureHeight != height) {
+            if (layerTexture) SDL_DestroyTexture(layerTexture);
+            layerTexture =
+                SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+            layerTextureWidth = width;
+            layerTextureHeight = height;
+            if (!layerTexture) return false;
+            SDL_SetTextureBlendMode(layerTexture, SDL_BLENDMODE_NONE);
+        }
+        void* out = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(layerTexture, nullptr, &out, &pitch) != 0 || pitch % 4 != 0) return false;
+        layer.pixels = static_cast<std::uint32_t*>(out);
+        layer.stride = pitch / 4;
+        layer.width = width;
+        layer.height = height;
+        layer.background = 0xFF000000u | (std::uint32_t{bg.r} << 16) | (std::uint32_t{bg.g} << 8) | bg.b;
+        layer.plain = true;
+        layer.filled = false;  // the backdrop usually covers it all; see fillAll()
+        return true;
+    }
+
+    /// The background colour in the rows [y0, y1) outside the columns [x0, x1).
+    void fillAround(int y0, int y1, int x0, int x1) {
+        for (int y = y0; y < y1; ++y) {
+            std::uint32_t* row = layer.pixels + static_cast<std::ptrdiff_t>(y) * layer.stride;
+            std::fill(row, row + std::clamp(x0, 0, layer.width), layer.background);
+            std::fill(row + std::clamp(x1, 0, layer.width), row + layer.width, layer.background);
+        }
+    }
+
+    void fillAll() {
+        if (layer.filled) return;
+        fillAround(0, layer.height, 0, 0);
+        layer.filled = true;
+    }
+
+    void end() {
+        fillAll();
+        SDL_UnlockTexture(layerTexture);
+        SDL_RenderCopy(renderer, layerTexture, nullptr, nullptr);
+        layer.pixels = nullptr;
+    }
+
+    /// The on-target box of a rectangle of the map's source space, clipped; empty when off it.
+    SDL_Rect boxOf(const Affine2& m, float x0, float y0, float x1, float y1) const {
+        float lx = 1e30f, ly = 1e30f, hx = -1e30f, hy = -1e30f;
+        for (const Vec2 c : {Vec2{x0, y0}, Vec2{x1, y0}, Vec2{x1, y1}, Vec2{x0, y1}}) {
+            const Vec3 p = m.apply({c.x, c.y, 0});
+            lx = std::min(lx, p.x), hx = std::max(hx, p.x), ly = std::min(ly, p.y), hy = std::max(hy, p.y);
+        }
+        const int bx0 = std::max(0, static_cast<int>(std::floor(std::max(lx, -1.0f))));
+        const int by0 = std::max(0, static_cast<int>(std::floor(std::max(ly, -1.0f))));
+        const int bx1 = std::min(layer.width, static_cast<int>(std::ceil(std::min(hx, 1e6f))));
+        const int by1 = std::min(layer.height, static_cast<int>(std::ceil(std::min(hy, 1e6f))));
+        return {bx0, by0, std::max(0, bx1 - bx0), std::max(0, by1 - by0)};
+    }
+
+    /// Narrows [lo, hi) to the steps k where start + step * k lies in [0, limit).
+    static void narrowSpan(float start, float step, float limit, int& lo, int& hi) {
+        if (std::fabs(step) < 1e-9f) {
+            if (!(start >= 0 && start < limit)) hi = lo;
+            return;
+        }
+        float a = -start / step, b = (limit - start) / step;
+        if (a > b) std::swap(a, b);
+        lo = std::max(lo, static_cast<int>(std::ceil(std::max(a, -1e6f))));
+        hi = std::min(hi, static_cast<int>(std::ceil(std::min(b, 1e6f))));
+    }
+
+    /// A sprite's rectangle (x0, y0)-(x1, y1) in the map's source space, its texture's top row at
+    /// y1, tinted; a sprite without pixels is a solid rectangle of the tint.
+    /// `kept` is the sprite again when its stretch may be kept for the next frames.
+    void quad(const Affine2& m, float x0, float y0, float x1, float y1, SDL_Color tint, const Sprite* sprite,
+              bool flipX, bool flipY, const SpritePtr& kept) {
+        if (tint.a == 0 || std::fabs(m.determinant()) < 1e-12f || x1 == x0 || y1 == y0) return;
+        const SDL_Rect box = boxOf(m, x0, y0, x1, y1);
+        if (box.w <= 0 || box.h <= 0) return;
+        fillAll();
+        const bool textured = sprite && sprite->hasPixels();
+        const int tw = textured ? sprite->width : 1, th = textured ? sprite->height : 1;
+        // Texel coordinates (u right, v down the picture) are linear in the pixel:
+        // u = uA x + uC y + u0, v = vA x + vC y + v0.
+        const Affine2 inv = m.inverse();
+        const float sw = 1 / (x1 - x0), sh = 1 / (y1 - y0);
+        const float fu = flipX ? -1.0f : 1.0f, fv = flipY ? 1.0f : -1.0f;
+        const float uA = fu * tw * inv.a * sw, uC = fu * tw * inv.c * sw;
+        const float u0 = (flipX ? tw : 0) + fu * tw * (inv.tx - x0) * sw;
+        const float vA = fv * th * inv.b * sh, vC = fv * th * inv.d * sh;
+        const float v0 = (flipY ? 0 : th) + fv * th * (inv.ty - y0) * sh;
+        const bool axisAligned = std::fabs(uC) * box.h < 1e-3f && std::fabs(vA) * box.w < 1e-3f;
+        if (textured && axisAligned)  // the small cross terms taken at the box's middle
+            stretch(kept, *sprite, tint, uA, u0 + uC * (box.y + box.h / 2.0f), vC, v0 + vA * (box.x + box.w / 2.0f));
+        else if (axisAligned)
+            filledRect(uA, u0 + uC * (box.y + box.h / 2.0f), vC, v0 + vA * (box.x + box.w / 2.0f), tint);
+        else {
+            // SDL cuts a triangle's corners to whole pixels and tests pixel corners, not centres:
+            // sampling at the first corner's fraction past each pixel corner does the same.
+            const Vec3 first = m.apply({x0, y1, 0});
+            const float fx = first.x - std::trunc(first.x), fy = first.y - std::trunc(first.y);
+            SDL_Rect grown = box;
+            if (grown.x > 0) --grown.x, ++grown.w;
+            if (grown.y > 0) --grown.y, ++grown.h;
+            turned(grown, textured ? sprite : nullptr, tw, th, tint, fx, fy, uA, uC, u0, vA, vC, v0);
+        }
+        layer.plain = false;
+    }
+
+    /// The nearest texel at (x + fx, y + fy) of each pixel x, y, row by row over the part of the
+    /// box the quad covers.
+    void turned(const SDL_Rect& box, const Sprite* sprite, int tw, int th, SDL_Color tint, float fx, float fy, float uA,
+                float uC, float u0, float vA, float vC, float v0) {
+        const std::uint8_t* texels = sprite ? sprite->pixels.data() : nullptr;
+        const unsigned mr = tint.r, mg = tint.g, mb = tint.b, ma = tint.a;
+        const bool plain = mr == 255 && mg == 255 && mb == 255 && ma == 255;
+        for (int y = box.y; y < box.y + box.h; ++y) {
+            const float py = y + fy, px = box.x + fx;
+            const float us = uA * px + uC * py + u0, vs = vA * px + vC * py + v0;
+            int lo = 0, hi = box.w;
+            narrowSpan(us, uA, static_cast<float>(tw), lo, hi);
+            narrowSpan(vs, vA, static_cast<float>(th), lo, hi);
+            if (lo >= hi) continue;
+            auto u = static_cast<std::int32_t>((us + uA * lo) * 65536), v = static_cast<std::int32_t>((vs + vA * lo) * 65536);
+            const auto du = static_cast<std::int32_t>(uA * 65536), dv = static_cast<std::int32_t>(vA * 65536);
+            std::uint32_t* row = layer.pixels + static_cast<std::ptrdiff_t>(y) * layer.stride + box.x;
+            for (int k = lo; k < hi; ++k, u += du, v += dv) {
+                std::uint32_t t = 0xFFFFFFFFu;
+                if (texels) {
+                    const int ui = std::clamp(u >> 16, 0, tw - 1), vi = std::clamp(v >> 16, 0, th - 1);
+                    std::memcpy(&t, texels + (static_cast<std::size_t>(vi) * tw + ui) * 4, 4);
+                }
+                if (plain) {
+                    const unsigned a = t >> 24;
+                    if (a == 255)
+                        row[k] = 0xFF000000u | ((t & 255) << 16) | (t & 0xFF00) | ((t >> 16) & 255);
+                    else if (a != 0)
+                        row[k] = over(row[k], t & 255, (t >> 8) & 255, (t >> 16) & 255, a);
+                    continue;
+                }
+                const unsigned a = mod255((t >> 24) * ma);
+                if (a == 0) continue;
+                row[k] = over(row[k], mod255((t & 255) * mr), mod255(((t >> 8) & 255) * mg),
+                              mod255(((t >> 16) & 255) * mb), a);
+            }
+        }
+    }
+
+    /// An axis-aligned quad of one colour over the rectangle where 0 <= u = uA x + u0 < 1 and
+    /// 0 <= v = vC y + v0 < 1, cut to whole pixels as SDL's fill does.
+    void filledRect(float uA, float u0, float vC, float v0, SDL_Color tint) {
+        const float xa = -u0 / uA, xb = (1 - u0) / uA, ya = -v0 / vC, yb = (1 - v0) / vC;
+        const float left = std::min(xa, xb), top = std::min(ya, yb);
+        const int rx0 = static_cast<int>(left), rx1 = rx0 + static_cast<int>(std::max(xa, xb) - left);
+        const int ry0 = static_cast<int>(top), ry1 = ry0 + static_cast<int>(std::max(ya, yb) - top);
+        const int cx0 = std::max(rx0, 0), cx1 = std::min(rx1, layer.width);
+        const int cy0 = std::max(ry0, 0), cy1 = std::min(ry1, layer.height);
+        const unsigned a = tint.a;
+        const std::uint32_t p = (a << 24) | ((tint.r * a / 255) << 16) | ((tint.g * a / 255) << 8) | (tint.b * a / 255);
+        for (int y = cy0; y < cy1; ++y) {
+            std::uint32_t* row = layer.pixels + static_cast<std::ptrdiff_t>(y) * layer.stride;
+            if (a == 255) {
+                std::fill(row + std::min(cx0, cx1), row + cx1, p);
+                continue;
+            }
+            for (int x = cx0; x < cx1; ++x) row[x] = overPremultiplied(row[x], p);
+        }
+    }
+
+    /// Bilinear taps for a stretch of `texels` source texels onto `pixels` whole pixels, mirrored
+    /// when `mirror`: the left texel and the next one's weight (0..256), for every target pixel.
+    static void stretchTaps(int texels, int pixels, bool mirror, std::vector<int>& index,
+                            std::vector<std::uint16_t>& weight) {
+        index.resize(static_cast<std::size_t>(pixels));
+        weight.resize(static_cast<std::size_t>(pixels));
+        const float scale = static_cast<float>(texels) / static_cast<float>(pixels);
+        for (int i = 0; i < pixels; ++i) {
+            float at = (i + 0.5f) * scale;
+            if (mirror) at = texels - at;
+            at = std::clamp(at - 0.5f, 0.0f, static_cast<float>(texels - 1));
+            const int left = std::min(static_cast<int>(at), std::max(texels - 2, 0));
+            index[static_cast<std::size_t>(i)] = left;
+            weight[static_cast<std::size_t>(i)] =
+                texels > 1 ? static_cast<std::uint16_t>(std::lround(std::min(at - left, 1.0f) * 256)) : 0;
+        }
+    }
+
+    /// The sprite's texels stretched bilinearly onto w x h pixels (RGBA8 as the sprite's own),
+    /// mirrored as asked, into `out`.
+    void stretchInto(const Sprite& sprite, int w, int h, bool mirrorX, bool mirrorY, std::uint32_t* out) {
+        const int tw = sprite.width, th = sprite.height;
+        stretchTaps(tw, w, mirrorX, columnIndex, columnWeight);
+        stretchTaps(th, h, mirrorY, rowIndex, rowWeight);
+        const std::uint8_t* texels = sprite.pixels.data();
+        const int nextColumn = tw > 1 ? 4 : 0;
+        const std::size_t nextRow = th > 1 ? static_cast<std::size_t>(tw) * 4 : 0;
+        for (int y = 0; y < h; ++y) {
+            const std::uint8_t* top = texels + static_cast<std::size_t>(rowIndex[static_cast<std::size_t>(y)]) * tw * 4;
+            const unsigned wy = rowWeight[static_cast<std::size_t>(y)];
+            for (int x = 0; x < w; ++x) {
+                const std::uint8_t* p = top + static_cast<std::size_t>(columnIndex[static_cast<std::size_t>(x)]) * 4;
+                const unsigned wx = columnWeight[static_cast<std::size_t>(x)];
+                std::uint32_t texel = 0;
+                for (int k = 0; k < 4; ++k) {
+                    const unsigned upper = p[k] * (256 - wx) + p[k + nextColumn] * wx;
+                    const unsigned lower = p[k + nextRow] * (256 - wx) + p[k + nextRow + nextColumn] * wx;
+                    texel |= ((upper * (256 - wy) + lower * wy + 32768) >> 16) << (8 * k);
+                }
+                *out++ = texel;
+            }
+        }
+    }
+
+    /// Stretched texels made ready for blending with a colour: ARGB8888 as they are when the
+    /// colour is plain white (see overPlain()), else tinted and premultiplied by their alpha as
+    /// SDL's blit does before it blends (see overPremultiplied()).
+    static void prepare(const std::uint32_t* texels, std::size_t count, SDL_Color tint, std::uint32_t* out) {
+        const unsigned mr = tint.r, mg = tint.g, mb = tint.b, ma = tint.a;
+        const bool plain = mr == 255 && mg == 255 && mb == 255 && ma == 255;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint32_t t = texels[i];
+            if (plain) {
+                out[i] = (t & 0xFF00FF00u) | ((t & 255) << 16) | ((t >> 16) & 255);
+                continue;
+            }
+            const unsigned a = mod255((t >> 24) * ma);
+            const unsigned r = mod255(mod255((t & 255) * mr) * a), g = mod255(mod255(((t >> 8) & 255) * mg) * a),
+                           b = mod255(mod255(((t >> 16) & 255) * mb) * a);
+            out[i] = (a << 24) | (r << 16) | (g << 8) | b;
+        }
+    }
+
+    /// A sprite's stretch, kept while the sprite, its pixels, the size and the mirroring stay the
+    /// same (the hills and the floor keep theirs from frame to frame; sizes change only in zooms),
+    /// and made ready for the colour it was last drawn in.
+    const std::uint32_t* stretched(const SpritePtr& sprite, int w, int h, bool mirrorX, bool mirrorY, SDL_Color tint) {
+        // A quad moving by fractions of a pixel alternates between two widths or heights, so a
+        // sprite keeps a few; past that its least recently used one is made over.
+        constexpr int kPerSprite = 4;
+        Stretch* spare = nullptr;
+        int kept = 0;
+        const std::size_t count = static_cast<std::size_t>(w) * h;
+        for (Stretch& e : stretches) {
+            if (e.sprite != sprite) continue;
+            if (e.version == sprite->version && e.width == w && e.height == h && e.mirrorX == mirrorX &&
+                e.mirrorY == mirrorY) {
+                e.lastUsed = frame;
+                if (!same(e.tint, tint)) {
+                    prepare(e.texels.data(), count, tint, e.ready.data());
+                    e.tint = tint;
+                }
+                return e.ready.data();
+            }
+            ++kept;
+            if (e.lastUsed != frame && (!spare || e.lastUsed < spare->lastUsed)) spare = &e;
+        }
+        if (kept < kPerSprite || !spare) spare = &stretches.emplace_back();
+        Stretch& e = *spare;
+        e.sprite = sprite;
+        e.version = sprite->version;
+        e.width = w;
+        e.height = h;
+        e.mirrorX = mirrorX;
+        e.mirrorY = mirrorY;
+        e.lastUsed = frame;
+        e.tint = tint;
+        e.texels.resize(count);
+        e.ready.resize(count);
+        stretchInto(*sprite, w, h, mirrorX, mirrorY, e.texels.data());
+        prepare(e.texels.data(), count, tint, e.ready.data());
+        return e.ready.data();
+    }
+
+    /// An axis-aligned textured quad: the texture stretched bilinearly onto the rectangle the
+    /// texel coordinates span, cut to whole pixels as SDL's blit does.
+    void stretch(const SpritePtr& kept, const Sprite& sprite, SDL_Color tint, float uA, float u0, float vC, float v0) {
+        const int tw = sprite.width, th = sprite.height;
+        // Pixel x where u is 0 and where it is tw; the same for y and v.
+        const float xa = -u0 / uA, xb = (tw - u0) / uA, ya = -v0 / vC, yb = (th - v0) / vC;
+        // SDL's blit cuts the rectangle's corner and its size to whole pixels, towards zero.
+        const float left = std::min(xa, xb), top = std::min(ya, yb);
+        const int rx0 = static_cast<int>(left), rx1 = rx0 + static_cast<int>(std::max(xa, xb) - left);
+        const int ry0 = static_cast<int>(top), ry1 = ry0 + static_cast<int>(std::max(ya, yb) - top);
+        if (rx1 <= rx0 || ry1 <= ry0) return;
+        const int cx0 = std::max(rx0, 0), cx1 = std::min(rx1, layer.width);
+        const int cy0 = std::max(ry0, 0), cy1 = std::min(ry1, layer.height);
+        if (cx1 <= cx0 || cy1 <= cy0) return;
+        const int w = rx1 - rx0, h = ry1 - ry0;
+        const std::uint32_t* ready;
+        if (kept && static_cast<long long>(w) * h <= 2LL * layer.width * layer.height) {
+            ready = stretched(kept, w, h, uA < 0, vC < 0, tint);
+        } else {
+            // Particles (sizes change every frame) and quads zoomed far in: made every frame.
+            const std::size_t count = static_cast<std::size_t>(w) * h;
+            scratch.resize(count);
+            stretchInto(sprite, w, h, uA < 0, vC < 0, scratch.data());
+            prepare(scratch.data(), count, tint, scratch.data());
+            ready = scratch.data();
+        }
+        const bool plain = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
+        for (int y = cy0; y < cy1; ++y) {
+            const std::uint32_t* source = ready + static_cast<std::ptrdiff_t>(y - ry0) * w - rx0;
+            std::uint32_t* row = layer.pixels + static_cast<std::ptrdiff_t>(y) * layer.stride;
+            int x = cx0;
+#if defined(__SSE2__)
+            if (!plain) {
+                // Four pixels at a time, overPremultiplied() in 16-bit lanes; with the colour
+                // premultiplied, alpha 0 and 255 need no case of their own.
+                const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), full = _mm_set1_epi16(255);
+                const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+                auto blend = [&](__m128i over, __m128i under) {
+                    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(over, 0xFF), 0xFF);
+                    __m128i kept = _mm_add_epi16(_mm_mullo_epi16(under, _mm_sub_epi16(full, a)), one);
+                    kept = _mm_srli_epi16(_mm_add_epi16(kept, _mm_srli_epi16(kept, 8)), 8);  // exactly / 255
+                    return _mm_add_epi16(over, kept);
+                };
+                for (; x + 4 <= cx1; x += 4) {
+                    const __m128i over = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x));
+                    const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+                    const __m128i low = blend(_mm_unpacklo_epi8(over, zero), _mm_unpacklo_epi8(under, zero));
+                    const __m128i high = blend(_mm_unpackhi_epi8(over, zero), _mm_unpackhi_epi8(under, zero));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_or_si128(_mm_packus_epi16(low, high), opaque));
+                }
+            }
+#endif
+            for (; x < cx1; ++x) {
+                const std::uint32_t p = source[x];
+                const unsigned a = p >> 24;
+                if (a == 0) continue;
+                if (a == 255)
+                    row[x] = p;
+                else if (plain)
+                    row[x] = overPlain(row[x], (p >> 16) & 255, (p >> 8) & 255, p & 255, a);
+                else
+                    row[x] = overPremultiplied(row[x], p);
+            }
+        }
+    }
+
+    /// The background material (see the header) on the layer, worked out in blocks of two by two
+    /// pixels: the wash is soft and the texture a large, smooth tile. While nothing but the
+    /// background colour lies under it, each block is blended once and stored four times.
+    void backgroundQuad(const Affine2& m, float x0, float y0, float x1, float y1, Color tint, const Material& mat,
+                         const Sprite* sprite, bool flipX, bool flipY) {
+        if (std::fabs(m.determinant()) < 1e-12f || x1 == x0 || y1 == y0) return;
+        const SDL_Rect box = boxOf(m, x0, y0, x1, y1);
+        if (box.w <= 0 || box.h <= 0) return;
+        const bool textured = sprite && sprite->hasPixels();
+        const Color c1 = multiply(mat.getColor("_Color"), tint), c2 = multiply(mat.getColor("_Color2"), tint);
+        const float angle = mat.getFloat("_Angle") * kDegToRad, offset = mat.getFloat("_Offset");
+        const float ca = std::cos(angle), sa = std::sin(angle);
+        const float uvx = mat.getFloat("_UVXOffset"), uvy = mat.getFloat("_UVYOffset");
+        // Pixel centre -> rectangle share (s right, t up); everything below is linear in the pixel,
+        // so a row steps along: the mix g in floats, the texel in 16.16 fixed point.
+        const Affine2 inv = m.inverse();
+        const float sw = 1 / (x1 - x0), th = 1 / (y1 - y0);
+        const float ds = inv.a * sw, dt = inv.b * th;  // one pixel to the right
+        const float dg = ds * ca + dt * sa;
+        const int tw = textured ? sprite->width : 1, texHeight = textured ? sprite->height : 1;
+        const std::int64_t spanU = static_cast<std::int64_t>(tw) << 16, spanV = static_cast<std::int64_t>(texHeight) << 16;
+        const auto fixU = static_cast<std::int64_t>((flipX ? -ds : ds) * tw * 65536);
+        const auto fixV = static_cast<std::int64_t>((flipY ? dt : -dt) * texHeight * 65536);
+        const std::uint8_t* texels = textured ? sprite->pixels.data() : nullptr;
+        // The two colours as 0..255 integers, mixed by g in 0..256: one packed RGBA8 per mix.
+        const int k1[4] = {toByte(c1.r), toByte(c1.g), toByte(c1.b), toByte(c1.a)};
+        const int k2[4] = {toByte(c2.r), toByte(c2.g), toByte(c2.b), toByte(c2.a)};
+        for (int mix = 0; mix <= 256; ++mix) {
+            std::uint32_t w = 0;
+            for (int k = 0; k < 4; ++k)
+                w |= static_cast<std::uint32_t>((k1[k] * (256 - mix) + k2[k] * mix) >> 8) << (8 * k);
+            wash[static_cast<std::size_t>(mix)] = w;
+        }
+        // While only the background colour lies under it, its share under each alpha is known.
+        const bool plain = layer.plain;
+        const std::uint32_t under = layer.background;
+        if (plain && !layer.filled) {
+            // The first thing drawn: the background colour goes around the box here, and into
+            // the blocks of the box that show nothing below.
+            fillAround(0, box.y, 0, 0);
+            fillAround(box.y, box.y + box.h, box.x, box.x + box.w);
+            fillAround(box.y + box.h, layer.height, 0, 0);
+            layer.filled = true;
+        }
+        if (plain) {
+            for (unsigned a = 0; a < 256; ++a) {
+                const unsigned keep = 255 - a;
+                underKeep[a] = ((((under >> 16) & 255) * keep >> 8) << 16) | ((((under >> 8) & 255) * keep >> 8) << 8) |
+                               ((under & 255) * keep >> 8);
+            }
+            underKeep[0] = under & 0xFFFFFFu;  // SDL leaves the pixel alone there
+        }
+        auto wrap = [](float v) { return v - std::floor(v); };
+        const int right = box.x + box.w, bottom = box.y + box.h, blocks = (box.w + 1) / 2;
+        const auto stepG = static_cast<std::int64_t>(std::llround(2.0 * dg * (256 << 16)));  // the mix, 16.16
+        for (int y = box.y; y < bottom; y += 2) {
+            std::uint32_t* row = layer.pixels + static_cast<std::ptrdiff_t>(y) * layer.stride;
+            std::uint32_t* next = y + 1 < bottom ? row + layer.stride : nullptr;
+            // The blocks whose middle lies on the rectangle.
+            const Vec3 first = inv.apply({box.x + 1.0f, y + 1.0f, 0});
+            const float s0 = (first.x - x0) * sw, t0 = (first.y - y0) * th;
+            int lo = 0, hi = blocks;
+            narrowSpan(s0, 2 * ds, 1.0f, lo, hi);
+            narrowSpan(t0, 2 * dt, 1.0f, lo, hi);
+            if (hi < lo) hi = lo;
+            if (plain)
+                for (std::uint32_t* r : {row, next}) {
+                    if (!r) continue;
+                    std::fill(r + box.x, r + std::min(box.x + 2 * lo, right), under);
+                    std::fill(r + std::min(box.x + 2 * hi, right), r + right, under);
+                }
+            if (lo == hi) continue;
+            const float s = s0 + 2 * ds * lo, t = t0 + 2 * dt * lo;
+            auto g = static_cast<std::int64_t>(
+                std::llround((0.5 + (s - 0.5) * ca + (t - 0.5) * sa + offset) * (256 << 16)));
+            std::int64_t u = static_cast<std::int64_t>(wrap((flipX ? 1 - s : s) + uvx) * tw * 65536);
+            std::int64_t v = static_cast<std::int64_t>(wrap((flipY ? t : 1 - t) - uvy) * texHeight * 65536);
+            int k = lo;
+#if defined(__SSE2__)
+            if (plain && next) {
+                // Two whole blocks at a time, the same steps as the loop below in 16-bit lanes:
+                // c = wash * texel / 255, then c * a / 256 + background * (255 - a) / 256, with
+                // c itself at a = 255 and the background at a = 0.
+                const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), full = _mm_set1_epi16(255);
+                const std::uint32_t underRgba = ((under >> 16) & 255) | (under & 0xFF00) | ((under & 255) << 16);
+                const __m128i below = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(underRgba)), zero);
+                const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+                const int whole = std::min(hi, (right - box.x) / 2);
+                for (; k + 1 < whole; k += 2) {
+                    std::uint32_t w[2], texel[2];
+                    for (int j = 0; j < 2; ++j, g += stepG, u += 2 * fixU, v += 2 * fixV) {
+                        while (u >= spanU) u -= spanU;
+                        while (u < 0) u += spanU;
+                        while (v >= spanV) v -= spanV;
+                        while (v < 0) v += spanV;
+                        w[j] = wash[static_cast<std::size_t>(std::clamp<std::int64_t>(g >> 16, 0, 256))];
+                        texel[j] = 0xFFFFFFFFu;
+                        if (texels)
+                            std::memcpy(&texel[j], texels + (static_cast<std::size_t>(v >> 16) * tw + (u >> 16)) * 4, 4);
+                    }
+                    const __m128i wl = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, static_cast<int>(w[1]), static_cast<int>(w[0])), zero);
+                    const __m128i tl =
+                        _mm_unpacklo_epi8(_mm_set_epi32(0, 0, static_cast<int>(texel[1]), static_cast<int>(texel[0])), zero);
+                    __m128i c = _mm_add_epi16(_mm_mullo_epi16(wl, tl), one);
+                    c = _mm_srli_epi16(_mm_add_epi16(c, _mm_srli_epi16(c, 8)), 8);  // exactly / 255
+                    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, 0xFF), 0xFF);
+                    const __m128i mixed = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(c, a), 8),
+                                                        _mm_srli_epi16(_mm_mullo_epi16(below, _mm_sub_epi16(full, a)), 8));
+                    const __m128i isFull = _mm_cmpeq_epi16(a, full), isNone = _mm_cmpeq_epi16(a, zero);
+                    __m128i p = _mm_or_si128(_mm_and_si128(isFull, c), _mm_andnot_si128(isFull, mixed));
+                    p = _mm_or_si128(_mm_and_si128(isNone, below), _mm_andnot_si128(isNone, p));
+                    // r, g, b, a lanes to ARGB8888 words, each block's twice.
+                    p = _mm_shufflehi_epi16(_mm_shufflelo_epi16(p, _MM_SHUFFLE(3, 0, 1, 2)), _MM_SHUFFLE(3, 0, 1, 2));
+                    __m128i pixels = _mm_packus_epi16(p, p);
+                    pixels = _mm_or_si128(_mm_unpacklo_epi32(pixels, pixels), opaque);
+                    const int x = box.x + 2 * k;
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), pixels);
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(next + x), pixels);
+                }
+            }
+#endif
+            for (; k < hi; ++k, g += stepG, u += 2 * fixU, v += 2 * fixV) {
+                while (u >= spanU) u -= spanU;
+                while (u < 0) u += spanU;
+                while (v >= spanV) v -= spanV;
+                while (v < 0) v += spanV;
+                const std::uint32_t w = wash[static_cast<std::size_t>(std::clamp<std::int64_t>(g >> 16, 0, 256))];
+                std::uint32_t texel = 0xFFFFFFFFu;
+                if (texels) std::memcpy(&texel, texels + (static_cast<std::size_t>(v >> 16) * tw + (u >> 16)) * 4, 4);
+                const unsigned r = mod255((w & 255) * (texel & 255)), gr = mod255(((w >> 8) & 255) * ((texel >> 8) & 255)),
+                               b = mod255(((w >> 16) & 255) * ((texel >> 16) & 255)), a = mod255((w >> 24) * (texel >> 24));
+                const int x = box.x + 2 * k;
+                const bool two = x + 1 < right;
+                if (plain) {
+                    const std::uint32_t p =
+                        a == 255 ? 0xFF000000u | (r << 16) | (gr << 8) | b
+                                 : (0xFF000000u | ((r * a >> 8) << 16) | ((gr * a >> 8) << 8) | (b * a >> 8)) + underKeep[a];
+                    row[x] = p;
+                    if (two) row[x + 1] = p;
+                    if (next) {
+                        next[x] = p;
+                        if (two) next[x + 1] = p;
+                    }
+                } else if (a != 0) {
+                    for (std::uint32_t* rw : {row, next}) {
+                        if (!rw) continue;
+                        rw[x] = overBackground(rw[x], r, gr, b, a);
+                        if (two) rw[x + 1] = overBackground(rw[x + 1], r, gr, b, a);
+                    }
+                }
+            }
+        }
+        layer.plain = false;
+    }
+};
+
+SoftwareFrame::SoftwareFrame(SDL_Renderer* renderer) : impl_(std::make_unique<Impl>(renderer)) {}
+SoftwareFrame::~SoftwareFrame() = default;
+
+bool SoftwareFrame::begin(int width, int height, Color background, long frame) {
+    impl_->frame = frame;
+    return impl_->begin(width, height, toSdl(background));
+}
+
+void SoftwareFrame::end() { impl_->end(); }
+
+void SoftwareFrame::quad(const Affine2& m, float x0, float y0, float x1, float y1, Color tint, const Sprite* sprite,
+                         bool flipX, bool flipY, const SpritePtr& kept) {
+    impl_->quad(m, x0, y0, x1, y1, toSdl(tint), sprite, flipX, flipY, kept);
+}
+
+void SoftwareFrame::backgroundQuad(const Affine2& m, float x0, float y0, float x1, float y1, Color tint,
+                                   const Material& material, const Sprite* sprite, bool flipX, bool flipY) {
+    impl_->backgroundQuad(m, x0, y0, x1, y1, tint, material, sprite, flipX, flipY);
+}
+
+void SoftwareFrame::evictUnused(long frame, long unusedFrames) {
+    std::erase_if(impl_->stretches, [&](const Impl::Stretch& e) { return frame - e.lastUsed > unusedFrames; });
+}
+
+}  // namespace engine
