@@ -413,12 +413,7 @@ public:
     /// a good plan is known, the more of the others are dropped early.
     std::pair<Plan, Outcome> best(bool held, const Autoplay::Rise& current, double height, double now, double dt,
                                   const Plan& guess) {
-        now_ = now;
-        dt_ = dt;
-        Walk start;
-        start.rise = current;
-        start.previous = height;
-        start.pressed = held;
+        const Walk start = startAt(held, current, height, now, dt);
         // Doing nothing first: when it is safe and nothing light comes near, no plan beats it.
         best_ = {};
         bestOutcome_ = playOut(start, best_);
@@ -430,12 +425,7 @@ public:
     /// Whether `plan` is safe and slashes, with its outcome; played on the same terms as best().
     bool keeps(bool held, const Autoplay::Rise& current, double height, double now, double dt, const Plan& plan,
                Outcome& out) {
-        now_ = now;
-        dt_ = dt;
-        Walk start;
-        start.rise = current;
-        start.previous = height;
-        start.pressed = held;
+        const Walk start = startAt(held, current, height, now, dt);
         out = playOut(start, plan);
         return out.safe() && out.lightAt < kNever;
     }
@@ -450,6 +440,18 @@ private:
         int lightsHit = 0, lightAt = kNever;
         bool pressed = false;
     };
+
+    /// Where every play-out starts: the finger's state and the rise in flight at `now`, the
+    /// runner at `height`, frames of `dt` ahead.
+    Walk startAt(bool held, const Autoplay::Rise& current, double height, double now, double dt) {
+        now_ = now;
+        dt_ = dt;
+        Walk w;
+        w.rise = current;
+        w.previous = height;
+        w.pressed = held;
+        return w;
+    }
 
     /// Plays frame end j, with a touch first when `touch`; false when the play-out ends there
     /// (the last light square slashed, or a dark one touched), with `out` set.
