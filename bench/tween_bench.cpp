@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <string>
 #include <vector>
 
 #include "engine/core/Random.h"
@@ -29,6 +30,21 @@ void measure(benchmark::State& state, Update update) {
     state.counters["ns_per_tween"] = seconds * 1e9 / tweens;
 }
 
+/// Starts the tweens (they start at their first update), then measures one update of all of them
+/// per iteration; `what` must all still be running at the end.
+template <class Value>
+void measureUpdates(benchmark::State& state, engine::TweenManager& tweens, const std::vector<Value>& values,
+                    const char* what) {
+    tweens.update(kStep, kStep);
+    measure(state, [&] {
+        tweens.update(kStep, kStep);
+        benchmark::DoNotOptimize(values.data());
+        benchmark::ClobberMemory();
+    });
+    if (tweens.activeCount() != static_cast<int>(values.size()))
+        state.SkipWithError((std::string(what) + " ended while measured").c_str());
+}
+
 /// Our manager, the float fields tweened through a pointer to them as the engine's own builders
 /// do (a sprite's alpha, a camera's size), or through a getter and a setter as a transform's are.
 void tweenUpdate(benchmark::State& state, bool setter) {
@@ -45,13 +61,7 @@ void tweenUpdate(benchmark::State& state, bool setter) {
                    : tweens.toFloat(p, engine::Life{}, p, 1.0f, 1e6f);
         h.setEase(engine::Ease::OutQuad);
     }
-    tweens.update(kStep, kStep);  // the tweens start at their first update
-    measure(state, [&] {
-        tweens.update(kStep, kStep);
-        benchmark::DoNotOptimize(values.data());
-        benchmark::ClobberMemory();
-    });
-    if (tweens.activeCount() != static_cast<int>(n)) state.SkipWithError("tweens ended while measured");
+    measureUpdates(state, tweens, values, "tweens");
 }
 
 void BM_TweenUpdate(benchmark::State& state) { tweenUpdate(state, false); }
@@ -69,13 +79,7 @@ void BM_TweenUpdateVec3(benchmark::State& state) {
     std::vector<engine::Vec3> values(n);
     for (engine::Vec3& v : values)
         tweens.toVec3(&v, engine::Life{}, &v, {1, 2, 3}, 1e6f).setEase(engine::Ease::OutQuad);
-    tweens.update(kStep, kStep);
-    measure(state, [&] {
-        tweens.update(kStep, kStep);
-        benchmark::DoNotOptimize(values.data());
-        benchmark::ClobberMemory();
-    });
-    if (tweens.activeCount() != static_cast<int>(n)) state.SkipWithError("tweens ended while measured");
+    measureUpdates(state, tweens, values, "tweens");
 }
 BENCHMARK(BM_TweenUpdateVec3)->Arg(1000)->Arg(10000)->UseRealTime();
 
@@ -93,13 +97,7 @@ void BM_SequenceUpdate(benchmark::State& state) {
                 p, engine::Life{}, [p] { return *p; }, [p](float x) { *p = x; }, 360.0f, 1e6f))
             .setLoops(1, engine::LoopMode::Incremental);
     }
-    tweens.update(kStep, kStep);
-    measure(state, [&] {
-        tweens.update(kStep, kStep);
-        benchmark::DoNotOptimize(values.data());
-        benchmark::ClobberMemory();
-    });
-    if (tweens.activeCount() != static_cast<int>(n)) state.SkipWithError("sequences ended while measured");
+    measureUpdates(state, tweens, values, "sequences");
 }
 BENCHMARK(BM_SequenceUpdate)->Arg(1000)->Arg(10000)->UseRealTime();
 

@@ -155,6 +155,12 @@ protected:
             if (s && s->isEnable) out.push_back(s.get());
         return out;
     }
+    /// The face a square shows: its light or its dark sprite, whichever is on; nullptr if neither.
+    static const engine::SpriteRenderer* VisibleFace(const DotManager& square) {
+        for (const auto& r : {square.spriteToDestroy, square.spriteToAvoid})
+            if (r && r->gameObject().activeInHierarchy()) return r.get();
+        return nullptr;
+    }
     DotManager* FirstSquare(bool dark) {
         for (DotManager* s : SquaresInPlay())
             if (s->isBlack() == dark) return s;

@@ -74,9 +74,7 @@ TEST_F(GamePictureTest, LevelOneAtThreeSecondsShowsTheBackgroundAndEverySquareWh
     const std::vector<DotManager*> squares = SquaresInPlay();
     ASSERT_FALSE(squares.empty());
     for (DotManager* square : squares) {
-        const engine::SpriteRenderer* face = nullptr;
-        for (const auto& r : {square->spriteToDestroy, square->spriteToAvoid})
-            if (r && r->gameObject().activeInHierarchy()) face = r.get();
+        const engine::SpriteRenderer* face = VisibleFace(*square);
         ASSERT_NE(face, nullptr);
         const engine::Vec2 at = camera->worldToScreen(face->transform().position(), kWidth, kHeight);
         ASSERT_TRUE(shot.inside(at)) << "square off the screen";

@@ -128,9 +128,7 @@ protected:
         const std::vector<DotManager*> squares = SquaresInPlay();
         ASSERT_FALSE(squares.empty());
         for (DotManager* square : squares) {
-            const engine::SpriteRenderer* face = nullptr;
-            for (const auto& r : {square->spriteToDestroy, square->spriteToAvoid})
-                if (r && r->gameObject().activeInHierarchy()) face = r.get();
+            const engine::SpriteRenderer* face = VisibleFace(*square);
             ASSERT_NE(face, nullptr);
             const auto& s = face->sprite;
             ASSERT_TRUE(s && s->hasPixels());
