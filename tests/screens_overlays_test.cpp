@@ -100,6 +100,7 @@ TEST_F(OverlaysTest, AHiddenThenShownGameCountsDownBeforePlayGoesOn) {
     Frames(120);
     EXPECT_TRUE(PauseShown());
     EXPECT_EQ(PauseCount(), "");
+    EXPECT_EQ(HintAlpha(), 0) << "the pause screen's labels stand where the hint does";
 
     world.pause(false);
     std::vector<std::string> counted;
@@ -120,6 +121,7 @@ TEST_F(OverlaysTest, AHiddenThenShownGameCountsDownBeforePlayGoesOn) {
     EXPECT_FALSE(game().pressedThisAttempt);
 
     EXPECT_EQ(world.time().timeScale(), 1);
+    EXPECT_EQ(HintAlpha(), 1) << "not pressed yet";
     Frames(1);
     EXPECT_NE(game().rotatePlayer->localRotation(), lap);
 }

@@ -6,6 +6,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "game/GameManager.h"
 #include "game/Util.h"
+#include "ui/PauseScreen.h"
 
 bool HowToPlayHint::Wanted() {
     const GameManager* game = gameManager();
@@ -19,7 +20,10 @@ void HowToPlayHint::onStart() {
 
 void HowToPlayHint::onGui() {
     if (!group) return;
-    if (Wanted())
+    const GameManager* game = gameManager();
+    if (game && game->pauseScreen && game->pauseScreen->isUp())
+        group->alpha = 0;  // the pause screen's labels stand where the hint does
+    else if (Wanted())
         group->alpha = 1;
     else
         group->alpha = std::max(0.0f, group->alpha - world().time().deltaTime() / fadeSeconds);

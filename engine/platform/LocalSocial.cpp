@@ -51,10 +51,9 @@ constexpr Color kTitle{1.0f, 0.82f, 0.35f, 1};
 constexpr Color kRow{1, 1, 1, 1};
 constexpr Color kNote{0.75f, 0.75f, 0.8f, 1};
 constexpr float kTitleSize = 60, kRowSize = 42, kNoteSize = 34;
-constexpr float kTop = 560, kRowStep = 70;
+constexpr float kTop = 400, kRowStep = 70;
 constexpr Color kCard{0.16f, 0.16f, 0.22f, 1};
-constexpr Vec2 kCardSize{960, 1300};
-constexpr float kCardCorner = 56;
+constexpr float kCardWidth = 960, kCardCorner = 56, kCardPadding = 90;
 constexpr int kMaxRows = 10;
 
 Text& line(World& world, Transform& parent, const std::string& text, float y, float size, Color color) {
@@ -175,23 +174,31 @@ void LocalSocial::showLeaderboard() {
     backdrop.addComponent<Image>().color = kBackdrop;
     auto& close = backdrop.addComponent<Button>();
     backdrop.addComponent<BackButton>();
-    auto& card = world.createObject("Card", &backdrop.transform());
-    card.addComponent<RectTransform>().size = kCardSize;
+    Transform& b = backdrop.transform();
+    // Behind the lines (made first) and sized to them once they are placed.
+    auto& card = world.createObject("Card", &b);
+    auto& cardRect = card.addComponent<RectTransform>();
     auto& cardImage = card.addComponent<Image>();
     cardImage.color = kCard;
-    cardImage.sprite = roundedPanel(kCardSize, kCardCorner);
-    Transform& b = card.transform();
 
     line(world, b, "LEADERBOARD", kTop, kTitleSize, kTitle);
-    line(world, b, "Best scores kept on this machine only", kTop - 80, kNoteSize, kNote);
+    line(world, b, "Kept on this machine only", kTop - 80, kNoteSize, kNote);
     const std::vector<std::string> all = boards();
     float y = kTop - 200;
-    if (all.empty()) line(world, b, "No score yet", y, kRowSize, kRow);
+    if (all.empty()) {
+        line(world, b, "No score yet", y, kRowSize, kRow);
+        y -= kRowStep * 2;
+    }
     for (std::size_t i = 0; i < all.size() && i < kMaxRows; ++i, y -= kRowStep * 2) {
         line(world, b, "Best level: " + std::to_string(bestScore(all[i])), y, kRowSize, kRow);
         line(world, b, "reached " + friendlyDate(bestTime(all[i]), nowSeconds()), y - kRowStep, kNoteSize, kNote);
     }
-    line(world, b, "Click anywhere or press Escape to close", -kTop, kNoteSize, kNote);
+    const float closeY = y - kRowStep;
+    line(world, b, "Click anywhere or press Escape to close", closeY, kNoteSize, kNote);
+    const float top = kTop + kCardPadding, bottom = closeY - kCardPadding;
+    cardRect.size = {kCardWidth, top - bottom};
+    cardRect.offset = {0, (top + bottom) / 2};
+    cardImage.sprite = roundedPanel(cardRect.size, kCardCorner);
 
     overlay_ = root;
     const Ref<GameObject> self(root);
