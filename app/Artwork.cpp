@@ -555,17 +555,6 @@ Shape gear() {
     return subtract(unite(std::move(parts)), circle({0, 0}, 0.2f));
 }
 
-Shape openPadlock() {
-    const Shape body = box({0, -0.3f}, {0.5f, 0.38f}, 0.1f);
-    const Vec2 top{0.12f, 0.38f};  // the shackle is lifted and swung open
-    const float r = 0.3f, t = 0.09f;
-    const Shape bow = arc(top, r, t, 0, 180);
-    const Shape leftLeg = capsule(top + Vec2{-r, 0}, {top.x - r, 0.0f}, t);
-    const Shape rightLeg = capsule(top + Vec2{r, 0}, top + Vec2{r, -0.08f}, t);
-    const Shape keyhole = unite(circle({0, -0.22f}, 0.1f), box({0, -0.36f}, {0.045f, 0.12f}));
-    return unite(subtract(body, keyhole), unite(bow, unite(leftLeg, rightLeg)));
-}
-
 Shape heart() {
     // A square turned 45 degrees with a round lobe on each upper side.
     const float h = 0.37f;
@@ -607,14 +596,39 @@ SpritePtr icon(std::string name, const Shape& glyph) {
     return c.toSprite(std::move(name));
 }
 
-/// "Watch to unlock": a white pill with an open padlock and a play triangle, 3.75 : 1 like the
-/// button it sits on (local -3.75..3.75 by -1..1).
+/// A video camera: a rounded body with its lens cone on the right.
+Shape videoCamera() {
+    return unite(box({-0.22f, 0}, {0.46f, 0.34f}, 0.1f),
+                 grow(polygon({{0.28f, 0.1f}, {0.66f, 0.32f}, {0.66f, -0.32f}, {0.28f, -0.1f}}), 0.03f));
+}
+
+/// The "Skip level" offer: a white pill, 3.75 : 1 like the button it sits on (local -3.75..3.75
+/// by -1..1), with the video icon at its left end; the caption is a text on the button, right of
+/// the icon (the left 28 % of the pill is the icon's).
 SpritePtr unlockPill() {
     Canvas c(480, 128, 64);
     c.paint(box({0, 0}, {3.7f, 0.96f}, 0.96f), kWhite);
-    const Shape play = grow(polygon({{-0.3f, 0.42f}, {-0.3f, -0.42f}, {0.42f, 0}}), 0.06f);
-    c.paint(unite(placed(openPadlock(), {-1.0f, 0.04f}, 0.95f), placed(play, {1.1f, 0}, 1.15f)), kInk);
+    c.paint(placed(videoCamera(), {-2.75f, 0}, 0.95f), kInk);
     return c.toSprite("iconUnlock");
+}
+
+/// A hand pointing down with its finger pressing, two ripples under the fingertip; white with an
+/// ink outline, so it reads over any background colour. Local -1..1.
+SpritePtr pressingFinger() {
+    Canvas c(256, 256, 128);
+    const Vec2 tip{0, -0.56f};
+    // Index finger down, the other three folded under the palm on its right, thumb on its left.
+    const Shape hand = unite({capsule(tip + Vec2{0, 0.13f}, {0, 0.22f}, 0.13f), box({0.2f, 0.4f}, {0.3f, 0.3f}, 0.16f),
+                              circle({0.25f, 0.12f}, 0.12f), circle({0.43f, 0.16f}, 0.11f),
+                              capsule({-0.06f, 0.48f}, {-0.2f, 0.22f}, 0.1f), box({0.2f, 0.8f}, {0.27f, 0.09f}, 0.04f)});
+    c.paint(grow(hand, 0.06f), kInk);
+    c.paint(hand, kWhite);
+    for (float r : {0.2f, 0.34f}) {
+        const Shape ripple = arc(tip, r, 0.035f, 200, 340);
+        c.paint(grow(ripple, 0.04f), kInk);
+        c.paint(ripple, kWhite);
+    }
+    return c.toSprite("hintFinger");
 }
 
 ButtonIcons makeIcons() {
@@ -789,6 +803,7 @@ Artwork makeArtwork() {
     art.failureDot = makeFailureDot();
     art.icons = makeIcons();
     art.appIcon = makeAppIcon();
+    art.hintFinger = pressingFinger();
     art.scenery = makeScenery();
     return art;
 }

@@ -79,8 +79,11 @@ struct Artwork {
     engine::SpritePtr failureDot;
 
     /// Button faces: ink glyphs on opaque white discs, 128 x 128; the unlock offer is a 480 x 128
-    /// pill, the shape of its wide button.
+    /// pill, the shape of its wide button, with a video icon at its left end.
     ButtonIcons icons;
+    /// The first lesson's pressing finger: a hand pointing down, ripples under the fingertip;
+    /// 256 x 256, white with an ink outline.
+    engine::SpritePtr hintFinger;
     /// 256 x 256 picture of the ring and the runner for the desktop.
     engine::SpritePtr appIcon;
     SceneryArt scenery;

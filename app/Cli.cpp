@@ -225,7 +225,8 @@ Options:
   --frames N           stop after N frames
   --until-level N      stop with exit status 0 as soon as level N starts; status 3 when
                        --max-seconds or --frames runs out first
-  --script FILE        scripted touches, one per line: <seconds> press|release [x y]
+  --script FILE        scripted touches, one per line: <seconds> press|release [x y],
+                       and focus: <seconds> hide|show
   --autoplay           let the built-in player play
   --trace              one JSON object per line on stdout for every game event
   --screenshot F.png   write the frame at --at T seconds to a PNG file

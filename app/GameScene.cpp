@@ -41,6 +41,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/PointerRouter.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/RoundedPanel.h"
 #include "engine/ui/Text.h"
 #include "game/AutoDestroyParticle.h"
 #include "game/DotManager.h"
@@ -71,8 +72,10 @@
 #include "social/LeaderboardInit.h"
 #include "ui/ButtonStart.h"
 #include "ui/CanvasManager.h"
+#include "ui/HowToPlayHint.h"
 #include "ui/OpenLeaderboard.h"
 #include "ui/OpenMoreGames.h"
+#include "ui/PauseScreen.h"
 #include "ui/RateUsManager.h"
 #include "ui/SetText.h"
 
@@ -239,6 +242,37 @@ constexpr float kMenuStartY = 20, kMenuLeaderboardY = -180, kMenuMoreGamesY = -3
 constexpr float kMenuButtonFontSize = 52;
 
 }  // namespace layout
+
+// The first lesson, the pause screen and the captions on pictures, reference pixels.
+namespace overlays {
+
+using engine::Color;
+using engine::Vec2;
+
+// The unlock pill's caption fills the pill right of its video icon (the left 28 %).
+constexpr float kUnlockCaptionShare = 0.72f;
+constexpr float kUnlockCaptionFontSize = 28;
+constexpr Color kUnlockCaptionColor{0.12f, 0.13f, 0.27f, 1};  // the icons' ink
+
+// Inside the floor circle, under the runner's start on top of it.
+constexpr Vec2 kHintFingerOffset{0, 40};
+constexpr Vec2 kHintFingerSize{150, 150};
+constexpr Vec2 kHintTextOffset{0, -80};
+constexpr Vec2 kHintTextSize{700, 60};
+constexpr float kHintFontSize = 38;
+
+// Over everything, the advert cards included.
+constexpr int kPauseSortingOrder = 2000;
+constexpr Color kPauseDim{0.04f, 0.04f, 0.07f, 0.62f};
+constexpr Vec2 kPauseTitleOffset{0, 140};
+constexpr float kPauseTitleFontSize = 110;
+constexpr Vec2 kPauseCountOffset{0, -110};
+constexpr float kPauseCountFontSize = 220;
+
+// Panels' corners; buttons and pills are round at their ends already.
+constexpr float kPanelCorner = 56;
+
+}  // namespace overlays
 
 using engine::GameObject;
 using engine::Transform;
@@ -408,6 +442,18 @@ engine::Button& button(World& world, const char* name, Transform* parent, engine
     return o.addComponent<engine::Button>();
 }
 
+// "Skip level" on the pill, right of its video icon.
+void captionUnlock(World& world, Transform& pill) {
+    auto& caption = world.createObject("Caption", &pill);
+    const float iconShare = 1 - overlays::kUnlockCaptionShare;
+    auto& r = rect(caption, {0.5f, 0.5f}, {layout::kUnlockSize.x * iconShare / 2, 0}, {});
+    r.stretch = {overlays::kUnlockCaptionShare, 1};
+    auto& text = caption.addComponent<engine::Text>();
+    text.text = "Skip level";
+    text.fontSize = overlays::kUnlockCaptionFontSize;
+    text.color = overlays::kUnlockCaptionColor;
+}
+
 void buildGameScreen(World& world) {
     using engine::Vec2;
     auto& screen = world.createObject("GameScreen");
@@ -435,6 +481,7 @@ void buildGameScreen(World& world) {
     rect(next.gameObject(), {1, 1}, layout::kNextOffset, layout::kLevelButtonSize);
     auto& unlock = button(world, "ButtonUnlock", top, icons.unlock);
     rect(unlock.gameObject(), {0.5f, 1}, layout::kUnlockOffset, layout::kUnlockSize);
+    captionUnlock(world, unlock.transform());
 
     // The settings column: a grid whose first cell is the settings button; every cell carries a
     // canvas of its own so that the game screen can stack them (the first on top).
@@ -529,7 +576,9 @@ void buildRatePopup(World& world) {
     Transform& b = backdrop.transform();
     auto& panel = world.createObject("Panel", &b);
     rect(panel, {0.5f, 0.5f}, layout::kPopupPanelOffset, layout::kPopupPanelSize);
-    panel.addComponent<engine::Image>().color = layout::kPopupPanel;
+    auto& panelImage = panel.addComponent<engine::Image>();
+    panelImage.color = layout::kPopupPanel;
+    panelImage.sprite = engine::roundedPanel(layout::kPopupPanelSize, overlays::kPanelCorner);
 
     label(world, b, "Title", "Enjoying Rimwhirl?", {0, layout::kPopupTitleY}, layout::kPopupTitleFontSize,
           layout::kTitleColor);
@@ -547,6 +596,45 @@ void buildRatePopup(World& world) {
     rate.btnLater = later;
     rate.btnNever = never;
     rate.popupCanvasGroup = group;
+}
+
+void buildHowToPlayHint(World& world) {
+    auto& root = world.createObject("HowToPlayHint");
+    root.addComponent<engine::Canvas>().referenceResolution = layout::kReferenceResolution;
+    auto& group = root.addComponent<engine::CanvasGroup>();
+    group.alpha = 0;
+    group.blocksRaycasts = false;  // a press on the hint is a press on the game
+    auto& finger = world.createObject("Finger", &root.transform());
+    rect(finger, {0.5f, 0.5f}, overlays::kHintFingerOffset, overlays::kHintFingerSize);
+    finger.addComponent<engine::Image>().sprite = app::artwork().hintFinger;
+    auto& line = world.createObject("HintText", &root.transform());
+    rect(line, {0.5f, 0.5f}, overlays::kHintTextOffset, overlays::kHintTextSize);
+    auto& text = line.addComponent<engine::Text>();
+    text.text = "Hold to rise, let go to fall";
+    text.fontSize = overlays::kHintFontSize;
+    root.addComponent<HowToPlayHint>().group = group;
+}
+
+PauseScreen& buildPauseScreen(World& world) {
+    auto& root = world.createObject("PauseScreen");
+    auto& canvas = root.addComponent<engine::Canvas>();
+    canvas.referenceResolution = layout::kReferenceResolution;
+    canvas.sortingOrder = overlays::kPauseSortingOrder;
+    auto& view = world.createObject("PauseView", &root.transform());
+    view.addComponent<engine::RectTransform>().stretch = {1, 1};
+    auto& dim = view.addComponent<engine::Image>();
+    dim.color = overlays::kPauseDim;
+    dim.raycastTarget = true;
+    Transform& v = view.transform();
+    label(world, v, "PausedTitle", "Paused", overlays::kPauseTitleOffset, overlays::kPauseTitleFontSize,
+          engine::Color::white());
+    auto& count = label(world, v, "PauseCount", "", overlays::kPauseCountOffset, overlays::kPauseCountFontSize,
+                        layout::kTitleColor);
+    view.setActive(false);
+    auto& screen = root.addComponent<PauseScreen>();
+    screen.view = view;
+    screen.count = count;
+    return screen;
 }
 
 // The gradient backdrop's material: the renderer makes its own copy, which ChangeMaterialColor
@@ -745,6 +833,8 @@ void BuildGameScene(World& world) {
 
     buildGameScreen(world);
     buildRatePopup(world);
+    buildHowToPlayHint(world);
+    game.pauseScreen = buildPauseScreen(world);
 
     world.createObject("LevelManager").addComponent<LevelManager>();
     world.createObject("InputTouch").addComponent<InputTouch>();

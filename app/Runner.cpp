@@ -251,7 +251,7 @@ int RunGame(const Options& options, std::FILE* out, std::FILE* err) {
         const std::optional<double> duration = backend->beginFrame(world);
         if (!duration) break;
         const double frameEnd = world.time().realTime() + *duration;
-        if (script) script->beforeFrame(world.input(), frameEnd);
+        if (script) script->beforeFrame(world, frameEnd);
         if (autoplay) autoplay->beforeFrame(frameEnd);
         world.frame(*duration);
         world.input().endFrame();

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/World.h"
 #include "engine/input/Input.h"
 
 namespace app {
@@ -44,7 +45,8 @@ std::optional<ScriptTouch> parseLine(std::string_view line, std::string& error) 
     if (w.empty()) return std::nullopt;
     ScriptTouch touch;
     if (w.size() != 2 && w.size() != 4) {
-        error = "expected <seconds> press|release [x y], got " + std::to_string(w.size()) + " words";
+        error = "expected <seconds> press|release [x y] or <seconds> hide|show, got " + std::to_string(w.size()) +
+                " words";
         return std::nullopt;
     }
     const auto time = number(w[0]);
@@ -59,8 +61,15 @@ std::optional<ScriptTouch> parseLine(std::string_view line, std::string& error) 
     touch.time = *time;
     if (w[1] == "press") touch.kind = ScriptTouch::Kind::Press;
     else if (w[1] == "release") touch.kind = ScriptTouch::Kind::Release;
+    else if (w[1] == "hide") touch.kind = ScriptTouch::Kind::Hide;
+    else if (w[1] == "show") touch.kind = ScriptTouch::Kind::Show;
     else {
-        error = "expected press or release, got \"" + std::string(w[1]) + "\"";
+        error = "expected press, release, hide or show, got \"" + std::string(w[1]) + "\"";
+        return std::nullopt;
+    }
+    const bool touches = touch.kind == ScriptTouch::Kind::Press || touch.kind == ScriptTouch::Kind::Release;
+    if (w.size() == 4 && !touches) {
+        error = std::string(w[1]) + " takes no position";
         return std::nullopt;
     }
     if (w.size() == 4) {
@@ -130,13 +139,24 @@ ScriptParse LoadScript(const std::string& path, bool& readFailed) {
 
 ScriptPlayer::ScriptPlayer(std::vector<ScriptTouch> touches) : touches_(std::move(touches)) {}
 
-void ScriptPlayer::beforeFrame(engine::Input& input, double frameTime) {
+void ScriptPlayer::beforeFrame(engine::World& world, double frameTime) {
+    engine::Input& input = world.input();
     const engine::Vec2 centre(static_cast<float>(input.screenWidth()) / 2,
                               static_cast<float>(input.screenHeight()) / 2);
     while (next_ < touches_.size() && touches_[next_].time <= frameTime + kTimeSlack) {
         const ScriptTouch& t = touches_[next_++];
         const engine::Vec2 at = t.position.value_or(centre);
-        if (t.kind == ScriptTouch::Kind::Press) {
+        if (t.kind == ScriptTouch::Kind::Hide || t.kind == ScriptTouch::Kind::Show) {
+            const bool hide = t.kind == ScriptTouch::Kind::Hide;
+            if (hide == hidden_) continue;
+            hidden_ = hide;
+            // As a window or page does: what is held is let go, as its release would never come.
+            if (hide) {
+                for (int finger : down_) input.touchEnded(finger, centre);
+                down_.clear();
+            }
+            world.pause(hide);
+        } else if (t.kind == ScriptTouch::Kind::Press) {
             if (static_cast<int>(down_.size()) >= engine::Input::kMaxTouches) continue;
             int finger = 0;
             while (std::find(down_.begin(), down_.end(), finger) != down_.end()) ++finger;

@@ -22,6 +22,7 @@
 #include "input/InputTouch.h"
 #include "social/LeaderboardManager.h"
 #include "ui/CanvasManager.h"
+#include "ui/PauseScreen.h"
 
 namespace {
 
@@ -52,6 +53,13 @@ void GameManager::onStart() {
 
 void GameManager::onPause(bool paused) {
     world().time().requestMemoryReclaim();
+    if (pauseScreen) {
+        if (paused)
+            pauseScreen->Pause();
+        else
+            pauseScreen->Resume();
+        return;
+    }
     world().time().setTimeScale(paused ? 0.0f : 1.0f);
 }
 
@@ -81,6 +89,7 @@ void GameManager::CreateGame(int level) {
     stopAllRoutines();
     success = false;
     isGameOver = false;
+    pressedThisAttempt = false;
 
     Level = Util::GetLastLevelPlayed();
     const ::Level record = levelManager()->GetLevel(Level);
@@ -191,6 +200,7 @@ void GameManager::OnRelease(engine::Vec3 p) {
 // time of a full rise or fall.
 void GameManager::DoJump() {
     if (isGameOver) return;
+    pressedThisAttempt = true;
     jumpTweener.kill();
     engine::Transform& player = *PLAYER();
     const float y = player.localPosition().y;

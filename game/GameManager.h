@@ -23,6 +23,7 @@
 #include "services/SceneHelper.h"
 
 class DotManager;
+class PauseScreen;
 
 namespace engine {
 class SpriteRenderer;
@@ -46,6 +47,11 @@ public:
     bool success = false;
     /// The current attempt has ended (failure or success): presses and square contacts are ignored.
     bool isGameOver = false;
+    /// The runner has been sent up at least once in the current attempt (the first lesson's cue).
+    bool pressedThisAttempt = false;
+    /// Shown while the app is paused; it gives game time back after its countdown. Without one,
+    /// a resume gives time scale 1 at once. Set by the scene.
+    engine::Ref<PauseScreen> pauseScreen;
     /// Scale of the ring: positionTouchBorder = height * the level's ratio. 40 from the creation hook.
     float height = 0;
     /// The ring, parent of the squares. Set by the scene.

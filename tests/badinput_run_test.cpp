@@ -288,7 +288,7 @@ std::vector<BadInput> cases() {
         {.name = "ScriptLineWithOneWord",
          .args = withScript(),
          .status = 2,
-         .message = "script.txt:2: expected <seconds> press|release [x y], got 1 words",
+         .message = "script.txt:2: expected <seconds> press|release [x y] or <seconds> hide|show, got 1 words",
          .progress = Progress::Untouched,
          .prepare = script("1 press\npress\n")},
         {.name = "ScriptTimeNotANumber",
@@ -312,7 +312,7 @@ std::vector<BadInput> cases() {
         {.name = "ScriptHugeLine",
          .args = withScript(),
          .status = 2,
-         .message = "script.txt:1: expected <seconds> press|release [x y], got 100000 words",
+         .message = "script.txt:1: expected <seconds> press|release [x y] or <seconds> hide|show, got 100000 words",
          .progress = Progress::Untouched,
          .prepare =
              [](const Sandbox& s) {

@@ -63,17 +63,6 @@ TEST_F(GameAttemptTest, OddLevelsTurnTheRingOneWayAndEvenLevelsTheOther) {
     }
 }
 
-TEST_F(GameAttemptTest, PausingStopsGameTime) {
-    OpenUntilSetUp();
-    world.pause(true);
-    EXPECT_EQ(world.time().timeScale(), 0);
-    const float ringScale = game().obstaclesParent->localScale().x;
-    Frames(120);
-    EXPECT_EQ(game().obstaclesParent->localScale().x, ringScale);
-    world.pause(false);
-    EXPECT_EQ(world.time().timeScale(), 1);
-}
-
 // The touch lists are class-wide: a controller made by a scene reload must be the only listener.
 TEST_F(GameAttemptTest, AReloadedSceneLeavesOneControllerListening) {
     OpenUntilSetUp();

@@ -218,7 +218,7 @@ TEST_F(RunExe, ErrorsAreOneLineWithTheirExitStatus) {
         {{"--headless", "--screenshot", "a.png"}, 2, "rimwhirl: --screenshot: needs --at T\n"},
         {{"--headless", "--data-dir", data, "--script", path("bad.txt").string()},
          2,
-         "rimwhirl: " + path("bad.txt").string() + ":3: expected press or release, got \"pres\"\n"},
+         "rimwhirl: " + path("bad.txt").string() + ":3: expected press, release, hide or show, got \"pres\"\n"},
         {{"--headless", "--data-dir", data, "--script", path("none.txt").string()},
          1,
          "rimwhirl: " + path("none.txt").string() + ": cannot read the script file\n"},

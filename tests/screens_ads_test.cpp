@@ -12,6 +12,7 @@
 #include "engine/platform/LocalAds.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/PointerRouter.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 
 namespace {
@@ -63,6 +64,13 @@ protected:
         world.input().releaseMouse(p);
         Frames(1);
     }
+    /// The card's big count of whole seconds left, or empty when no card shows one.
+    std::string Countdown() {
+        for (const auto& o : world.objects())
+            if (auto* t = o->getComponent<engine::Text>(); t && !o->destroyRequested() && t->fontSize >= 100)
+                return t->text;
+        return "";
+    }
     engine::Vec2 ButtonAt() {
         engine::UiFrame frame;
         EXPECT_TRUE(engine::resolveUiFrame(ads.cardButton()->gameObject(), 1080, 1920, frame));
@@ -77,7 +85,13 @@ TEST_F(LocalAdsTest, TheInterstitialClosesByItselfAfterThreeSecondsAndIsReadyASe
     EXPECT_EQ(trace.names, std::vector<std::string>{"interstitial_shown"});
     EXPECT_FALSE(ads.isReadyInterstitial());
     EXPECT_TRUE(ads.isReadyRewardedVideo()) << "each kind has its own card";
-    Frames(179);
+    EXPECT_EQ(Countdown(), "3");
+    std::vector<std::string> counted;
+    for (int i = 0; i < 179; ++i) {
+        Frames(1);
+        if (counted.empty() || counted.back() != Countdown()) counted.push_back(Countdown());
+    }
+    EXPECT_EQ(counted, (std::vector<std::string>{"3", "2", "1"})) << "counted down as the rewarded card is";
     EXPECT_TRUE(ads.cardUp());
     EXPECT_EQ(world.time().scaledTime(), 0) << "game time stands still";
     Frames(1);

@@ -3,6 +3,7 @@
 // and the overlay of the leaderboard on this machine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -197,26 +198,58 @@ TEST_F(LinksTest, TheLeaderboardDropsTheFirstScoreThenKeepsTheBest) {
     EXPECT_EQ(later.boards(), std::vector<std::string>{kBoard});
 }
 
-// One overlay at a time, listing the best scores; a click anywhere on it closes it.
+// One overlay at a time, listing the best level and when it was reached; a click anywhere on it
+// closes it.
 TEST_F(LinksTest, TheLeaderboardOverlayListsTheBestAndClosesOnAClick) {
     SignIn();
     LeaderboardManager::ReportScore(12);
+    clock += 3 * 86400;
     LeaderboardManager::ShowLeaderboardUI();
     LeaderboardManager::ShowLeaderboardUI();
     EXPECT_EQ(social.leaderboardShown(), 2);
     ASSERT_TRUE(social.overlayUp());
-    int overlays = 0, rows = 0;
+    int overlays = 0;
+    std::vector<std::string> texts;
     for (const auto& o : world.objects()) {
         overlays += o->name() == "Leaderboard overlay";
-        if (auto* t = o->getComponent<engine::Text>()) rows += t->text == std::string(kBoard) + ": 12";
+        if (auto* t = o->getComponent<engine::Text>()) texts.push_back(t->text);
     }
     EXPECT_EQ(overlays, 1);
-    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Best level: 12"), 1);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "reached 3 days ago"), 1);
+    for (const std::string& t : texts) {
+        EXPECT_EQ(t.find(kBoard), std::string::npos) << t;
+        EXPECT_EQ(t.find("UTC"), std::string::npos) << t;
+    }
 
     world.input().pressMouse({100, 100});
     Frames(1);
     EXPECT_FALSE(social.overlayUp());
     EXPECT_EQ(world.find("Leaderboard overlay"), nullptr);
+}
+
+// Calendar days on the UTC clock, not 24-hour spans: just after midnight a best of last evening
+// was yesterday.
+TEST(LocalSocialDates, AreToldAsAFriendlyDate) {
+    constexpr std::int64_t kNow = 1738343045;  // Friday 2025-01-31 17:04:05 UTC
+    const struct {
+        const char* stamp;
+        std::int64_t now;
+        const char* text;
+    } rows[] = {
+        {"2025-01-31 17:04:05", kNow, "today"},
+        {"2025-01-31 00:00:00", kNow, "today"},
+        {"2025-01-30 23:59:59", kNow, "yesterday"},
+        {"2025-01-30 23:59:59", 1738281601, "yesterday"},  // 2025-01-31 00:00:01
+        {"2025-01-28 09:00:00", kNow, "3 days ago"},
+        {"2025-01-25 09:00:00", kNow, "6 days ago"},
+        {"2025-01-24 09:00:00", kNow, "24 Jan 2025"},
+        {"2024-02-29 12:00:00", kNow, "29 Feb 2024"},
+        {"2025-02-01 08:00:00", kNow, "1 Feb 2025"},  // a clock set back: the date, never "-1 days ago"
+        {"not a stamp", kNow, "not a stamp"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(engine::LocalSocial::friendlyDate(row.stamp, row.now), row.text) << row.stamp << " at " << row.now;
 }
 
 // While the overlay is up the back key is the game's, and closes it; then it ends the game again.

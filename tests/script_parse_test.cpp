@@ -1,7 +1,11 @@
 // Scripted touches: the file format, and how the touches reach the input state frame by frame.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "app/Script.h"
+#include "engine/core/Component.h"
+#include "engine/core/World.h"
 #include "engine/input/Input.h"
 
 namespace {
@@ -41,10 +45,10 @@ TEST(ScriptParse, MalformedLinesNameFileAndLine) {
         const char* error;
     };
     const Case cases[] = {
-        {"1 press\n2 pres\n", "t.txt:2: expected press or release, got \"pres\""},
-        {"\n\n1\n", "t.txt:3: expected <seconds> press|release [x y], got 1 words"},
-        {"1 press 5\n", "t.txt:1: expected <seconds> press|release [x y], got 3 words"},
-        {"1 press 5 6 7\n", "t.txt:1: expected <seconds> press|release [x y], got 5 words"},
+        {"1 press\n2 pres\n", "t.txt:2: expected press, release, hide or show, got \"pres\""},
+        {"\n\n1\n", "t.txt:3: expected <seconds> press|release [x y] or <seconds> hide|show, got 1 words"},
+        {"1 press 5\n", "t.txt:1: expected <seconds> press|release [x y] or <seconds> hide|show, got 3 words"},
+        {"1 press 5 6 7\n", "t.txt:1: expected <seconds> press|release [x y] or <seconds> hide|show, got 5 words"},
         {"x press\n", "t.txt:1: not a number of seconds: \"x\""},
         {"1s press\n", "t.txt:1: not a number of seconds: \"1s\""},
         {"nan press\n", "t.txt:1: not a number of seconds: \"nan\""},
@@ -54,7 +58,8 @@ TEST(ScriptParse, MalformedLinesNameFileAndLine) {
         {"1 press nan 5\n", "t.txt:1: not a position in pixels: \"nan 5\""},
         {"1 press inf 5\n", "t.txt:1: not a position in pixels: \"inf 5\""},
         {"1 press 5 2e7\n", "t.txt:1: position out of range (at most 1e6 pixels from the origin): \"5 2e7\""},
-        {"1 PRESS\n", "t.txt:1: expected press or release, got \"PRESS\""},
+        {"1 PRESS\n", "t.txt:1: expected press, release, hide or show, got \"PRESS\""},
+        {"1 hide 5 6\n", "t.txt:1: hide takes no position"},
     };
     for (const auto& c : cases) {
         const auto r = app::ParseScript(c.text, "t.txt");
@@ -72,10 +77,19 @@ TEST(ScriptParse, UnreadableFileIsAReadFailure) {
     EXPECT_TRUE(readFailed) << "a directory is not a script";
 }
 
-// Runs the player over frames of 1/60 s and records each frame's touches.
+// Notes the pause hooks' flags with the frame they came in.
+struct PauseNotes : engine::Component {
+    std::vector<std::string> notes;
+    int frame = 0;
+    void onPause(bool paused) override { notes.push_back((paused ? "hide@" : "show@") + std::to_string(frame)); }
+};
+
+// Runs the player over frames of 1/60 s and records each frame's touches and the pause hooks.
 struct Frames {
-    engine::Input input;
+    engine::World world;
+    engine::Input& input = world.input();
     std::vector<std::vector<engine::Touch>> seen;
+    PauseNotes* pauses = &world.createObject("notes").addComponent<PauseNotes>();
 
     explicit Frames(const char* script, int count) {
         const auto parsed = app::ParseScript(script, "s");
@@ -83,7 +97,8 @@ struct Frames {
         app::ScriptPlayer player(parsed.touches);
         input.setScreenSize(1000, 2000);
         for (int frame = 0; frame < count; ++frame) {
-            player.beforeFrame(input, (frame + 1) / 60.0);
+            pauses->frame = frame;
+            player.beforeFrame(world, (frame + 1) / 60.0);
             std::vector<engine::Touch> touches;
             for (int i = 0; i < input.touchCount(); ++i) touches.push_back(input.touch(i));
             seen.push_back(touches);
@@ -118,6 +133,16 @@ TEST(ScriptPlayer, SecondPressUsesTheNextFingerAndReleaseLiftsTheOldest) {
     EXPECT_EQ(f.seen[17][0].fingerId, 1);
     EXPECT_EQ(f.seen[17][0].phase, engine::TouchPhase::Ended);
     EXPECT_TRUE(f.seen[23].empty()) << "a release with no finger down does nothing";
+}
+
+// A hide lets go of the finger held (its release would never come) and pauses; a second hide and
+// the release after it change nothing.
+TEST(ScriptPlayer, HideAndShowRunThePauseHooks) {
+    Frames f("0 press\n0.5 hide\n0.6 hide\n0.7 release\n2 show\n", 130);
+    ASSERT_EQ(f.seen[29].size(), 1u);
+    EXPECT_EQ(f.seen[29][0].phase, engine::TouchPhase::Ended);
+    EXPECT_TRUE(f.seen[42].empty());
+    EXPECT_EQ(f.pauses->notes, (std::vector<std::string>{"hide@29", "show@119"}));
 }
 
 }  // namespace

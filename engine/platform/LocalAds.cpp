@@ -12,6 +12,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/RoundedPanel.h"
 #include "engine/ui/Text.h"
 
 namespace engine {
@@ -36,6 +37,7 @@ constexpr Color kTitle{1.0f, 0.82f, 0.35f, 1};
 constexpr Vec2 kPanelSize{940, 900};
 constexpr Vec2 kButtonSize{360, 120};
 constexpr float kButtonY = -330;
+constexpr float kPanelCorner = 56;  // the button is a pill: its corners are half its height
 constexpr float kTitleSize = 60, kLineSize = 40, kCountdownSize = 140;
 
 enum class Kind { Interstitial, Rewarded };
@@ -138,28 +140,31 @@ AdCard& buildCard(World& world, Kind kind, const LocalAds::Timings& timings, std
 
     auto& panel = world.createObject("Panel", &backdrop.transform());
     place(panel, {0.5f, 0.5f}, {}, kPanelSize);
-    panel.addComponent<Image>().color = kPanel;
+    auto& panelImage = panel.addComponent<Image>();
+    panelImage.color = kPanel;
+    panelImage.sprite = roundedPanel(kPanelSize, kPanelCorner);
     Transform& p = panel.transform();
 
-    Text* countdown = nullptr;
+    const double seconds = rewarded ? timings.rewardedSeconds : timings.interstitialSeconds;
     if (rewarded) {
         label(world, p, "REWARDED VIDEO STAND-IN", 340, kTitleSize, kTitle);
         label(world, p, "No advert network is built in:", 220, kLineSize, Color::white());
         label(world, p, "this card stands in for a video.", 160, kLineSize, Color::white());
         label(world, p, "Wait to the end for the reward.", 100, kLineSize, Color::white());
-        countdown = &label(world, p, std::to_string(static_cast<int>(std::ceil(timings.rewardedSeconds))), -80,
-                           kCountdownSize, kTitle);
     } else {
         label(world, p, "ADVERT STAND-IN", 340, kTitleSize, kTitle);
-        label(world, p, "No advert network is built in:", 200, kLineSize, Color::white());
-        label(world, p, "this card only stands in for one.", 140, kLineSize, Color::white());
-        const int seconds = static_cast<int>(std::ceil(timings.interstitialSeconds));
-        label(world, p, "It closes by itself in " + std::to_string(seconds) + " s.", 20, kLineSize, Color::white());
+        label(world, p, "No advert network is built in:", 220, kLineSize, Color::white());
+        label(world, p, "this card only stands in for one.", 160, kLineSize, Color::white());
+        label(world, p, "It closes by itself.", 100, kLineSize, Color::white());
     }
+    Text& countdown =
+        label(world, p, std::to_string(static_cast<int>(std::ceil(seconds))), -80, kCountdownSize, kTitle);
 
     auto& buttonObject = world.createObject(rewarded ? "Skip" : "Close", &p);
     place(buttonObject, {0.5f, 0.5f}, {0, kButtonY}, kButtonSize);
-    buttonObject.addComponent<Image>().color = kButton;
+    auto& buttonImage = buttonObject.addComponent<Image>();
+    buttonImage.color = kButton;
+    buttonImage.sprite = roundedPanel(kButtonSize, kButtonSize.y / 2);
     auto& button = buttonObject.addComponent<Button>();
     buttonObject.addComponent<BackButton>();  // Escape closes (or skips) as the button does
     auto& caption = world.createObject("Caption", &buttonObject.transform());
@@ -171,7 +176,7 @@ AdCard& buildCard(World& world, Kind kind, const LocalAds::Timings& timings, std
     auto& card = root.addComponent<AdCard>();
     card.kind = kind;
     card.shownAt = world.time().realTime();
-    card.seconds = rewarded ? timings.rewardedSeconds : timings.interstitialSeconds;
+    card.seconds = seconds;
     card.readyDelay = timings.readyDelaySeconds;
     card.state = std::move(state);
     card.countdown = countdown;

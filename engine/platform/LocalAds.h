@@ -1,8 +1,8 @@
 #pragma once
 // An advertising layer that lives on this machine and says so: no network, no real advert.
 //
-// - An interstitial is a full-screen card that closes by its button or by itself after
-//   interstitialSeconds (3 s) of real time.
+// - An interstitial is a full-screen card that counts down interstitialSeconds (3 s) of real
+//   time in whole seconds and then closes by itself; its close button closes it at once.
 // - A rewarded video is a card with a countdown of rewardedSeconds (5 s): when it runs out the
 //   card closes and the callback gets true; its skip button closes it with false.
 // - Escape (the back key) does what the card's button does.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <limits>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/RoundedPanel.h"
 #include "engine/ui/Text.h"
 
 namespace engine {
@@ -31,13 +33,27 @@ std::vector<std::string> splitLines(const std::string& text) {
     return out;
 }
 
+// Days since 1970-01-01 of a civil date (proleptic Gregorian).
+std::int64_t daysFromCivil(int year, int month, int day) {
+    year -= month <= 2;
+    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const int yearOfEra = year - static_cast<int>(era * 400);
+    const int dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
+
 // Overlay look, in reference pixels of a 1080 x 1920 canvas.
 constexpr Color kBackdrop{0.05f, 0.05f, 0.08f, 0.92f};
 constexpr Color kTitle{1.0f, 0.82f, 0.35f, 1};
 constexpr Color kRow{1, 1, 1, 1};
 constexpr Color kNote{0.75f, 0.75f, 0.8f, 1};
 constexpr float kTitleSize = 60, kRowSize = 42, kNoteSize = 34;
-constexpr float kTop = 560, kRowStep = 70;
+constexpr float kTop = 400, kRowStep = 70;
+constexpr Color kCard{0.16f, 0.16f, 0.22f, 1};
+constexpr float kCardWidth = 960, kCardCorner = 56, kCardPadding = 90;
 constexpr int kMaxRows = 10;
 
 Text& line(World& world, Transform& parent, const std::string& text, float y, float size, Color color) {
@@ -69,12 +85,15 @@ void LocalSocial::authenticate(std::function<void(bool)> done) {
     });
 }
 
+std::int64_t LocalSocial::nowSeconds() const {
+    return clock_ ? clock_()
+                  : std::chrono::duration_cast<std::chrono::seconds>(
+                        std::chrono::system_clock::now().time_since_epoch())
+                        .count();
+}
+
 std::string LocalSocial::now() const {
-    const std::int64_t seconds =
-        clock_ ? clock_()
-               : std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-                     .count();
-    const std::time_t t = static_cast<std::time_t>(seconds);
+    const std::time_t t = static_cast<std::time_t>(nowSeconds());
     std::tm utc{};
     gmtime_r(&t, &utc);
     char text[32];
@@ -126,6 +145,20 @@ std::vector<std::string> LocalSocial::boards() const {
     return store_ ? splitLines(store_->getString(kBoardsKey, "")) : memoryBoards_;
 }
 
+std::string LocalSocial::friendlyDate(const std::string& stamp, std::int64_t nowSeconds) {
+    int year = 0, month = 0, day = 0;
+    if (std::sscanf(stamp.c_str(), "%d-%d-%d", &year, &month, &day) != 3 || month < 1 || month > 12 || day < 1 ||
+        day > 31)
+        return stamp;
+    const std::int64_t ago = floorDiv(nowSeconds, 86400) - daysFromCivil(year, month, day);
+    if (ago == 0) return "today";
+    if (ago == 1) return "yesterday";
+    if (ago > 1 && ago < 7) return std::to_string(ago) + " days ago";
+    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    return std::to_string(day) + " " + kMonths[month - 1] + " " + std::to_string(year);
+}
+
 bool LocalSocial::overlayUp() const { return overlay_ && !overlay_->destroyRequested(); }
 
 // The view is one full-screen button: a click anywhere, or the back key, closes it.
@@ -142,17 +175,30 @@ void LocalSocial::showLeaderboard() {
     auto& close = backdrop.addComponent<Button>();
     backdrop.addComponent<BackButton>();
     Transform& b = backdrop.transform();
+    // Behind the lines (made first) and sized to them once they are placed.
+    auto& card = world.createObject("Card", &b);
+    auto& cardRect = card.addComponent<RectTransform>();
+    auto& cardImage = card.addComponent<Image>();
+    cardImage.color = kCard;
 
     line(world, b, "LEADERBOARD", kTop, kTitleSize, kTitle);
-    line(world, b, "Best scores kept on this machine only", kTop - 80, kNoteSize, kNote);
+    line(world, b, "Kept on this machine only", kTop - 80, kNoteSize, kNote);
     const std::vector<std::string> all = boards();
     float y = kTop - 200;
-    if (all.empty()) line(world, b, "No score yet", y, kRowSize, kRow);
-    for (std::size_t i = 0; i < all.size() && i < kMaxRows; ++i, y -= kRowStep * 2) {
-        line(world, b, all[i] + ": " + std::to_string(bestScore(all[i])), y, kRowSize, kRow);
-        line(world, b, "reached " + bestTime(all[i]) + " UTC", y - kRowStep, kNoteSize, kNote);
+    if (all.empty()) {
+        line(world, b, "No score yet", y, kRowSize, kRow);
+        y -= kRowStep * 2;
     }
-    line(world, b, "Click anywhere or press Escape to close", -kTop, kNoteSize, kNote);
+    for (std::size_t i = 0; i < all.size() && i < kMaxRows; ++i, y -= kRowStep * 2) {
+        line(world, b, "Best level: " + std::to_string(bestScore(all[i])), y, kRowSize, kRow);
+        line(world, b, "reached " + friendlyDate(bestTime(all[i]), nowSeconds()), y - kRowStep, kNoteSize, kNote);
+    }
+    const float closeY = y - kRowStep;
+    line(world, b, "Click anywhere or press Escape to close", closeY, kNoteSize, kNote);
+    const float top = kTop + kCardPadding, bottom = closeY - kCardPadding;
+    cardRect.size = {kCardWidth, top - bottom};
+    cardRect.offset = {0, (top + bottom) / 2};
+    cardImage.sprite = roundedPanel(cardRect.size, kCardCorner);
 
     overlay_ = root;
     const Ref<GameObject> self(root);

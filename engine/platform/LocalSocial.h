@@ -9,8 +9,10 @@
 //   "__LOCAL_BOARDS" (text, the boards in the order first reported, one per line). A report that
 //   does not beat the best changes nothing. Each report is traced as "leaderboard_reported" with
 //   its "score" in the attached world.
-// - The leaderboard view is an overlay in the attached world listing the best score of every
-//   board; a click anywhere or the back key (Escape) closes it. Without an attached world it is
+// - The leaderboard view is an overlay in the attached world: a card listing, for every board,
+//   "Best level: N" (this game reports levels as scores) and when it was reached, as a friendly
+//   date on the clock's UTC calendar ("today", "yesterday", "3 days ago", or "31 Jan 2025" from
+//   a week back); a click anywhere or the back key (Escape) closes it. Without an attached world it is
 //   only counted.
 #include <cstdint>
 #include <functional>
@@ -57,12 +59,16 @@ public:
     int leaderboardShown() const { return leaderboardShown_; }
     /// The overlay is up.
     bool overlayUp() const;
+    /// How long ago a stored "YYYY-MM-DD ..." stamp was, by UTC calendar days at nowSeconds (see
+    /// above); a stamp that does not parse comes back as it is.
+    static std::string friendlyDate(const std::string& stamp, std::int64_t nowSeconds);
 
 private:
     struct Best {
         std::int64_t score = 0;
         std::string at;
     };
+    std::int64_t nowSeconds() const;
     std::string now() const;
 
     KeyValueStore* store_ = nullptr;

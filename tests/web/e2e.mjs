@@ -238,7 +238,7 @@ try {
     }, null, 5);
   });
 
-  await check('a hidden page pauses the game and carries on when shown again', async () => {
+  await check('a hidden page pauses the game under "Paused" and carries on after a 3-2-1 count when shown again', async () => {
     const setHidden = (hidden) => {
       Object.defineProperty(document, 'hidden', { value: hidden, configurable: true });
       Object.defineProperty(document, 'visibilityState', { value: hidden ? 'hidden' : 'visible', configurable: true });
@@ -247,9 +247,13 @@ try {
     await page.evaluate(setHidden, true);
     await waitFor(page, 'the page to report a pause', () => window.rimwhirl.describe().paused === true, null, 5);
     await waitFor(page, 'the audio to be suspended', () => window.rimwhirl.audio().state === 'suspended', null, 5);
+    await waitFor(page, 'the label "Paused"', showsText, 'Paused', 5);
     await page.evaluate(setHidden, false);
     await waitFor(page, 'the page to carry on', () => window.rimwhirl.describe().paused === false, null, 5);
     await waitFor(page, 'the audio to run again', () => window.rimwhirl.audio().state === 'running', null, 5);
+    // 3, 2, 1 on the page's frame clock, then play goes on.
+    await waitFor(page, 'the count to reach 1', showsText, '1', 5);
+    await waitFor(page, 'the pause screen to go', (text) => !window.rimwhirl.describe().texts.includes(text), 'Paused', 5);
   });
 
   await check('a reload keeps the progress', async () => {
@@ -278,13 +282,14 @@ try {
     }, null, 5);
   });
 
-  await check('the leaderboard opens by touch, shows level 2 as the best score, and Escape closes it', async () => {
+  await check('the leaderboard opens by touch, shows "Best level: 2" reached today, and Escape closes it', async () => {
     const d = await page.evaluate(() => window.rimwhirl.describe());
     const board = buttonCentre(d, 'ButtonLeaderboard');
     await page.touchscreen.tap(board.x, board.y);
     await waitFor(page, 'the leaderboard overlay', showsText, 'LEADERBOARD', 5);
     const texts = await page.evaluate(() => window.rimwhirl.describe().texts);
-    if (!texts.some((t) => /: 2$/.test(t))) throw new Error(`no best score of 2 on the overlay: ${JSON.stringify(texts)}`);
+    if (!texts.includes('Best level: 2')) throw new Error(`no best level of 2 on the overlay: ${JSON.stringify(texts)}`);
+    if (!texts.includes('reached today')) throw new Error(`no "reached today" on the overlay: ${JSON.stringify(texts)}`);
     await page.keyboard.press('Escape');
     await waitFor(page, 'the overlay to close', (text) => !window.rimwhirl.describe().texts.includes(text), 'LEADERBOARD', 5);
   });
