@@ -50,6 +50,20 @@ void GameManager::onStart() {
     spriteDotGameOverZoom->transform().setLocalScale({0, 0, 0});
 }
 
+void GameManager::onFrame() {
+    if (!FitCamera() || isGameOver) return;
+    if (engine::Camera* camera = world().mainCamera()) camera->orthographicSize = cameraSize;
+}
+
+bool GameManager::FitCamera() {
+    const engine::Input& input = world().input();
+    const float fitted =
+        engine::Camera::sizeToShow({viewHalfWidth, viewHalfHeight}, input.screenWidth(), input.screenHeight());
+    if (fitted == cameraSize) return false;
+    cameraSize = fitted;
+    return true;
+}
+
 void GameManager::onPause(bool paused) {
     world().time().requestMemoryReclaim();
     world().time().setTimeScale(paused ? 0.0f : 1.0f);
@@ -103,6 +117,7 @@ void GameManager::CreateGame(int level) {
     engine::scaleTo(spriteDotGameOverZoom->transform(), {0, 0, 0}, 0.5f);
     guyAnim()->DoWalk();
     Level = level;
+    FitCamera();
     if (engine::Camera* camera = world().mainCamera()) {
         camera->orthographicSize = cameraSize;
         camera->transform().setPosition(kCameraHome);

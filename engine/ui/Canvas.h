@@ -16,9 +16,12 @@ public:
     /// Higher draws in front and is hit first.
     int sortingOrder = 0;
     Vec2 referenceResolution{1080, 1920};
+    bool keepReferenceWidth = false;
 
     /// Screen pixels per reference pixel on a screen of this size.
     float scaleFactor(int screenWidth, int screenHeight) const;
+    /// Screen pixels the outermost canvas spans across, centred on the screen.
+    float screenSpan(int screenWidth, int screenHeight) const;
 };
 
 }  // namespace engine
