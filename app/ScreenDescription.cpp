@@ -8,6 +8,8 @@
 #include "engine/core/World.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/storage/LocalStorageStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -52,16 +54,8 @@ Box uiBox(const engine::UiElement& e) {
     return {r.x, r.y, r.width, r.height};
 }
 
-/// The screen box around a collider's shape.
-Box colliderBox(const engine::Collider2D& collider, engine::Camera& camera, int w, int h) {
-    const engine::WorldShape shape = collider.worldShape();
-    std::vector<engine::Vec2> points;
-    if (shape.kind == engine::WorldShape::Kind::Box) {
-        points.assign(std::begin(shape.corners), std::end(shape.corners));
-    } else {
-        const float r = shape.radius;
-        points = {{shape.center.x - r, shape.center.y - r}, {shape.center.x + r, shape.center.y + r}};
-    }
+/// The screen box around points in the world.
+Box screenBox(const std::vector<engine::Vec2>& points, engine::Camera& camera, int w, int h) {
     double x0 = 1e30, y0 = 1e30, x1 = -1e30, y1 = -1e30;
     for (const engine::Vec2 p : points) {
         const engine::Vec2 s = camera.worldToScreen({p.x, p.y, 0}, w, h);
@@ -70,6 +64,32 @@ Box colliderBox(const engine::Collider2D& collider, engine::Camera& camera, int 
     }
     return {x0, y0, x1 - x0, y1 - y0};
 }
+
+/// The screen box around a collider's shape.
+Box colliderBox(const engine::Collider2D& collider, engine::Camera& camera, int w, int h) {
+    const engine::WorldShape shape = collider.worldShape();
+    if (shape.kind == engine::WorldShape::Kind::Box)
+        return screenBox({std::begin(shape.corners), std::end(shape.corners)}, camera, w, h);
+    const float r = shape.radius;
+    return screenBox({{shape.center.x - r, shape.center.y - r}, {shape.center.x + r, shape.center.y + r}}, camera, w, h);
+}
+
+/// The screen box around the picture a sprite renderer draws.
+Box spriteBox(const engine::SpriteRenderer& renderer, engine::Camera& camera, int w, int h) {
+    const engine::Sprite& sprite = *renderer.sprite;
+    const engine::Vec2 size = sprite.worldSize();
+    const float left = -sprite.pivot.x * size.x, bottom = -sprite.pivot.y * size.y;
+    std::vector<engine::Vec2> points;
+    for (const engine::Vec2 corner : {engine::Vec2{left, bottom}, engine::Vec2{left + size.x, bottom},
+                                      engine::Vec2{left, bottom + size.y}, engine::Vec2{left + size.x, bottom + size.y}}) {
+        const engine::Vec3 p = renderer.transform().transformPoint({corner.x, corner.y, 0});
+        points.push_back({p.x, p.y});
+    }
+    return screenBox(points, camera, w, h);
+}
+
+/// The scenery layers that must reach the screen's edges: the gradient wash and the hills.
+constexpr const char* kSceneryLayers[] = {"Backdrop", "HillsFarLeft", "HillsFarRight", "HillsMiddle", "HillsNear"};
 
 }  // namespace
 
@@ -92,7 +112,7 @@ std::string DescribeScreenMembers(engine::World& world, int w, int h, double sca
                       ",\"text\":" + quoted(text->text) + "," + out.box(uiBox(e)) + "}";
     }
 
-    std::string squares, runner = "null";
+    std::string squares, scenery, runner = "null";
     engine::Camera* camera = world.mainCamera();
     if (camera) {
         if (const GameManager* game = world.findObjectOfType<GameManager>()) {
@@ -105,11 +125,18 @@ std::string DescribeScreenMembers(engine::World& world, int w, int h, double sca
                            ",\"dark\":" + (square->isBlack() ? "true" : "false") + "}";
             }
         }
+        for (const char* name : kSceneryLayers) {
+            const engine::GameObject* layer = world.find(name);
+            const auto* look = layer ? layer->getComponent<engine::SpriteRenderer>() : nullptr;
+            if (!look || !look->sprite || !layer->activeInHierarchy()) continue;
+            scenery += std::string(scenery.empty() ? "" : ",") + "{\"name\":" + quoted(name) + "," +
+                       out.box(spriteBox(*look, *camera, w, h)) + "}";
+        }
         if (const GuyAnim* guy = world.findObjectOfType<GuyAnim>(); guy && guy->m_collider)
             runner = "{" + out.box(colliderBox(*guy->m_collider, *camera, w, h)) + "}";
     }
     return "\"buttons\":[" + buttons + "],\"labels\":[" + labels + "],\"squares\":[" + squares +
-           "],\"runner\":" + runner;
+           "],\"scenery\":[" + scenery + "],\"runner\":" + runner;
 }
 
 std::string DescribeScreen(engine::World& world, int w, int h) {

@@ -6,6 +6,7 @@
 //   "buttons": every button of the interface: name, box, visible, interactable;
 //   "labels":  every visible, non-empty text: name, text, its box (the text wraps inside it);
 //   "squares": every square in play: its collider's box on screen, dark;
+//   "scenery": the gradient wash and each row of hills: name, the box of its picture on screen;
 //   "runner":  the runner's collider's box on screen (null without a runner).
 #include <string>
 
@@ -15,7 +16,7 @@ class World;
 
 namespace app {
 
-/// The four members above, comma-separated without the enclosing braces, so that a caller can add
+/// The members above, comma-separated without the enclosing braces, so that a caller can add
 /// its own.
 std::string DescribeScreenMembers(engine::World& world, int screenWidth, int screenHeight, double scale = 1);
 
