@@ -143,7 +143,6 @@ constexpr Color kGameOverDotColor{0.08f, 0.08f, 0.12f, 1};
 // unlock offer under the label. Right edge: the settings column, under the next button.
 constexpr Vec2 kReferenceResolution{1080, 1920};
 constexpr float kTopStrip = 420;
-constexpr float kTopStripOverhang = 3 * 1080;
 constexpr Vec2 kLevelButtonSize{192, 192};  // shown at scale 0.7 (CanvasManager): 134 across
 constexpr Vec2 kPreviousOffset{110, -110};  // from the top-left corner
 constexpr Vec2 kNextOffset{-110, -110};     // from the top-right corner
@@ -428,16 +427,20 @@ void buildGameScreen(World& world) {
     auto& canvas = screen.addComponent<engine::Canvas>();
     canvas.referenceResolution = layout::kReferenceResolution;
     canvas.keepReferenceWidth = true;
-    Transform* top = &screen.transform();
     const app::ButtonIcons& icons = app::artwork().icons;
 
-    // The top strip in the camera's colour, behind the buttons: the label sits on plain colour
-    // over the backdrop's waves, which come back softly under the strip. It reaches past the
-    // column's sides to the screen's edges on any shape up to 4:1 landscape.
-    auto& band = world.createObject("TopBand", top);
-    rect(band, {0.5f, 1}, {0, -layout::kTopStrip / 2}, {layout::kTopStripOverhang, layout::kTopStrip}).stretch = {1, 0};
+    // The top strip in the camera's colour across the whole screen, behind the buttons: the label
+    // sits on plain colour over the backdrop's waves, which come back softly under the strip.
+    auto& band = world.createObject("TopBand", &screen.transform());
+    rect(band, {0.5f, 1}, {0, -layout::kTopStrip / 2}, {0, layout::kTopStrip}).stretch = {1, 0};
     band.addComponent<engine::Image>().sprite = app::artwork().scenery.stripFade;
     band.addComponent<UpdateColorEqualCamColor>();
+
+    // The interface itself keeps to a column of the reference width over the ring: the whole
+    // screen on a phone, beside the ring on a landscape window rather than in its far corners.
+    auto& column = world.createObject("InterfaceColumn", &screen.transform());
+    rect(column, {0.5f, 0.5f}, {0, 0}, {layout::kReferenceResolution.x, 0}).stretch = {0, 1};
+    Transform* top = &column.transform();
 
     auto& label = world.createObject("LevelText", top);
     rect(label, {0.5f, 1}, layout::kLevelTextOffset, layout::kLevelTextSize);
@@ -456,19 +459,19 @@ void buildGameScreen(World& world) {
     // canvas of its own so that the game screen can stack them (the first on top).
     const float columnHeight =
         layout::kColumnCell * layout::kColumnButtons + layout::kColumnOpenSpacing * (layout::kColumnButtons - 1);
-    auto& column = world.createObject("SettingsColumn", top);
+    auto& settings = world.createObject("SettingsColumn", top);
     // Scaled about its centre: the margins below are in unscaled units of the column's size.
-    rect(column, {1, 1},
+    rect(settings, {1, 1},
          {-(layout::kColumnMargin.x + layout::kColumnCell * layout::kColumnScale / 2),
           -(layout::kColumnMargin.y + columnHeight * layout::kColumnScale / 2)},
          {layout::kColumnCell, columnHeight});
-    column.transform().setLocalScale({layout::kColumnScale, layout::kColumnScale, 1});
-    auto& grid = column.addComponent<engine::GridLayoutGroup>();
+    settings.transform().setLocalScale({layout::kColumnScale, layout::kColumnScale, 1});
+    auto& grid = settings.addComponent<engine::GridLayoutGroup>();
     grid.cellSize = {layout::kColumnCell, layout::kColumnCell};
     grid.spacing = {0, layout::kColumnOpenSpacing};
     grid.direction = engine::GridLayoutGroup::Direction::Column;
     auto cell = [&](const char* name, engine::SpritePtr icon) -> engine::Button& {
-        engine::Button& b = button(world, name, &column.transform(), std::move(icon));
+        engine::Button& b = button(world, name, &settings.transform(), std::move(icon));
         b.gameObject().addComponent<engine::Canvas>();
         return b;
     };

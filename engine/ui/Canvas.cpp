@@ -11,10 +11,4 @@ float Canvas::scaleFactor(int screenWidth, int screenHeight) const {
     return std::min(byHeight, static_cast<float>(screenWidth) / referenceResolution.x);
 }
 
-float Canvas::screenSpan(int screenWidth, int screenHeight) const {
-    const float w = static_cast<float>(screenWidth);
-    if (!keepReferenceWidth || referenceResolution.y <= 0) return w;
-    return std::min(w, static_cast<float>(screenHeight) * referenceResolution.x / referenceResolution.y);
-}
-
 }  // namespace engine

@@ -20,8 +20,6 @@ public:
 
     /// Screen pixels per reference pixel on a screen of this size.
     float scaleFactor(int screenWidth, int screenHeight) const;
-    /// Screen pixels the outermost canvas spans across, centred on the screen.
-    float screenSpan(int screenWidth, int screenHeight) const;
 };
 
 }  // namespace engine

@@ -17,7 +17,7 @@ namespace {
 UiFrame rootFrame(const Canvas& canvas, int screenWidth, int screenHeight) {
     const float f = canvas.scaleFactor(screenWidth, screenHeight);
     const float w = static_cast<float>(screenWidth), h = static_cast<float>(screenHeight);
-    return {Affine2::trs({w / 2, h / 2, 0}, 0, {f, f, 1}), {canvas.screenSpan(screenWidth, screenHeight) / f, h / f}};
+    return {Affine2::trs({w / 2, h / 2, 0}, 0, {f, f, 1}), {w / f, h / f}};
 }
 
 GridLayoutGroup* layoutOf(const GameObject& object) {
