@@ -71,7 +71,8 @@ Box colliderBox(const engine::Collider2D& collider, engine::Camera& camera, int 
     if (shape.kind == engine::WorldShape::Kind::Box)
         return screenBox({std::begin(shape.corners), std::end(shape.corners)}, camera, w, h);
     const float r = shape.radius;
-    return screenBox({{shape.center.x - r, shape.center.y - r}, {shape.center.x + r, shape.center.y + r}}, camera, w, h);
+    return screenBox({{shape.center.x - r, shape.center.y - r}, {shape.center.x + r, shape.center.y + r}}, camera, w,
+                     h);
 }
 
 /// The screen box around the picture a sprite renderer draws.
@@ -80,8 +81,9 @@ Box spriteBox(const engine::SpriteRenderer& renderer, engine::Camera& camera, in
     const engine::Vec2 size = sprite.worldSize();
     const float left = -sprite.pivot.x * size.x, bottom = -sprite.pivot.y * size.y;
     std::vector<engine::Vec2> points;
-    for (const engine::Vec2 corner : {engine::Vec2{left, bottom}, engine::Vec2{left + size.x, bottom},
-                                      engine::Vec2{left, bottom + size.y}, engine::Vec2{left + size.x, bottom + size.y}}) {
+    for (const engine::Vec2 corner :
+         {engine::Vec2{left, bottom}, engine::Vec2{left + size.x, bottom}, engine::Vec2{left, bottom + size.y},
+          engine::Vec2{left + size.x, bottom + size.y}}) {
         const engine::Vec3 p = renderer.transform().transformPoint({corner.x, corner.y, 0});
         points.push_back({p.x, p.y});
     }
@@ -135,8 +137,8 @@ std::string DescribeScreenMembers(engine::World& world, int w, int h, double sca
         if (const GuyAnim* guy = world.findObjectOfType<GuyAnim>(); guy && guy->m_collider)
             runner = "{" + out.box(colliderBox(*guy->m_collider, *camera, w, h)) + "}";
     }
-    return "\"buttons\":[" + buttons + "],\"labels\":[" + labels + "],\"squares\":[" + squares +
-           "],\"scenery\":[" + scenery + "],\"runner\":" + runner;
+    return "\"buttons\":[" + buttons + "],\"labels\":[" + labels + "],\"squares\":[" + squares + "],\"scenery\":[" +
+           scenery + "],\"runner\":" + runner;
 }
 
 std::string DescribeScreen(engine::World& world, int w, int h) {

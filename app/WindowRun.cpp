@@ -142,8 +142,7 @@ public:
         inner_->endFrame(world);
         if (written_ || world.time().realTime() < at_ - kTimeSlack) return;
         written_ = true;
-        const std::string json =
-            DescribeScreen(world, world.input().screenWidth(), world.input().screenHeight());
+        const std::string json = DescribeScreen(world, world.input().screenWidth(), world.input().screenHeight());
         std::FILE* f = std::fopen(file_.c_str(), "wb");
         const bool ok = f && std::fwrite(json.data(), 1, json.size(), f) == json.size();
         if (f && std::fclose(f) != 0) f = nullptr;

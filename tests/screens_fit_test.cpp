@@ -25,7 +25,7 @@ struct Screen {
     bool phone;  // the touch areas must be at least 44 x 44 pixels
 };
 
-const Screen kScreens[] = {{360, 800, true},    {390, 844, true},    {412, 915, true},    {540, 960, false},
+const Screen kScreens[] = {{360, 800, true},    {390, 844, true},   {412, 915, true},   {540, 960, false},
                            {1080, 2400, false}, {1280, 720, false}, {1920, 1080, false}};
 
 struct Box {
@@ -60,10 +60,10 @@ protected:
         const Screen s = GetParam();
         const std::string name = "l" + std::to_string(level) + "-" + std::to_string(at);
         const fs::path file = dir_ / (name + ".json"), png = dir_ / (name + ".png");
-        std::vector<std::string> args = {"--headless", "--data-dir", (dir_ / name).string(), "--seed", "1", "--level",
-                                         std::to_string(level), "--screen",
-                                         std::to_string(s.width) + "x" + std::to_string(s.height), "--describe",
-                                         file.string(), "--at", std::to_string(at)};
+        const std::string screen = std::to_string(s.width) + "x" + std::to_string(s.height);
+        std::vector<std::string> args = {"--headless", "--data-dir", (dir_ / name).string(), "--seed", "1"};
+        args.insert(args.end(), {"--level", std::to_string(level), "--screen", screen});
+        args.insert(args.end(), {"--describe", file.string(), "--at", std::to_string(at)});
         if (picture) args.insert(args.end(), {"--screenshot", png.string()});
         const runtest::Result r = runtest::runRimwhirl(dir_, args);
         EXPECT_EQ(r.status, 0) << r.err;
