@@ -106,6 +106,22 @@ TEST_F(RunExe, ErrorsAreOneLineWithTheirExitStatus) {
     }
     EXPECT_FALSE(fs::exists(path("data"))) << "nothing is written before the arguments are checked";
 
+    // What is on screen cannot be written, or the run ends before it is due.
+    const std::string played = path("played").string();
+    const std::vector<Case> late = {
+        {{"--headless", "--data-dir", played, "--describe", path("no/such/dir.json").string(), "--at", "0.1"},
+         1,
+         "rimwhirl: --describe: cannot write " + path("no/such/dir.json").string() + "\n"},
+        {{"--headless", "--data-dir", played, "--frames", "3", "--describe", path("late.json").string(), "--at", "1"},
+         2,
+         "rimwhirl: --describe: the run ended at 0.050 s, before --at 1\n"},
+    };
+    for (const auto& c : late) {
+        const Result r = run(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args[4] << " " << r.err;
+        EXPECT_EQ(r.err, c.err) << c.args[4];
+    }
+
     // A data directory that cannot be made (a file stands in its way): one line, status 1.
     const Result r = run({"--headless", "--frames", "1", "--data-dir", (path("file") / "sub").string()});
     EXPECT_EQ(r.status, 1);
