@@ -729,6 +729,23 @@ SpritePtr makeBackdrop() {
     return sprite;
 }
 
+SpritePtr makeStripFade() {
+    constexpr int w = 4, h = 64;
+    constexpr float solid = 0.6f;  // of the height, from the top
+    auto sprite = emptySprite("stripFade", w, h, h, {0.5f, 0.5f});
+    for (int y = 0; y < h; ++y) {
+        const float down = (y + 0.5f) / h;  // 0 at the top row
+        const float t = std::clamp((down - solid) / (1 - solid), 0.0f, 1.0f);
+        const float a = 1 - t * t * (3 - 2 * t);
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* px = &sprite->pixels[(static_cast<std::size_t>(y) * w + x) * 4];
+            px[0] = px[1] = px[2] = 255;
+            px[3] = static_cast<std::uint8_t>(a * 255 + 0.5f);
+        }
+    }
+    return sprite;
+}
+
 SpritePtr makeSparkle(int points) {
     Canvas c(64, 64, 64);
     c.paint(circle({0, 0}, 0.3f),
@@ -769,6 +786,7 @@ SceneryArt makeScenery() {
     art.beacon = makeBeacon();
     art.cloud = makeCloud();
     art.haloDot = makeHaloDot();
+    art.stripFade = makeStripFade();
     art.fadeCover = Sprite::create("fadeCover", 4, 4, 100, {0.5f, 0.5f}, Color::black());
     return art;
 }

@@ -47,6 +47,9 @@ struct SceneryArt {
     engine::SpritePtr haloDot;
     /// 4 x 4 opaque black pixels: the start-up cover, stretched over the screen.
     engine::SpritePtr fadeCover;
+    /// White, opaque over its top 60 % and fading smoothly to clear at its foot (4 x 64 pixels):
+    /// the top strip behind the interface, which so has no hard lower edge.
+    engine::SpritePtr stripFade;
 };
 
 struct Artwork {

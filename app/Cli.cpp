@@ -158,6 +158,7 @@ private:
         else if (name == "--data-dir") o.dataDir = text(name);
         else if (name == "--script") o.scriptFile = text(name);
         else if (name == "--screenshot") o.screenshotFile = text(name);
+        else if (name == "--describe") o.describeFile = text(name);
         else if (name == "--seed") o.seed = whole<std::uint64_t>(name, 0, kSeedMax);
         else if (name == "--max-seconds") o.maxSeconds = seconds(name);
         else if (name == "--at") o.screenshotAt = seconds(name);
@@ -180,7 +181,9 @@ private:
         if (failuresGiven_ && !o.dumpLevel) fail("--failures", "only goes with --dump-level");
         else if (o.scriptFile && o.autoplay) fail("--script", "cannot be combined with --autoplay");
         else if (o.screenshotFile && !o.screenshotAt) fail("--screenshot", "needs --at T");
-        else if (o.screenshotAt && !o.screenshotFile) fail("--at", "only goes with --screenshot");
+        else if (o.describeFile && !o.screenshotAt) fail("--describe", "needs --at T");
+        else if (o.screenshotAt && !o.screenshotFile && !o.describeFile)
+            fail("--at", "only goes with --screenshot or --describe");
         else if (o.screenshotFile) {
             const std::string& f = *o.screenshotFile;
             const std::string ext = f.size() >= 4 ? f.substr(f.size() - 4) : "";
@@ -230,7 +233,9 @@ Options:
   --autoplay           let the built-in player play
   --trace              one JSON object per line on stdout for every game event
   --screenshot F.png   write the frame at --at T seconds to a PNG file
-  --at T               the simulated time of --screenshot
+  --describe F.json    write what is on screen at --at T seconds as JSON: buttons, texts,
+                       squares and the runner, boxes in pixels from the top-left
+  --at T               the simulated time of --screenshot and --describe
   --no-ads             never show adverts
   --verbose            engine log lines on stderr (warnings always go there)
   --dump-level N       print level N's parameters and one layout as JSON and exit; the

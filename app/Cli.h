@@ -26,7 +26,8 @@ struct Options {
     std::optional<int> untilLevel;
     bool trace = false;
     std::optional<std::string> screenshotFile;
-    std::optional<double> screenshotAt;  // simulated seconds
+    std::optional<std::string> describeFile;
+    std::optional<double> screenshotAt;  // simulated seconds, of --screenshot and --describe
     std::optional<long long> frames;
     bool noAds = false;
     bool verbose = false;

@@ -62,6 +62,7 @@
 #include "scenery/RotationBackgroundRandom.h"
 #include "scenery/SavePosition.h"
 #include "scenery/SpriteChanger.h"
+#include "scenery/StretchToView.h"
 #include "scenery/UpdateColorEqualCamColor.h"
 #include "scenery/blockBehavior.h"
 #include "scenery/fade.h"
@@ -88,8 +89,11 @@ using engine::Color;
 using engine::Vec2;
 using engine::Vec3;
 
-// Camera: half of the 40 units of view height; the attempt controller puts it back here too.
+// Camera: half of the 40 units of view height on a 9:16 screen; the attempt controller fits it to others.
 constexpr float kCameraSize = 20;
+// Half the ring's full width: the outermost square's far edge (10.7 units out) plus a margin. The
+// attempt controller fits the camera to show at least this and kCameraSize (equal on 9:16).
+constexpr float kViewHalfWidth = 11.25f;
 constexpr Vec3 kCameraPosition{0, 0, -10};
 
 // Runner. The root sits on the floor circle; the collider is a little smaller than the body so
@@ -134,24 +138,28 @@ constexpr Vec3 kGameOverDotPosition{0, 0, -5};
 constexpr int kGameOverDotSortingOrder = 100;
 constexpr Color kGameOverDotColor{0.08f, 0.08f, 0.12f, 1};
 
-// Game screen, reference pixels. Top strip: previous, label, next, and the unlock offer under
-// the label. Right strip: the settings column, from the top-right corner down.
+// Game screen, reference pixels. Every canvas keeps the reference width (Canvas::keepReferenceWidth):
+// the layout is always 1080 reference pixels across, a third of a screen pixel each on a 360-pixel
+// phone, and a taller screen only adds height. Every button is at least 132 across (44 screen
+// pixels there) and at least 38 from the edges (12 pixels there). Top strip: previous and next
+// mirrored about the centre, the label between them (wide enough for "Level 888 / 999"), the
+// unlock offer under the label. Right edge: the settings column, under the next button.
 constexpr Vec2 kReferenceResolution{1080, 1920};
-constexpr float kTopStrip = 192;
-constexpr Vec2 kLevelButtonSize{120, 120};
-constexpr Vec2 kPreviousOffset{100, -96};   // from the top-left corner
-constexpr Vec2 kNextOffset{-240, -96};      // from the top-right corner, clear of the column
-constexpr Vec2 kLevelTextOffset{0, -70};    // from the top centre
-constexpr Vec2 kLevelTextSize{520, 90};
+constexpr float kTopStrip = 420;
+constexpr Vec2 kLevelButtonSize{192, 192};  // shown at scale 0.7 (CanvasManager): 134 across
+constexpr Vec2 kPreviousOffset{110, -110};  // from the top-left corner
+constexpr Vec2 kNextOffset{-110, -110};     // from the top-right corner
+constexpr Vec2 kLevelTextOffset{0, -110};   // from the top centre
+constexpr Vec2 kLevelTextSize{560, 90};
 constexpr float kLevelTextFontSize = 56;
-constexpr Vec2 kUnlockOffset{0, -150};
-constexpr Vec2 kUnlockSize{240, 64};
+constexpr Vec2 kUnlockOffset{0, -256};
+constexpr Vec2 kUnlockSize{360, 132};
 // The column's cells are 43 units, the folded spacing -43 stacks them exactly; the column object
-// is scaled by 1.7, so a cell is 73 reference pixels on screen. With its 4-pixel margin the column
-// stays inside the right tenth down to a 9:21 portrait screen (82 reference pixels there).
+// is scaled by 3.2, so a cell is 138 reference pixels on screen, 38 from the right edge, its top
+// 28 under the next button.
 constexpr float kColumnCell = 43;
-constexpr float kColumnScale = 1.7f;
-constexpr float kColumnMargin = 4;
+constexpr float kColumnScale = 3.2f;
+constexpr Vec2 kColumnMargin{38, 210};  // from the top-right corner to the column's top-right
 constexpr float kColumnOpenSpacing = 10;
 constexpr int kColumnButtons = 7;  // settings, like, leaderboard, rate, share, more games, sound
 constexpr Color kButtonColor{1, 1, 1, 0.9f};
@@ -193,6 +201,8 @@ constexpr Color kHaloTint{1, 1, 1, 0.22f};
 // world x -1.4..1.4, y -1.25..-1.03; the near row in world x -0.3..0.3, y -1.74..0). The feet stay
 // at or above the bottom of the screen (y -20).
 constexpr Vec3 kHillsPosition{0, -18.25f, 7};
+// Each row is 32 units wide; the far pair, swaying up to 4.2 off the centre, always covers ±11.8.
+constexpr float kHillsCoveredHalfWidth = 11.8f;
 constexpr Vec3 kHillFarLeft{-2.5f, -0.4f, 0}, kHillFarRight{3, -0.4f, -0.5f};
 constexpr Vec3 kHillMiddle{0, -1.1f, -1}, kHillNear{0, -0.8f, -1.5f};
 constexpr int kHillsSortingOrder = -50;  // far pair; the middle and near rows one and two above
@@ -222,9 +232,12 @@ constexpr Color kPopupBackdrop{0.04f, 0.04f, 0.07f, 0.7f};
 constexpr Color kPopupPanel{0.14f, 0.14f, 0.2f, 0.96f};
 constexpr Vec2 kPopupPanelSize{860, 900};
 constexpr Vec2 kPopupPanelOffset{0, -80};
-constexpr float kPopupTitleY = 250, kPopupLineY = 150;
+// The texts wrap inside the panel, 50 from its sides; the line has room for two rows.
+constexpr float kPopupTextWidth = 760;
+constexpr float kPopupTitleY = 270, kPopupLineY = 140;
 constexpr float kPopupTitleFontSize = 64, kPopupLineFontSize = 40;
-constexpr Vec2 kPopupButtonSize{520, 130};
+constexpr int kPopupLineRows = 2;
+constexpr Vec2 kPopupButtonSize{560, 136};
 constexpr float kPopupYesY = -20, kPopupLaterY = -200, kPopupNeverY = -380;  // from the screen centre
 constexpr float kPopupButtonFontSize = 52;
 constexpr Color kPopupButton{1, 1, 1, 1};
@@ -459,15 +472,21 @@ void buildGameScreen(World& world) {
     auto& screen = world.createObject("GameScreen");
     auto& canvas = screen.addComponent<engine::Canvas>();
     canvas.referenceResolution = layout::kReferenceResolution;
-    Transform* top = &screen.transform();
+    canvas.keepReferenceWidth = true;
     const app::ButtonIcons& icons = app::artwork().icons;
 
-    // The top strip in the camera's colour, behind the buttons: the label sits on plain colour
-    // over the backdrop's waves.
-    auto& band = world.createObject("TopBand", top);
+    // The top strip in the camera's colour across the whole screen, behind the buttons: the label
+    // sits on plain colour over the backdrop's waves, which come back softly under the strip.
+    auto& band = world.createObject("TopBand", &screen.transform());
     rect(band, {0.5f, 1}, {0, -layout::kTopStrip / 2}, {0, layout::kTopStrip}).stretch = {1, 0};
-    band.addComponent<engine::Image>();
+    band.addComponent<engine::Image>().sprite = app::artwork().scenery.stripFade;
     band.addComponent<UpdateColorEqualCamColor>();
+
+    // The interface itself keeps to a column of the reference width over the ring: the whole
+    // screen on a phone, beside the ring on a landscape window rather than in its far corners.
+    auto& column = world.createObject("InterfaceColumn", &screen.transform());
+    rect(column, {0.5f, 0.5f}, {0, 0}, {layout::kReferenceResolution.x, 0}).stretch = {0, 1};
+    Transform* top = &column.transform();
 
     auto& label = world.createObject("LevelText", top);
     rect(label, {0.5f, 1}, layout::kLevelTextOffset, layout::kLevelTextSize);
@@ -487,19 +506,19 @@ void buildGameScreen(World& world) {
     // canvas of its own so that the game screen can stack them (the first on top).
     const float columnHeight =
         layout::kColumnCell * layout::kColumnButtons + layout::kColumnOpenSpacing * (layout::kColumnButtons - 1);
-    auto& column = world.createObject("SettingsColumn", top);
+    auto& settings = world.createObject("SettingsColumn", top);
     // Scaled about its centre: the margins below are in unscaled units of the column's size.
-    rect(column, {1, 1},
-         {-(layout::kColumnMargin + layout::kColumnCell * layout::kColumnScale / 2),
-          -(layout::kColumnMargin + columnHeight * layout::kColumnScale / 2)},
+    rect(settings, {1, 1},
+         {-(layout::kColumnMargin.x + layout::kColumnCell * layout::kColumnScale / 2),
+          -(layout::kColumnMargin.y + columnHeight * layout::kColumnScale / 2)},
          {layout::kColumnCell, columnHeight});
-    column.transform().setLocalScale({layout::kColumnScale, layout::kColumnScale, 1});
-    auto& grid = column.addComponent<engine::GridLayoutGroup>();
+    settings.transform().setLocalScale({layout::kColumnScale, layout::kColumnScale, 1});
+    auto& grid = settings.addComponent<engine::GridLayoutGroup>();
     grid.cellSize = {layout::kColumnCell, layout::kColumnCell};
     grid.spacing = {0, layout::kColumnOpenSpacing};
     grid.direction = engine::GridLayoutGroup::Direction::Column;
     auto cell = [&](const char* name, engine::SpritePtr icon) -> engine::Button& {
-        engine::Button& b = button(world, name, &column.transform(), std::move(icon));
+        engine::Button& b = button(world, name, &settings.transform(), std::move(icon));
         b.gameObject().addComponent<engine::Canvas>();
         return b;
     };
@@ -535,10 +554,11 @@ void buildGameScreen(World& world) {
     manager.buttonSound = sound;
 }
 
+// A text `width` across with room for `rows` rows of it.
 engine::Text& label(World& world, Transform& parent, const char* name, const std::string& text, engine::Vec2 offset,
-                    float fontSize, engine::Color color) {
+                    float fontSize, engine::Color color, float width = 1000, int rows = 1) {
     auto& o = world.createObject(name, &parent);
-    rect(o, {0.5f, 0.5f}, offset, {1000, fontSize * 1.5f});
+    rect(o, {0.5f, 0.5f}, offset, {width, fontSize * 1.5f * static_cast<float>(rows)});
     auto& t = o.addComponent<engine::Text>();
     t.text = text;
     t.fontSize = fontSize;
@@ -566,6 +586,7 @@ void buildRatePopup(World& world) {
     auto& popup = world.createObject("RatePopup");
     auto& canvas = popup.addComponent<engine::Canvas>();
     canvas.referenceResolution = layout::kReferenceResolution;
+    canvas.keepReferenceWidth = true;
     canvas.sortingOrder = layout::kPopupSortingOrder;
     auto& group = popup.addComponent<engine::CanvasGroup>();
     auto& backdrop = world.createObject("Backdrop", &popup.transform());
@@ -581,9 +602,9 @@ void buildRatePopup(World& world) {
     panelImage.sprite = engine::roundedPanel(layout::kPopupPanelSize, overlays::kPanelCorner);
 
     label(world, b, "Title", "Enjoying Rimwhirl?", {0, layout::kPopupTitleY}, layout::kPopupTitleFontSize,
-          layout::kTitleColor);
+          layout::kTitleColor, layout::kPopupTextWidth);
     label(world, b, "Line", "Would you rate it? It takes a moment.", {0, layout::kPopupLineY},
-          layout::kPopupLineFontSize, engine::Color::white());
+          layout::kPopupLineFontSize, engine::Color::white(), layout::kPopupTextWidth, layout::kPopupLineRows);
     auto& yes = captionButton(world, b, "ButtonRateNow", "Rate now", layout::kPopupYesY, layout::kPopupButtonSize,
                               layout::kPopupYesButton, layout::kPopupButtonFontSize);
     auto& later = captionButton(world, b, "ButtonLater", "Later", layout::kPopupLaterY, layout::kPopupButtonSize,
@@ -656,6 +677,13 @@ GameObject& placed(World& world, const char* name, Transform* parent, engine::Ve
     return o;
 }
 
+void stretchToView(GameObject& layer, float coveredHalfWidth) {
+    auto& stretch = layer.addComponent<StretchToView>();
+    stretch.viewHalfHeight = layout::kCameraSize;
+    stretch.viewHalfWidth = layout::kViewHalfWidth;
+    stretch.coveredHalfWidth = coveredHalfWidth;
+}
+
 /// Everything that moves by itself behind the game: the camera's colour drift, the gradient
 /// backdrop, the dots around the ring, four rows of hills, two clouds, the drifting sparkles and
 /// beacons, and the start-up cover. `ring` is the squares' parent, whose turns the dots copy.
@@ -670,6 +698,7 @@ void buildScenery(World& world, Transform& ring) {
     // The camera's drift lives with the backdrop whose colours it sets off (it tweens the main
     // camera wherever it sits).
     backdrop.addComponent<AnimCameraColor>();
+    stretchToView(backdrop, layout::kBackdropScale.x / 2);
 
     auto& halo = placed(world, "Circle", nullptr, layout::kHaloPosition);
     halo.addComponent<DoRotationCenter>().t = ring;
@@ -682,6 +711,7 @@ void buildScenery(World& world, Transform& ring) {
     }
 
     auto& hills = placed(world, "Hills", nullptr, layout::kHillsPosition);
+    stretchToView(hills, layout::kHillsCoveredHalfWidth);
     auto hill = [&](const char* name, engine::Vec3 at, int row, engine::Color tint) -> Transform& {
         auto& o = placed(world, name, &hills.transform(), at);
         addSprite(o, art.hills[static_cast<std::size_t>(row)], tint, layout::kHillsSortingOrder + std::max(0, row - 1));
@@ -744,7 +774,9 @@ void buildMenuScene(World& world) {
     cam.backgroundColor = layout::kBackgroundColor;
 
     auto& screen = world.createObject("MenuScreen");
-    screen.addComponent<engine::Canvas>().referenceResolution = layout::kReferenceResolution;
+    auto& canvas = screen.addComponent<engine::Canvas>();
+    canvas.referenceResolution = layout::kReferenceResolution;
+    canvas.keepReferenceWidth = true;
     Transform& s = screen.transform();
     auto& title = world.createObject("Title", &s);
     rect(title, {0.5f, 0.5f}, {0, layout::kMenuTitleY}, layout::kMenuTitleSize);
@@ -830,6 +862,8 @@ void BuildGameScene(World& world) {
     game.obstaclesParent = ring.transform();
     game.rotatePlayer = runner.rotatePlayer;
     game.spriteDotGameOverZoom = dotSprite;
+    game.viewHalfHeight = layout::kCameraSize;
+    game.viewHalfWidth = layout::kViewHalfWidth;
 
     buildGameScreen(world);
     buildRatePopup(world);

@@ -2,11 +2,14 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "app/Artwork.h"
+#include "app/ScreenDescription.h"
 #include "engine/backend/headless/Png.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
 #ifdef RIMWHIRL_HAS_WINDOW
 #include "engine/backend/sdl/OffscreenPicture.h"
 #include "engine/backend/sdl/Window.h"
@@ -124,9 +127,49 @@ private:
 
 #endif
 
-}  // namespace
+/// Around another backend: after the frame at --at, writes what is on screen (--describe) and
+/// ends the run there, as --screenshot does at the same frame.
+class DescribingBackend final : public Backend {
+public:
+    DescribingBackend(std::unique_ptr<Backend> inner, const Options& options, std::FILE* err)
+        : inner_(std::move(inner)), file_(*options.describeFile), at_(options.screenshotAt.value_or(0)), err_(err) {}
 
-std::unique_ptr<Backend> MakeBackend(const Options& options, std::FILE* err, std::string& error, int& status) {
+    std::optional<double> beginFrame(engine::World& world) override {
+        if (written_) return std::nullopt;
+        return inner_->beginFrame(world);
+    }
+    void endFrame(engine::World& world) override {
+        inner_->endFrame(world);
+        if (written_ || world.time().realTime() < at_ - kTimeSlack) return;
+        written_ = true;
+        const std::string json = DescribeScreen(world, world.input().screenWidth(), world.input().screenHeight());
+        std::FILE* f = std::fopen(file_.c_str(), "wb");
+        const bool ok = f && std::fwrite(json.data(), 1, json.size(), f) == json.size();
+        if (f && std::fclose(f) != 0) f = nullptr;
+        if (!ok || !f) {
+            std::fprintf(err_, "rimwhirl: --describe: cannot write %s\n", file_.c_str());
+            status_ = kExitFiles;
+        }
+    }
+    int finish(engine::World& world) override {
+        const int inner = inner_->finish(world);
+        if (inner != kExitOk) return inner;
+        if (written_) return status_;
+        std::fprintf(err_, "rimwhirl: --describe: the run ended at %.3f s, before --at %g\n", world.time().realTime(),
+                     at_);
+        return kExitUsage;
+    }
+
+private:
+    std::unique_ptr<Backend> inner_;
+    std::string file_;
+    double at_;
+    std::FILE* err_;
+    bool written_ = false;
+    int status_ = kExitOk;
+};
+
+std::unique_ptr<Backend> MakeFrameBackend(const Options& options, std::FILE* err, std::string& error, int& status) {
     if (options.headless && !options.screenshotFile) return std::make_unique<HeadlessBackend>();
 #ifdef RIMWHIRL_HAS_WINDOW
     if (options.headless) {
@@ -147,6 +190,14 @@ std::unique_ptr<Backend> MakeBackend(const Options& options, std::FILE* err, std
     status = kExitUsage;
     return nullptr;
 #endif
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> MakeBackend(const Options& options, std::FILE* err, std::string& error, int& status) {
+    std::unique_ptr<Backend> frames = MakeFrameBackend(options, err, error, status);
+    if (!frames || !options.describeFile) return frames;
+    return std::make_unique<DescribingBackend>(std::move(frames), options, err);
 }
 
 }  // namespace app

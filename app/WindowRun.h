@@ -1,11 +1,13 @@
 #pragma once
-// The backends of a run other than the plain headless one: the window (engine/backend/sdl) and
-// the headless picture (--headless --screenshot FILE.png --at T).
+// The backends of a run other than the plain headless one: the window (engine/backend/sdl), the
+// headless picture (--headless --screenshot FILE.png --at T), and either of them or the plain one
+// with --describe FILE.json --at T.
 //
 // --screenshot writes the frame at simulated time T: after the first frame whose end is at or
 // past T, the frame is drawn (off-screen headless, or read back from the window) and written as
 // a PNG, and the run ends there. A run that stops earlier (--frames, --max-seconds) fails with
-// status 2, a file that cannot be written with status 1.
+// status 2, a file that cannot be written with status 1. --describe writes what is on screen
+// after the same frame (app/ScreenDescription.h), alone or beside the picture, on the same terms.
 #include <cstdio>
 #include <memory>
 #include <string>

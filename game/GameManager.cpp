@@ -51,6 +51,20 @@ void GameManager::onStart() {
     spriteDotGameOverZoom->transform().setLocalScale({0, 0, 0});
 }
 
+void GameManager::onFrame() {
+    if (!FitCamera() || isGameOver) return;
+    if (engine::Camera* camera = world().mainCamera()) camera->orthographicSize = cameraSize;
+}
+
+bool GameManager::FitCamera() {
+    const engine::Input& input = world().input();
+    const float fitted =
+        engine::Camera::sizeToShow({viewHalfWidth, viewHalfHeight}, input.screenWidth(), input.screenHeight());
+    if (fitted == cameraSize) return false;
+    cameraSize = fitted;
+    return true;
+}
+
 void GameManager::onPause(bool paused) {
     world().time().requestMemoryReclaim();
     if (pauseScreen) {
@@ -112,6 +126,7 @@ void GameManager::CreateGame(int level) {
     engine::scaleTo(spriteDotGameOverZoom->transform(), {0, 0, 0}, 0.5f);
     guyAnim()->DoWalk();
     Level = level;
+    FitCamera();
     if (engine::Camera* camera = world().mainCamera()) {
         camera->orthographicSize = cameraSize;
         camera->transform().setPosition(kCameraHome);

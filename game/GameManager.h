@@ -32,10 +32,17 @@ class Transform;
 
 class GameManager : public SceneHelper {
 public:
-    // cameraSize, floorPosition and waitTime are settings the scene may override; the fields
-    // marked "set by the scene" must be wired by it. The rest is the controller's own state.
+    // viewHalfHeight, viewHalfWidth, floorPosition and waitTime are settings the scene may
+    // override; the fields marked "set by the scene" must be wired by it. The rest is the
+    // controller's own state.
 
-    /// Orthographic size of the main camera at the start of every attempt; start of the failure zoom.
+    /// The least the camera shows around the centre, in world units: the whole height of the play
+    /// (ring, interface strip and hills) and the ring's full width (the outermost square's far
+    /// edge, 10.7 units out, plus a margin). On a 9:16 screen both hold at once.
+    float viewHalfHeight = 20;
+    float viewHalfWidth = 11.25f;
+    /// Orthographic size of the main camera at the start of every attempt and the start of the
+    /// failure zoom: the least that shows the view above on the current screen (FitCamera).
     float cameraSize = 20;
     /// The runner's local Y when resting on the floor.
     float floorPosition = 4.19f;
@@ -101,12 +108,19 @@ public:
 
     void onCreate() override;
     void onStart() override;
+    /// Follows a change of the screen's shape during play (a phone turned, a window resized).
+    void onFrame() override;
     void onPause(bool paused) override;
     void onQuit() override;
     void onDestroy() override;
 
 private:
     friend struct GameManagerTestAccess;
+
+    /// Sets cameraSize for the current screen; returns whether it changed.
+    bool FitCamera();
+    /// Orthographic size the failure zoom closes in to: a quarter of the fitted size.
+    float ZoomedCameraSize() const { return cameraSize / 4; }
 
     // Start pose, touches and the rise and fall.
     void ResetPosition();

@@ -95,7 +95,7 @@ void GameManager::GameOver(engine::Transform* d) {
     engine::shakePosition(camera.transform(), 0.3f, {1, 1, 0}, 10, 90, false, true)
         .onComplete([this, cameraRef, square] {
             // Zoom onto the runner.
-            world().tweens().number(cameraRef->life(), cameraSize, 5, 0.3f,
+            world().tweens().number(cameraRef->life(), cameraSize, ZoomedCameraSize(), 0.3f,
                                     [cameraRef](float size) { cameraRef->orthographicSize = size; });
             engine::move(cameraRef->transform(), targetPosition, 0.3f).onComplete([this, cameraRef, square] {
                 // Fall to the floor, the camera following, the runner ending upside down.

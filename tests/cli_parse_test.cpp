@@ -98,7 +98,8 @@ TEST(CliParse, BadArgumentsNameTheOptionAndTheProblem) {
         {{"--failures", "2"}, "--failures: only goes with --dump-level"},
         {{"--script", "a", "--autoplay"}, "--script: cannot be combined with --autoplay"},
         {{"--screenshot", "a.png"}, "--screenshot: needs --at T"},
-        {{"--at", "1"}, "--at: only goes with --screenshot"},
+        {{"--at", "1"}, "--at: only goes with --screenshot or --describe"},
+        {{"--describe", "d.json"}, "--describe: needs --at T"},
         {{"--screenshot", "a.jpg", "--at", "1"}, "--screenshot: the file name must end in .png: \"a.jpg\""},
         {{"--level", "x", "--bogus"}, "--level: not a whole number: \"x\""},  // the first error wins
     };

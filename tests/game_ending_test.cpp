@@ -134,6 +134,26 @@ TEST_F(GameEndingTest, AFailureHandsOverAfterTwoPointSevenSecondsAndTheLevelStar
     EXPECT_EQ(camera.orthographicSize, 20);
 }
 
+// On a tall phone the camera shows the ring's full width (±11.25 units) instead of the 9:16
+// height: size 11.25 * 844 / 390. The failure zoom closes in to a quarter of it and the next
+// attempt starts from it again; a wider screen during play (the phone turned) refits at once.
+TEST_F(GameEndingTest, TheCameraFitsATallScreenAndTheFailureZoomScalesWithIt) {
+    world.input().setScreenSize(390, 844);
+    OpenUntilPlay(2);
+    engine::Camera& camera = *world.mainCamera();
+    const float fitted = 11.25f * 844 / 390;
+    EXPECT_FLOAT_EQ(camera.orthographicSize, fitted);
+    TouchDark();
+    Frames(36);
+    EXPECT_FLOAT_EQ(camera.orthographicSize, fitted / 4);
+    ASSERT_GT(FramesUntil([&] { return trace.count("level_started") == 2; }, 300), 0);
+    EXPECT_FLOAT_EQ(camera.orthographicSize, fitted);
+    UntilPlay();
+    world.input().setScreenSize(844, 390);
+    Frames(1);
+    EXPECT_FLOAT_EQ(camera.orthographicSize, 20);
+}
+
 TEST_F(GameEndingTest, FailuresInARowAreCountedAndAWinClearsThem) {
     OpenUntilPlay(2);
     for (int failure = 1; failure <= 3; ++failure) {

@@ -9,6 +9,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -20,6 +21,7 @@
 #include "services/SoundManager.h"
 #include "social/LeaderboardInit.h"
 #include "tests/game_scene_fixture.h"
+#include "ui/RateUsManager.h"
 
 namespace {
 
@@ -117,7 +119,7 @@ TEST_F(SceneGameTest, HoldsOneOfEachManagerWiredTogether) {
     EXPECT_EQ(world.findObjectOfType<LeaderboardInit>(), nullptr);
 }
 
-TEST_F(SceneGameTest, EveryButtonSitsWhereTouchesDoNotPlay) {
+TEST_F(SceneGameTest, EveryButtonIsOnScreen) {
     Open();
     CanvasManager& c = canvas();
     const std::vector<engine::Ref<engine::Button>> buttons = {
@@ -144,11 +146,40 @@ TEST_F(SceneGameTest, EveryButtonSitsWhereTouchesDoNotPlay) {
             ASSERT_TRUE(engine::resolveUiFrame(*o, w, h, frame));
             const engine::ScreenRect box = frame.screenRect();
             EXPECT_GT(box.width, 0);
-            EXPECT_TRUE(box.x >= 0.9f * static_cast<float>(w) || box.y >= 0.9f * static_cast<float>(h))
-                << box.x << "," << box.y << " " << box.width << "x" << box.height;
             EXPECT_GE(box.x, 0);
             EXPECT_LE(box.x + box.width, static_cast<float>(w) + 0.5f);
             EXPECT_LE(box.y + box.height, static_cast<float>(h) + 0.5f);
+        }
+    }
+}
+
+// The rate prompt's texts (the line wraps to two rows) and buttons stay inside its panel, and the
+// panel on the screen, from a 9:20 phone to a landscape window.
+TEST_F(SceneGameTest, RatePromptFitsItsPanelOnEveryScreen) {
+    Open();
+    const RateUsManager* rate = world.findObjectOfType<RateUsManager>();
+    ASSERT_TRUE(rate && rate->popupCanvasGroup);
+    const engine::Transform* panelAt = rate->popupCanvasGroup->transform().find("Panel");
+    ASSERT_NE(panelAt, nullptr);
+    const engine::GameObject* panel = &panelAt->gameObject();
+    const engine::Transform& prompt = *panelAt->parent();
+    for (engine::Vec2 screen : {engine::Vec2{360, 800}, engine::Vec2{540, 960}, engine::Vec2{1080, 2400},
+                               engine::Vec2{1280, 720}}) {
+        const int w = static_cast<int>(screen.x), h = static_cast<int>(screen.y);
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        engine::UiFrame frame;
+        ASSERT_TRUE(engine::resolveUiFrame(*panel, w, h, frame));
+        const engine::ScreenRect p = frame.screenRect();
+        EXPECT_TRUE(p.x >= 0 && p.y >= 0 && p.x + p.width <= w && p.y + p.height <= h);
+        for (const char* name : {"Title", "Line", "ButtonRateNow", "ButtonLater", "ButtonNever"}) {
+            SCOPED_TRACE(name);
+            const engine::Transform* part = prompt.find(name);
+            ASSERT_NE(part, nullptr);
+            ASSERT_TRUE(engine::resolveUiFrame(part->gameObject(), w, h, frame));
+            const engine::ScreenRect r = frame.screenRect();
+            EXPECT_TRUE(r.x >= p.x && r.y >= p.y && r.x + r.width <= p.x + p.width && r.y + r.height <= p.y + p.height)
+                << r.x << "," << r.y << " " << r.width << "x" << r.height << " in " << p.x << "," << p.y << " "
+                << p.width << "x" << p.height;
         }
     }
 }

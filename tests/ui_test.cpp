@@ -119,6 +119,23 @@ TEST_F(UiTest, ScreenRectFollowsAnchorOffsetScaleAndScreenHeight) {
     expectRect(loose.addComponent<RectTransform>().screenRect(kW, kH), 0, 0, 0, 0);
 }
 
+// Keeping the reference width: a narrow phone scales by its width (its canvas is taller than the
+// reference), a landscape screen by its height (its canvas wider).
+TEST_F(UiTest, KeepingTheReferenceWidthScalesByTheTighterSide) {
+    GameObject& root = canvas("canvas", 0);
+    root.getComponent<Canvas>()->keepReferenceWidth = true;
+    GameObject& o = world.createObject("top right", &root.transform());
+    RectTransform& rt = o.addComponent<RectTransform>();
+    rt.anchor = {1, 1};
+    rt.offset = {-100, -100};
+    rt.size = {200, 200};
+    expectRect(rt.screenRect(kW, kH), 540 - 200 * 0.5f, 960 - 200 * 0.5f, 100, 100);
+    // 360x800: a third of a pixel each.
+    expectRect(rt.screenRect(360, 800), 360 - 200 / 3.0f, 800 - 200 / 3.0f, 200 / 3.0f, 200 / 3.0f);
+    // 1280x720: 0.375 each.
+    expectRect(rt.screenRect(1280, 720), 1280 - 75, 720 - 75, 75, 75);
+}
+
 TEST_F(UiTest, HitTestPrefersTheHigherCanvasAndSkipsWhatCannotTakePresses) {
     // The front canvas is created first, so only its sorting order puts it in front.
     GameObject& front = canvas("front", 5);

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/GameScene.h"
+#include "app/ScreenDescription.h"
 #include "engine/backend/web/BrowserStorage.h"
 #include "engine/backend/web/WebPage.h"
 #include "engine/core/World.h"
@@ -144,6 +145,7 @@ int main() {
     RegisterScenes(world);
     world.loadScene("Game");
 
+    session->page.setSceneDescriber(app::DescribeScreenMembers);
     session->page.run([session] { session->frame(); });
     return 0;
 }

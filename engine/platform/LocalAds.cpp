@@ -35,7 +35,7 @@ constexpr Color kButton{0.95f, 0.95f, 0.98f, 1};
 constexpr Color kButtonLabel{0.1f, 0.1f, 0.14f, 1};
 constexpr Color kTitle{1.0f, 0.82f, 0.35f, 1};
 constexpr Vec2 kPanelSize{940, 900};
-constexpr Vec2 kButtonSize{360, 120};
+constexpr Vec2 kButtonSize{360, 136};  // 44 pixels high on a 360-pixel phone
 constexpr float kButtonY = -330;
 constexpr float kPanelCorner = 56;  // the button is a pill: its corners are half its height
 constexpr float kTitleSize = 60, kLineSize = 40, kCountdownSize = 140;
@@ -130,7 +130,9 @@ AdCard& buildCard(World& world, Kind kind, const LocalAds::Timings& timings, std
     const bool rewarded = kind == Kind::Rewarded;
     world.beginBuild();
     auto& root = world.createObject(rewarded ? "Rewarded video stand-in" : "Advert stand-in");
-    root.addComponent<Canvas>().sortingOrder = LocalAds::kCardSortingOrder;
+    auto& canvas = root.addComponent<Canvas>();
+    canvas.sortingOrder = LocalAds::kCardSortingOrder;
+    canvas.keepReferenceWidth = true;  // the panel fits a narrow phone
 
     auto& backdrop = world.createObject("Backdrop", &root.transform());
     place(backdrop, {0.5f, 0.5f}, {}, {}, {1, 1});

@@ -168,7 +168,9 @@ void LocalSocial::showLeaderboard() {
     World& world = *world_;
     world.beginBuild();
     auto& root = world.createObject("Leaderboard overlay");
-    root.addComponent<Canvas>().sortingOrder = kOverlaySortingOrder;
+    auto& canvas = root.addComponent<Canvas>();
+    canvas.sortingOrder = kOverlaySortingOrder;
+    canvas.keepReferenceWidth = true;  // the rows fit a narrow phone
     auto& backdrop = world.createObject("Backdrop", &root.transform());
     backdrop.addComponent<RectTransform>().stretch = {1, 1};
     backdrop.addComponent<Image>().color = kBackdrop;

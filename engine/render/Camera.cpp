@@ -1,5 +1,7 @@
 #include "engine/render/Camera.h"
 
+#include <algorithm>
+
 #include "engine/core/Transform.h"
 
 namespace engine {
@@ -10,6 +12,11 @@ Vec2 rotate(Vec2 v, float degrees) {
     return {c * v.x - s * v.y, s * v.x + c * v.y};
 }
 }  // namespace
+
+float Camera::sizeToShow(Vec2 half, int screenWidth, int screenHeight) {
+    if (screenWidth <= 0 || screenHeight <= 0) return half.y;
+    return std::max(half.y, half.x * static_cast<float>(screenHeight) / static_cast<float>(screenWidth));
+}
 
 Vec2 Camera::halfExtents(int screenWidth, int screenHeight) const {
     if (screenWidth <= 0 || screenHeight <= 0) return {orthographicSize, orthographicSize};

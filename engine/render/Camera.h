@@ -13,6 +13,9 @@ public:
     float orthographicSize = 5;
     Color backgroundColor{0.1f, 0.1f, 0.15f, 1};
 
+    /// The least orthographicSize that shows at least ±half.x by ±half.y world units on a screen
+    /// of this size (half.y on a screen of unknown size).
+    static float sizeToShow(Vec2 half, int screenWidth, int screenHeight);
     /// Half the view's width and height in world units on a screen of this size.
     Vec2 halfExtents(int screenWidth, int screenHeight) const;
     /// z of the result is the camera's z plus screenPixels.z (a distance in front of the camera).

@@ -16,6 +16,7 @@ public:
     /// Higher draws in front and is hit first.
     int sortingOrder = 0;
     Vec2 referenceResolution{1080, 1920};
+    bool keepReferenceWidth = false;
 
     /// Screen pixels per reference pixel on a screen of this size.
     float scaleFactor(int screenWidth, int screenHeight) const;

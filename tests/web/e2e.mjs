@@ -165,6 +165,31 @@ function buttonCentre(d, name) {
   return { x: b.x + b.width / 2, y: b.y + b.height / 2, box: b };
 }
 
+/// What is wrong with a phone's screen as described: squares or the runner off screen, the level
+/// label over a button, previous and next not mirrored, buttons under 44 x 44 or within 8 of an edge.
+function screenProblems(d, labelText) {
+  const problems = [];
+  const inside = (b) => b.x >= 0 && b.y >= 0 && b.x + b.width <= d.width && b.y + b.height <= d.height;
+  const overlap = (a, b) => a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+  if (d.squares.length === 0) problems.push('no squares in play');
+  for (const q of d.squares) if (!inside(q)) problems.push(`square off screen: ${JSON.stringify(q)}`);
+  if (!d.runner || !inside(d.runner)) problems.push(`runner off screen: ${JSON.stringify(d.runner)}`);
+  const label = d.labels.find((l) => l.name === 'LevelText');
+  if (!label || label.text !== labelText) problems.push(`no label "${labelText}": ${JSON.stringify(d.labels)}`);
+  for (const b of d.buttons) {
+    if (b.width === 0) continue;  // shrunk away
+    if (label && overlap(b, label)) problems.push(`${b.name} overlaps the label`);
+    if (b.width < 44 || b.height < 44) problems.push(`${b.name} is ${b.width} x ${b.height}`);
+    if (b.x < 8 || b.y < 8 || b.x + b.width > d.width - 8 || b.y + b.height > d.height - 8)
+      problems.push(`${b.name} within 8 px of an edge: ${JSON.stringify(b)}`);
+  }
+  const previous = d.buttons.find((b) => b.name === 'ButtonPreviousLevel');
+  const next = d.buttons.find((b) => b.name === 'ButtonNextLevel');
+  if (!previous || !next || Math.abs(previous.x + next.x + next.width - d.width) > 0.5 || Math.abs(previous.y - next.y) > 0.5)
+    problems.push(`previous and next not mirrored: ${JSON.stringify([previous, next])}`);
+  return problems;
+}
+
 async function check(name, body) {
   try {
     await body();
@@ -211,6 +236,22 @@ try {
   });
   if (firstFrameMs !== null) console.log(`# first frame ${firstFrameMs.toFixed(0)} ms after the page was asked for`);
   if (!loaded) throw new Error('stopping: the page did not come up');
+
+  await check('on the phone, level 888 in play shows the whole ring and a clear, reachable interface', async () => {
+    // Its own context: the fresh storage starts at level 888, where the label is at its widest.
+    const phone = await browser.newContext(kPhone);
+    try {
+      const p888 = await phone.newPage();
+      await p888.addInitScript(() => window.localStorage.setItem('LEVEL_PLAYED', '888'));
+      await loadPage(p888, url);
+      await waitFor(p888, 'play to start on level 888', hasEvent, ['play_started', null, null, 0], 10);
+      const d = await p888.evaluate(() => window.rimwhirl.describe());
+      const problems = screenProblems(d, 'Level 888 / 999');
+      if (problems.length > 0) throw new Error(problems.join('\n'));
+    } finally {
+      await phone.close();
+    }
+  });
 
   await check('a touch held from the start of play slashes level 1\'s square and "Level 2 / 999" follows', async () => {
     await waitFor(page, 'play to start', hasEvent, ['play_started', null, null, 0], 10);

@@ -18,9 +18,6 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/storage/LocalStorageStore.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/UiSystem.h"
 
 namespace engine {
 namespace {
@@ -304,27 +301,9 @@ std::string WebPage::describe() const {
         const auto& texts = renderer_->lastTexts();
         for (std::size_t i = 0; i < texts.size(); ++i) out += (i ? "," : "") + LocalStorageStore::encodeText(texts[i]);
     }
-    out += "],\"buttons\":[";
-    if (world_) {
-        std::vector<UiElement> ui;
-        collectUiElements(*world_, width_, height_, ui);
-        const double kx = cssWidth_ / width_, ky = cssHeight_ / height_;
-        bool first = true;
-        for (const UiElement& e : ui) {
-            const Button* button = e.object->getComponent<Button>();
-            if (!button) continue;
-            const ScreenRect r = e.frame.screenRect();
-            const Image* look = button->targetGraphic();
-            const float alpha = (look ? look->color.a : 1.0f) * e.groupAlpha;
-            out += std::string(first ? "" : ",") + "{\"name\":" + LocalStorageStore::encodeText(e.object->name()) +
-                   ",\"x\":" + number(r.x * kx) + ",\"y\":" + number((height_ - r.y - r.height) * ky) +
-                   ",\"width\":" + number(r.width * kx) + ",\"height\":" + number(r.height * ky) +
-                   ",\"visible\":" + (alpha > kUiVisibleAlpha ? "true" : "false") +
-                   ",\"interactable\":" + (button->isInteractable() ? "true" : "false") + "}";
-            first = false;
-        }
-    }
-    out += "]}";
+    out += "]";
+    if (world_ && describer_) out += "," + describer_(*world_, width_, height_, cssWidth_ / width_);
+    out += "}";
     return out;
 }
 

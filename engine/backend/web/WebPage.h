@@ -73,9 +73,14 @@ public:
     bool paused() const { return hidden_; }
     long frames() const { return frames_; }
 
+    /// What the game adds to describe(): JSON object members (no braces) for this world on a screen
+    /// of width x height device pixels, boxes multiplied by `scale` (CSS pixels per device pixel).
+    using SceneDescriber = std::function<std::string(World& world, int width, int height, double scale)>;
+    void setSceneDescriber(SceneDescriber describer) { describer_ = std::move(describer); }
+
     /// JSON: {"width", "height" (CSS pixels), "pixelWidth", "pixelHeight", "paused", "frames",
-    /// "texts": [the labels drawn], "buttons": [{"name", "x", "y", "width", "height", "visible",
-    /// "interactable"}]}, boxes in CSS pixels from the canvas's top-left corner.
+    /// "texts": [the labels drawn], then the scene describer's members}, boxes in CSS pixels from
+    /// the canvas's top-left corner.
     std::string describe() const;
     /// describe(), kept until the next call: for the page's side, which reads it from memory.
     const char* describeForPage();
@@ -131,6 +136,7 @@ private:
     double nowMs_ = 0, lastFrameMs_ = -1;
     long frames_ = 0;
     std::string description_;
+    SceneDescriber describer_;
     std::vector<PendingInput> pending_;
 };
 
