@@ -75,6 +75,7 @@
 #include "ui/OpenMoreGames.h"
 #include "ui/RateUsManager.h"
 #include "ui/SetText.h"
+#include "ui/UnsavedNotice.h"
 
 namespace {
 
@@ -488,6 +489,18 @@ void buildGameScreen(World& world) {
     manager.buttonSound = sound;
 }
 
+// A small line at the foot of the screen, shown only while progress cannot be written.
+void buildUnsavedNotice(World& world) {
+    auto& screen = world.createObject("NoticeScreen");
+    screen.addComponent<engine::Canvas>().referenceResolution = layout::kReferenceResolution;
+    auto& notice = world.createObject("UnsavedNotice", &screen.transform());
+    rect(notice, {0.5f, 0}, {0, 36}, {1000, 40});
+    auto& text = notice.addComponent<engine::Text>();
+    text.fontSize = 26;
+    text.color = {1, 1, 1, 0.7f};
+    notice.addComponent<UnsavedNotice>();
+}
+
 engine::Text& label(World& world, Transform& parent, const char* name, const std::string& text, engine::Vec2 offset,
                     float fontSize, engine::Color color) {
     auto& o = world.createObject(name, &parent);
@@ -745,6 +758,7 @@ void BuildGameScene(World& world) {
 
     buildGameScreen(world);
     buildRatePopup(world);
+    buildUnsavedNotice(world);
 
     world.createObject("LevelManager").addComponent<LevelManager>();
     world.createObject("InputTouch").addComponent<InputTouch>();
