@@ -121,19 +121,17 @@ TEST_P(FailingWrites, KeepTheSessionAndWriteItAllWhenTheyComeBack) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, FailingWrites,
     ::testing::Values(
-        WriteFailure{"AnotherProgramHoldsTheLock",
-                     [](const fs::path& file, sqlite3*& other) {
-                         ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
-                         ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-                     },
-                     [](const fs::path&, sqlite3*& other) {
-                         sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-                     },
-                     "locked"},
+        WriteFailure{
+            "AnotherProgramHoldsTheLock",
+            [](const fs::path& file, sqlite3*& other) {
+                ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+                ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+            },
+            [](const fs::path&, sqlite3*& other) { sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr); },
+            "locked"},
         WriteFailure{"JournalCannotBeMade",
                      [](const fs::path& file, sqlite3*&) { fs::create_directory(file.string() + "-journal"); },
-                     [](const fs::path& file, sqlite3*&) { fs::remove(file.string() + "-journal"); },
-                     "I/O error"},
+                     [](const fs::path& file, sqlite3*&) { fs::remove(file.string() + "-journal"); }, "I/O error"},
         WriteFailure{"TriggerRefusesWrites",
                      [](const fs::path& file, sqlite3*&) {
                          for (const char* op : {"INSERT", "UPDATE", "DELETE"})
@@ -141,8 +139,9 @@ INSTANTIATE_TEST_SUITE_P(
                                                " ON kv BEGIN SELECT RAISE(ABORT, 'refused by a trigger'); END");
                      },
                      [](const fs::path& file, sqlite3*&) {
-                         execSql(file, "DROP TRIGGER refuse_INSERT; DROP TRIGGER refuse_UPDATE; DROP TRIGGER "
-                                       "refuse_DELETE");
+                         execSql(file,
+                                 "DROP TRIGGER refuse_INSERT; DROP TRIGGER refuse_UPDATE; DROP TRIGGER "
+                                 "refuse_DELETE");
                      },
                      "refused by a trigger"},
         WriteFailure{"FileReplaced",
@@ -320,8 +319,9 @@ TEST_F(StoreFaults, BlobsReadAsAbsent) {
 // game's own commits do not make it read the file again; another tool's commit still shows.
 TEST_F(StoreFaults, CopyInMemoryHoldsOnlyTheKeysTheGameUses) {
     open().reset();
-    execSql(file(), "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) "
-                    "INSERT INTO kv SELECT 'tool' || i, i FROM n");
+    execSql(file(),
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) "
+            "INSERT INTO kv SELECT 'tool' || i, i FROM n");
     auto store = open();
     for (int i = 0; i < 50; ++i) {
         const StoreBatch batch(*store);

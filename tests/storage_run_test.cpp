@@ -105,7 +105,8 @@ TEST_P(UnwritableProgress, PlaysOnToTheSameLevelAndEndsWithStatusOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnwritableProgress,
-                         ::testing::Values(Disk{"FullDisk", fullDisk}, Disk{"TriggerRefusesWrites", triggerRefusesWrites}),
+                         ::testing::Values(Disk{"FullDisk", fullDisk},
+                                           Disk{"TriggerRefusesWrites", triggerRefusesWrites}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

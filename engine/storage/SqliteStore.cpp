@@ -48,17 +48,17 @@ bool isDamage(int rc) {
 Row columnRow(sqlite3_stmt* stmt, int i) {
     Row row;
     switch (sqlite3_column_type(stmt, i)) {
-    case SQLITE_INTEGER:
-        row.type = SQLITE_INTEGER;
-        row.number = sqlite3_column_int64(stmt, i);
-        break;
-    case SQLITE_TEXT:
-        row.type = SQLITE_TEXT;
-        row.text.assign(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
-                        static_cast<std::size_t>(sqlite3_column_bytes(stmt, i)));
-        break;
-    default:
-        break;  // a BLOB, a NULL or a REAL: no setter of ours writes one
+        case SQLITE_INTEGER:
+            row.type = SQLITE_INTEGER;
+            row.number = sqlite3_column_int64(stmt, i);
+            break;
+        case SQLITE_TEXT:
+            row.type = SQLITE_TEXT;
+            row.text.assign(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
+                            static_cast<std::size_t>(sqlite3_column_bytes(stmt, i)));
+            break;
+        default:
+            break;  // a BLOB, a NULL or a REAL: no setter of ours writes one
     }
     return row;
 }
@@ -157,13 +157,17 @@ int readLayout(sqlite3* db, Layout& layout) {
     }
     bool ours = false;
     if ((rc = readOurTable(db, ours)) != SQLITE_OK) return rc;
-    if (ours && schema == SqliteStore::kSchemaVersion) layout = {Layout::Kind::Ours, {}};
-    else if (ours && schema == 0) layout = {Layout::Kind::Unstamped, {}};
+    if (ours && schema == SqliteStore::kSchemaVersion)
+        layout = {Layout::Kind::Ours, {}};
+    else if (ours && schema == 0)
+        layout = {Layout::Kind::Unstamped, {}};
     else if (schema == 0) {
         std::vector<std::string> objects;
         if ((rc = query(db, "SELECT name FROM sqlite_master", objects)) != SQLITE_OK) return rc;
-        if (objects.empty()) layout = {Layout::Kind::Empty, {}};
-        else layout = {Layout::Kind::Foreign, "a database with other tables (first: " + objects[0] + ")"};
+        if (objects.empty())
+            layout = {Layout::Kind::Empty, {}};
+        else
+            layout = {Layout::Kind::Foreign, "a database with other tables (first: " + objects[0] + ")"};
     } else {
         layout = {Layout::Kind::Foreign, "a database without the table kv(key TEXT PRIMARY KEY, value)"};
     }
@@ -219,17 +223,17 @@ Opened openChecked(const fs::path& file) {
         return failure(db, rc, "cannot read the schema");
     const char* change = nullptr;
     switch (layout.kind) {
-    case Layout::Kind::Empty:
-        change = "CREATE TABLE kv(key TEXT PRIMARY KEY, value); PRAGMA user_version = 1";
-        break;
-    case Layout::Kind::Unstamped:  // restored from a text dump: the rows are ours
-        change = "PRAGMA user_version = 1";
-        break;
-    case Layout::Kind::Ours:
-        break;
-    case Layout::Kind::Foreign:
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        return notOurs(db, layout.reason);
+        case Layout::Kind::Empty:
+            change = "CREATE TABLE kv(key TEXT PRIMARY KEY, value); PRAGMA user_version = 1";
+            break;
+        case Layout::Kind::Unstamped:  // restored from a text dump: the rows are ours
+            change = "PRAGMA user_version = 1";
+            break;
+        case Layout::Kind::Ours:
+            break;
+        case Layout::Kind::Foreign:
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            return notOurs(db, layout.reason);
     }
     if (change && (rc = sqlite3_exec(db, change, nullptr, nullptr, nullptr)) != SQLITE_OK) {
         std::string reason = std::string("cannot create the table: ") + sqlite3_errmsg(db);
@@ -334,9 +338,9 @@ bool SqliteStore::connect(std::string& error) {
     if (opened.kind == Opened::Kind::NotOurs) {
         fs::path aside;
         if (!moveAside(file_, aside, error)) return false;
-        std::string kept = opened.readable.empty()
-                               ? std::string("starting with empty progress")
-                               : "keeping the " + std::to_string(opened.readable.size()) + " values it could still read";
+        std::string kept = opened.readable.empty() ? std::string("starting with empty progress")
+                                                   : "keeping the " + std::to_string(opened.readable.size()) +
+                                                         " values it could still read";
         log_->warn("progress file " + quoted(file_) + " is not a store of ours (" + opened.reason + "); moved it to " +
                    quoted(aside) + " and " + kept);
         // The session's own values win over what the old file held.
@@ -391,7 +395,8 @@ void bindKey(sqlite3_stmt* stmt, const std::string& key) {
 void bindRow(sqlite3_stmt* stmt, const std::string& key, const Row& row) {
     bindKey(stmt, key);
     if (row.type == SQLITE_INTEGER) sqlite3_bind_int64(stmt, 2, row.number);
-    if (row.type == SQLITE_TEXT) sqlite3_bind_text(stmt, 2, row.text.data(), static_cast<int>(row.text.size()), SQLITE_STATIC);
+    if (row.type == SQLITE_TEXT)
+        sqlite3_bind_text(stmt, 2, row.text.data(), static_cast<int>(row.text.size()), SQLITE_STATIC);
 }
 
 // Steps a bound statement once and leaves it reset and unbound; the result code of the step.
@@ -459,7 +464,8 @@ bool SqliteStore::select(const std::string& key, Row& row) const {
     return false;
 }
 
-SqliteStore::Row SqliteStore::read(const std::string& key) const {
+SqliteStore::Row SqliteStore::read(const std::string& key, bool* fresh) const {
+    if (fresh) *fresh = true;
     if (unsaved_) {
         if (auto it = session_.find(key); it != session_.end()) return it->second;
     }
@@ -473,6 +479,7 @@ SqliteStore::Row SqliteStore::read(const std::string& key) const {
         return row;
     }
     // The file cannot be read now: the last value seen stands.
+    if (fresh) *fresh = false;
     auto it = cache_.find(key);
     return it != cache_.end() ? it->second.row : Row{};
 }
@@ -509,10 +516,11 @@ void SqliteStore::deleteKey(const std::string& key) { write(key, Row{}); }
 // A write the file already holds is skipped: the value was committed (durably, when it was ours)
 // before the counter was read, so leaving the file alone is the same as writing it again.
 void SqliteStore::write(const std::string& key, const Row& value) {
-    const Row current = read(key);
+    bool fresh = false;
+    const Row current = read(key, &fresh);
     session_[key] = value;
     cache_[key] = {value, generation_};
-    if (!unsaved_ && sameRow(current, value)) return;
+    if (!unsaved_ && fresh && sameRow(current, value)) return;
     if (batchDepth_ > 0 && !batchOpen_) {
         pending_ = true;  // written when the batch ends
         return;
@@ -525,8 +533,10 @@ void SqliteStore::write(const std::string& key, const Row& value) {
     bindRow(stmt, key, value);
     if (!step(stmt, "cannot write '" + key + "'")) return;
     // Our commit raised the counter by one; a commit by anyone else moves it further.
-    if (batchOpen_) batchWrote_ = true;
-    else if (counterKnown_) ++counter_;
+    if (batchOpen_)
+        batchWrote_ = true;
+    else if (counterKnown_)
+        ++counter_;
 }
 
 bool SqliteStore::step(sqlite3_stmt* stmt, const std::string& what) {
@@ -550,8 +560,7 @@ void SqliteStore::failed(int rc, const std::string& reason) {
         mending_ = false;
         return;
     }
-    if (!unsaved_)
-        log_->warn("progress is not being saved (" + reason + "); the game keeps it and tries again");
+    if (!unsaved_) log_->warn("progress is not being saved (" + reason + "); the game keeps it and tries again");
     unsaved_ = true;
     unsavedReason_ = reason;
 }

@@ -112,8 +112,9 @@ private:
     /// give join the session. False with error set when the file cannot be used.
     bool connect(std::string& error);
     void disconnect();
-    /// The value a read sees: the session's while writes fail, else the file's.
-    Row read(const std::string& key) const;
+    /// The value a read sees: the session's while writes fail, else the file's; *fresh false
+    /// when the file could not be read and the last value seen stands in.
+    Row read(const std::string& key, bool* fresh = nullptr) const;
     /// Asks the file for key; false when it could not be read.
     bool select(const std::string& key, Row& row) const;
     void write(const std::string& key, const Row& value);
