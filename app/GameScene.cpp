@@ -79,6 +79,7 @@
 #include "ui/PauseScreen.h"
 #include "ui/RateUsManager.h"
 #include "ui/SetText.h"
+#include "ui/UnsavedNotice.h"
 
 namespace {
 
@@ -554,6 +555,20 @@ void buildGameScreen(World& world) {
     manager.buttonSound = sound;
 }
 
+// A small line at the foot of the screen, shown only while progress cannot be written.
+void buildUnsavedNotice(World& world) {
+    auto& screen = world.createObject("NoticeScreen");
+    auto& canvas = screen.addComponent<engine::Canvas>();
+    canvas.referenceResolution = layout::kReferenceResolution;
+    canvas.keepReferenceWidth = true;
+    auto& notice = world.createObject("UnsavedNotice", &screen.transform());
+    rect(notice, {0.5f, 0}, {0, 36}, {1000, 40});
+    auto& text = notice.addComponent<engine::Text>();
+    text.fontSize = 26;
+    text.color = {1, 1, 1, 0.7f};
+    notice.addComponent<UnsavedNotice>();
+}
+
 // A text `width` across with room for `rows` rows of it.
 engine::Text& label(World& world, Transform& parent, const char* name, const std::string& text, engine::Vec2 offset,
                     float fontSize, engine::Color color, float width = 1000, int rows = 1) {
@@ -869,6 +884,7 @@ void BuildGameScene(World& world) {
     buildRatePopup(world);
     buildHowToPlayHint(world);
     game.pauseScreen = buildPauseScreen(world);
+    buildUnsavedNotice(world);
 
     world.createObject("LevelManager").addComponent<LevelManager>();
     world.createObject("InputTouch").addComponent<InputTouch>();

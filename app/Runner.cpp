@@ -256,6 +256,7 @@ int RunGame(const Options& options, std::FILE* out, std::FILE* err) {
         world.frame(*duration);
         world.input().endFrame();
         social.pump();
+        store->pump(world.time().realTime());
         backend->endFrame(world);
     }
     world.quit();
@@ -264,6 +265,11 @@ int RunGame(const Options& options, std::FILE* out, std::FILE* err) {
     social.attach(nullptr);
     backendStatus = backend->finish(world);
     if (status == kExitOk) status = backendStatus;
+    // A last try; progress the game kept in memory only is lost when the process ends.
+    if (!store->flush()) {
+        printError(err, "progress not saved to " + store->file().string() + ": " + store->unsavedReason());
+        if (status == kExitOk) status = kExitFiles;
+    }
     if (status == kExitOk && options.untilLevel && !events.reached()) status = kExitUntilLevelMissed;
     return status;
 }

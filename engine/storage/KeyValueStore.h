@@ -30,6 +30,10 @@ public:
     /// Stores without such a thing do nothing. Use StoreBatch rather than calling them in pairs.
     virtual void beginBatch() {}
     virtual void endBatch() {}
+
+    /// True while writes are failing: what was written lives in memory only (reads still see it)
+    /// and the store tries again later. Stores that cannot fail say false.
+    virtual bool unsavedProgress() const { return false; }
 };
 
 /// The writes made while it lives form one batch of the store's.

@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <map>
 #include <system_error>
 #include <vector>
 
@@ -24,20 +26,15 @@ constexpr const char* kSidecars[] = {"-journal", "-wal", "-shm"};
 
 std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
 
-// Resets a statement and drops its bindings however the caller leaves.
-struct StatementUse {
-    sqlite3_stmt* stmt;
-    ~StatementUse() {
-        sqlite3_reset(stmt);
-        sqlite3_clear_bindings(stmt);
-    }
-};
+using Row = SqliteStore::Row;
+using Rows = std::map<std::string, Row>;
 
 // How an attempt to open the file as our store ended.
 struct Opened {
     enum class Kind { Ok, NotOurs, Failed } kind = Kind::Failed;
     sqlite3* db = nullptr;  // set when Ok
     std::string reason;     // set otherwise
+    Rows readable;          // NotOurs because damaged: the rows of ours that could still be read
 };
 
 // Damage and foreign formats are the file's fault and send it aside; anything else (locked by
@@ -47,18 +44,56 @@ bool isDamage(int rc) {
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT;
 }
 
+// The value in column i of a row, as a getter of ours reads it.
+Row columnRow(sqlite3_stmt* stmt, int i) {
+    Row row;
+    switch (sqlite3_column_type(stmt, i)) {
+        case SQLITE_INTEGER:
+            row.type = SQLITE_INTEGER;
+            row.number = sqlite3_column_int64(stmt, i);
+            break;
+        case SQLITE_TEXT:
+            row.type = SQLITE_TEXT;
+            row.text.assign(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
+                            static_cast<std::size_t>(sqlite3_column_bytes(stmt, i)));
+            break;
+        default:
+            break;  // a BLOB, a NULL or a REAL: no setter of ours writes one
+    }
+    return row;
+}
+
+// The rows of a damaged table that can still be read, by a scan of the table itself (its index
+// may be what is damaged); reading stops at the first damaged page.
+Rows readableRows(sqlite3* db) {
+    Rows rows;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT key, value FROM kv NOT INDEXED", -1, &stmt, nullptr) != SQLITE_OK) return rows;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        if (sqlite3_column_type(stmt, 0) != SQLITE_TEXT) continue;
+        Row row = columnRow(stmt, 1);
+        if (row.type == 0) continue;
+        rows.emplace(std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)),
+                                 static_cast<std::size_t>(sqlite3_column_bytes(stmt, 0))),
+                     std::move(row));
+    }
+    sqlite3_finalize(stmt);
+    return rows;
+}
+
 Opened failure(sqlite3* db, int rc, const std::string& what) {
     Opened result;
     result.kind = isDamage(rc) ? Opened::Kind::NotOurs : Opened::Kind::Failed;
     std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     result.reason = result.kind == Opened::Kind::NotOurs ? what + ": " + message : message;
+    if (db && isDamage(rc)) result.readable = readableRows(db);
     if (db) sqlite3_close_v2(db);
     return result;
 }
 
-Opened notOurs(sqlite3* db, std::string reason) {
+Opened notOurs(sqlite3* db, std::string reason, Rows readable = {}) {
     sqlite3_close_v2(db);
-    return {Opened::Kind::NotOurs, nullptr, std::move(reason)};
+    return {Opened::Kind::NotOurs, nullptr, std::move(reason), std::move(readable)};
 }
 
 // Runs a statement without parameters and collects column 0 of each row as text.
@@ -76,17 +111,28 @@ int query(sqlite3* db, const char* sql, std::vector<std::string>& rows) {
 
 bool sameWord(const std::string& a, const char* b) { return sqlite3_stricmp(a.c_str(), b) == 0; }
 
-// True when the table kv has exactly our two columns: key TEXT PRIMARY KEY, value (no type).
-bool hasOurTable(sqlite3* db) {
+// What the file holds, read in one transaction.
+struct Layout {
+    enum class Kind { Ours, Unstamped, Empty, Foreign } kind = Kind::Foreign;
+    std::string reason;  // Foreign: why
+};
+
+// Whether the table kv has our two columns, key TEXT PRIMARY KEY and value (of any declared type:
+// a value column declared INTEGER still holds our texts, SQLite keeps them as written).
+int readOurTable(sqlite3* db, bool& ours) {
+    ours = false;
+    std::vector<std::string> kinds;
+    int rc = query(db, "SELECT type FROM sqlite_master WHERE name = 'kv'", kinds);
+    if (rc != SQLITE_OK || kinds.size() != 1 || kinds[0] != "table") return rc;
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT name, type, pk FROM pragma_table_info('kv')", -1, &stmt, nullptr) != SQLITE_OK)
-        return false;
+    rc = sqlite3_prepare_v2(db, "SELECT name, type, pk FROM pragma_table_info('kv')", -1, &stmt, nullptr);
+    if (rc != SQLITE_OK) return rc;
     struct Column {
         std::string name, type;
         int pk;
     };
     std::vector<Column> columns;
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         auto text = [&](int i) {
             const unsigned char* t = sqlite3_column_text(stmt, i);
             return std::string(t ? reinterpret_cast<const char*>(t) : "");
@@ -94,11 +140,47 @@ bool hasOurTable(sqlite3* db) {
         columns.push_back({text(0), text(1), sqlite3_column_int(stmt, 2)});
     }
     sqlite3_finalize(stmt);
-    std::vector<std::string> kinds;
-    if (query(db, "SELECT type FROM sqlite_master WHERE name = 'kv'", kinds) != SQLITE_OK) return false;
-    return kinds.size() == 1 && kinds[0] == "table" && columns.size() == 2 && sameWord(columns[0].name, "key") &&
-           sameWord(columns[0].type, "TEXT") && columns[0].pk == 1 && sameWord(columns[1].name, "value") &&
-           columns[1].type.empty() && columns[1].pk == 0;
+    if (rc != SQLITE_DONE) return rc;
+    ours = columns.size() == 2 && sameWord(columns[0].name, "key") && sameWord(columns[0].type, "TEXT") &&
+           columns[0].pk == 1 && sameWord(columns[1].name, "value") && columns[1].pk == 0;
+    return SQLITE_OK;
+}
+
+int readLayout(sqlite3* db, Layout& layout) {
+    std::vector<std::string> version;
+    int rc = query(db, "PRAGMA user_version", version);
+    if (rc != SQLITE_OK) return rc;
+    const int schema = version.empty() ? 0 : std::atoi(version[0].c_str());
+    if (schema > SqliteStore::kSchemaVersion) {
+        layout = {Layout::Kind::Foreign, "made by a newer version of the game (schema " + std::to_string(schema) + ")"};
+        return SQLITE_OK;
+    }
+    bool ours = false;
+    if ((rc = readOurTable(db, ours)) != SQLITE_OK) return rc;
+    if (ours && schema == SqliteStore::kSchemaVersion)
+        layout = {Layout::Kind::Ours, {}};
+    else if (ours && schema == 0)
+        layout = {Layout::Kind::Unstamped, {}};
+    else if (schema == 0) {
+        std::vector<std::string> objects;
+        if ((rc = query(db, "SELECT name FROM sqlite_master", objects)) != SQLITE_OK) return rc;
+        if (objects.empty())
+            layout = {Layout::Kind::Empty, {}};
+        else
+            layout = {Layout::Kind::Foreign, "a database with other tables (first: " + objects[0] + ")"};
+    } else {
+        layout = {Layout::Kind::Foreign, "a database without the table kv(key TEXT PRIMARY KEY, value)"};
+    }
+    return SQLITE_OK;
+}
+
+// Reads the layout inside a transaction begun by begin, which the caller ends.
+int readLayoutIn(sqlite3* db, const char* begin, Layout& layout) {
+    int rc = sqlite3_exec(db, begin, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    rc = readLayout(db, layout);
+    if (rc != SQLITE_OK) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return rc;
 }
 
 // Opens file and checks that it is a healthy store of ours, creating the table in a new file.
@@ -107,55 +189,65 @@ Opened openChecked(const fs::path& file) {
     int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) return failure(db, rc, "cannot open");
     sqlite3_extended_result_codes(db, 1);
-    // Another program reading the file holds its lock only for moments.
-    sqlite3_busy_timeout(db, 2000);
+    // Another start may be creating the table this moment.
+    sqlite3_busy_timeout(db, SqliteStore::kOpenBusyMs);
     // SQLite falls back to read-only when the file is write-protected; progress could not be kept.
     if (sqlite3_db_readonly(db, "main") == 1) {
         sqlite3_close_v2(db);
-        return {Opened::Kind::Failed, nullptr, "the file is read-only"};
+        return {Opened::Kind::Failed, nullptr, "the file is read-only", {}};
     }
     // Each commit waits until its data and the journal's removal are on the disk.
     rc = sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return failure(db, rc, "cannot set up durable writes");
 
     // The first statement that reads the file sees its header and schema: garbage and
-    // truncation show here.
+    // truncation show here. The full check also finds an index that disagrees with its table
+    // (the file is a few kilobytes).
     std::vector<std::string> check;
-    rc = query(db, "PRAGMA quick_check", check);
+    rc = query(db, "PRAGMA integrity_check", check);
     if (rc != SQLITE_OK) return failure(db, rc, "cannot be read as a database");
     if (check.size() != 1 || check[0] != "ok")
-        return notOurs(db, "damaged database: " + (check.empty() ? std::string("no check result") : check[0]));
+        return notOurs(db, "damaged database: " + (check.empty() ? std::string("no check result") : check[0]),
+                       readableRows(db));
 
-    std::vector<std::string> version;
-    rc = query(db, "PRAGMA user_version", version);
-    if (rc != SQLITE_OK) return failure(db, rc, "cannot read the schema version");
-    int schema = version.empty() ? 0 : std::atoi(version[0].c_str());
-    if (schema > SqliteStore::kSchemaVersion)
-        return notOurs(db, "made by a newer version of the game (schema " + std::to_string(schema) + ")");
+    // Read first without the write lock, which a healthy store does not need; anything to make
+    // or stamp is decided again once the lock is held, since another start may have done it
+    // meanwhile.
+    Layout layout;
+    if ((rc = readLayoutIn(db, "BEGIN", layout)) != SQLITE_OK) return failure(db, rc, "cannot read the schema");
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    if (layout.kind == Layout::Kind::Ours) return {Opened::Kind::Ok, db, {}, {}};
+    if (layout.kind == Layout::Kind::Foreign) return notOurs(db, layout.reason);
 
-    if (schema == 0) {
-        std::vector<std::string> objects;
-        rc = query(db, "SELECT name FROM sqlite_master", objects);
-        if (rc != SQLITE_OK) return failure(db, rc, "cannot read the schema");
-        if (!objects.empty()) return notOurs(db, "a database with other tables (first: " + objects[0] + ")");
-        // A brand-new file. Table and version go in together, so no half-made store is ever seen.
-        char* message = nullptr;
-        rc = sqlite3_exec(db,
-                          "BEGIN IMMEDIATE;"
-                          "CREATE TABLE kv(key TEXT PRIMARY KEY, value);"
-                          "PRAGMA user_version = 1;"
-                          "COMMIT;",
-                          nullptr, nullptr, &message);
-        if (rc != SQLITE_OK) {
-            std::string reason = std::string("cannot create the table: ") + (message ? message : sqlite3_errstr(rc));
-            sqlite3_free(message);
-            sqlite3_close_v2(db);
-            return {Opened::Kind::Failed, nullptr, reason};
-        }
-    } else if (schema != SqliteStore::kSchemaVersion || !hasOurTable(db)) {
-        return notOurs(db, "a database without the table kv(key TEXT PRIMARY KEY, value)");
+    if ((rc = readLayoutIn(db, "BEGIN IMMEDIATE", layout)) != SQLITE_OK)
+        return failure(db, rc, "cannot read the schema");
+    const char* change = nullptr;
+    switch (layout.kind) {
+        case Layout::Kind::Empty:
+            change = "CREATE TABLE kv(key TEXT PRIMARY KEY, value); PRAGMA user_version = 1";
+            break;
+        case Layout::Kind::Unstamped:  // restored from a text dump: the rows are ours
+            change = "PRAGMA user_version = 1";
+            break;
+        case Layout::Kind::Ours:
+            break;
+        case Layout::Kind::Foreign:
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            return notOurs(db, layout.reason);
     }
-    return {Opened::Kind::Ok, db, {}};
+    if (change && (rc = sqlite3_exec(db, change, nullptr, nullptr, nullptr)) != SQLITE_OK) {
+        std::string reason = std::string("cannot create the table: ") + sqlite3_errmsg(db);
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(db);
+        return {Opened::Kind::Failed, nullptr, reason, {}};
+    }
+    if ((rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr)) != SQLITE_OK) {
+        std::string reason = std::string("cannot create the table: ") + sqlite3_errmsg(db);
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(db);
+        return {Opened::Kind::Failed, nullptr, reason, {}};
+    }
+    return {Opened::Kind::Ok, db, {}, {}};
 }
 
 bool pathExists(const fs::path& p) {
@@ -203,8 +295,9 @@ bool prepareDirectory(const fs::path& dataDir, std::string& error) {
     }
     // SQLite needs to create its journal next to the file, so the directory itself must be
     // writable; permission bits alone do not tell (root, read-only mounts).
-    fs::path probe = dataDir / (".write-test-" + std::to_string(::getpid()));
-    int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    // A unique name: other starts in this folder probe at the same moment.
+    std::string probe = (dataDir / ".write-test-XXXXXX").string();
+    int fd = ::mkostemp(probe.data(), O_CLOEXEC);
     if (fd < 0) {
         error = "cannot write to the data directory " + quoted(dataDir) + ": " + std::strerror(errno);
         return false;
@@ -229,40 +322,38 @@ std::filesystem::path SqliteStore::asideName(const std::filesystem::path& file, 
 
 std::unique_ptr<SqliteStore> SqliteStore::open(const std::filesystem::path& dataDir, Log& log, std::string& error) {
     if (!prepareDirectory(dataDir, error)) return nullptr;
-    fs::path file = dataDir / kFileName;
-
-    Opened opened = openChecked(file);
-    if (opened.kind == Opened::Kind::NotOurs) {
-        fs::path aside;
-        if (!moveAside(file, aside, error)) return nullptr;
-        log.warn("progress file " + quoted(file) + " is not a store of ours (" + opened.reason + "); moved it to " +
-                 quoted(aside) + " and starting with empty progress");
-        opened = openChecked(file);
-    }
-    if (opened.kind != Opened::Kind::Ok) {
-        error = "cannot use the progress file " + quoted(file) + ": " + opened.reason;
-        return nullptr;
-    }
-
-    std::unique_ptr<SqliteStore> store(new SqliteStore(opened.db, file, log));
-    if (!store->prepareStatements(error)) return nullptr;
+    std::unique_ptr<SqliteStore> store(new SqliteStore(dataDir / kFileName, log));
+    if (!store->connect(error)) return nullptr;
+    // Rows carried over from a damaged file.
+    if (!store->session_.empty()) store->saveSession();
     return store;
 }
 
-SqliteStore::SqliteStore(sqlite3* db, std::filesystem::path file, Log& log)
-    : db_(db), file_(std::move(file)), log_(&log) {
-    if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &handle_) != SQLITE_OK) handle_ = nullptr;
-}
+SqliteStore::SqliteStore(std::filesystem::path file, Log& log) : file_(std::move(file)), log_(&log) {}
 
-SqliteStore::~SqliteStore() {
-    sqlite3_finalize(select_);
-    sqlite3_finalize(upsert_);
-    sqlite3_finalize(delete_);
-    sqlite3_finalize(selectAll_);
-    sqlite3_close_v2(db_);
-}
+SqliteStore::~SqliteStore() { disconnect(); }
 
-bool SqliteStore::prepareStatements(std::string& error) {
+bool SqliteStore::connect(std::string& error) {
+    Opened opened = openChecked(file_);
+    if (opened.kind == Opened::Kind::NotOurs) {
+        fs::path aside;
+        if (!moveAside(file_, aside, error)) return false;
+        std::string kept = opened.readable.empty() ? std::string("starting with empty progress")
+                                                   : "keeping the " + std::to_string(opened.readable.size()) +
+                                                         " values it could still read";
+        log_->warn("progress file " + quoted(file_) + " is not a store of ours (" + opened.reason + "); moved it to " +
+                   quoted(aside) + " and " + kept);
+        // The session's own values win over what the old file held.
+        session_.merge(opened.readable);
+        opened = openChecked(file_);
+    }
+    if (opened.kind != Opened::Kind::Ok) {
+        error = "cannot use the progress file " + quoted(file_) + ": " + opened.reason;
+        return false;
+    }
+    db_ = opened.db;
+    // During play a frame must not wait on another program: a locked write is tried again later.
+    sqlite3_busy_timeout(db_, kPlayBusyMs);
     const struct {
         sqlite3_stmt** stmt;
         const char* sql;
@@ -270,15 +361,28 @@ bool SqliteStore::prepareStatements(std::string& error) {
         {&select_, "SELECT value FROM kv WHERE key = ?1"},
         {&upsert_, "INSERT INTO kv(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value"},
         {&delete_, "DELETE FROM kv WHERE key = ?1"},
-        {&selectAll_, "SELECT key, value FROM kv"},
     };
     for (const auto& s : statements) {
         if (sqlite3_prepare_v3(db_, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.stmt, nullptr) != SQLITE_OK) {
             error = "cannot use the progress file " + quoted(file_) + ": " + sqlite3_errmsg(db_);
+            disconnect();
             return false;
         }
     }
+    if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &handle_) != SQLITE_OK) handle_ = nullptr;
+    counterKnown_ = false;  // another file: every entry of the copy is stale
     return true;
+}
+
+void SqliteStore::disconnect() {
+    for (sqlite3_stmt** stmt : {&select_, &upsert_, &delete_}) {
+        sqlite3_finalize(*stmt);
+        *stmt = nullptr;
+    }
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    handle_ = nullptr;
+    batchOpen_ = false;
 }
 
 namespace {
@@ -288,15 +392,34 @@ void bindKey(sqlite3_stmt* stmt, const std::string& key) {
     sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
 }
 
-}  // namespace
-
-bool SqliteStore::findRow(const std::string& key) const {
-    bindKey(select_, key);
-    int rc = sqlite3_step(select_);
-    if (rc == SQLITE_ROW) return true;
-    if (rc != SQLITE_DONE) log_->warn("progress store: cannot read '" + key + "': " + sqlite3_errmsg(db_));
-    return false;
+void bindRow(sqlite3_stmt* stmt, const std::string& key, const Row& row) {
+    bindKey(stmt, key);
+    if (row.type == SQLITE_INTEGER) sqlite3_bind_int64(stmt, 2, row.number);
+    if (row.type == SQLITE_TEXT)
+        sqlite3_bind_text(stmt, 2, row.text.data(), static_cast<int>(row.text.size()), SQLITE_STATIC);
 }
+
+// Steps a bound statement once and leaves it reset and unbound; the result code of the step.
+int stepOnce(sqlite3_stmt* stmt, const std::function<void(sqlite3_stmt*)>& onRow = nullptr) {
+    int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW && onRow) onRow(stmt);
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    return rc;
+}
+
+bool sameRow(const Row& a, const Row& b) {
+    return a.type == b.type && (a.type != SQLITE_INTEGER || a.number == b.number) &&
+           (a.type != SQLITE_TEXT || a.text == b.text);
+}
+
+// Another file has taken the name (a sync tool replacing it), or the file is gone.
+bool hasMoved(sqlite3* db) {
+    int moved = 0;
+    return sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0;
+}
+
+}  // namespace
 
 bool SqliteStore::readCounter(std::uint32_t& counter) const {
     if (!handle_ || !handle_->pMethods) return false;
@@ -309,51 +432,56 @@ bool SqliteStore::readCounter(std::uint32_t& counter) const {
     return true;
 }
 
-bool SqliteStore::reload() const {
-    rowsValid_ = false;
-    rows_.clear();
-    // One read transaction: its shared lock keeps every other writer from committing between the
-    // rows read and the counter read after them.
-    // Inside a batch the transaction is open already, with the write lock that implies.
-    const bool own = sqlite3_get_autocommit(db_) != 0;
-    if (own && sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
-    int rc;
-    {
-        StatementUse use{selectAll_};
-        while ((rc = sqlite3_step(selectAll_)) == SQLITE_ROW) {
-            const unsigned char* key = sqlite3_column_text(selectAll_, 0);
-            if (!key) continue;  // a NULL key no getter can ask for
-            Row& row = rows_[std::string(reinterpret_cast<const char*>(key),
-                                         static_cast<std::size_t>(sqlite3_column_bytes(selectAll_, 0)))];
-            row.type = sqlite3_column_type(selectAll_, 1);
-            if (row.type == SQLITE_INTEGER) row.number = sqlite3_column_int64(selectAll_, 1);
-            if (row.type == SQLITE_TEXT)
-                row.text.assign(reinterpret_cast<const char*>(sqlite3_column_text(selectAll_, 1)),
-                                static_cast<std::size_t>(sqlite3_column_bytes(selectAll_, 1)));
-        }
-    }
-    const bool ok = rc == SQLITE_DONE && readCounter(rowsCounter_);
-    if (own) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
-    rowsValid_ = ok;
-    return ok;
-}
-
-const std::unordered_map<std::string, SqliteStore::Row>* SqliteStore::rows() const {
+bool SqliteStore::checkCounter() const {
     std::uint32_t now;
     if (!readCounter(now)) {
-        rowsValid_ = false;
-        return nullptr;
+        counterKnown_ = false;
+        return false;
     }
-    if (rowsValid_ && now == rowsCounter_) return &rows_;
-    return reload() ? &rows_ : nullptr;
+    if (!counterKnown_ || now != counter_) {
+        ++generation_;
+        counter_ = now;
+        counterKnown_ = true;
+    }
+    return true;
 }
 
-const SqliteStore::Row* SqliteStore::cachedRow(const std::string& key, bool& known) const {
-    const auto* all = rows();
-    known = all != nullptr;
-    if (!all) return nullptr;
-    auto it = all->find(key);
-    return it == all->end() ? nullptr : &it->second;
+bool SqliteStore::select(const std::string& key, Row& row) const {
+    // A read that finds damage mends the file at once, as a write would (it changes which file
+    // the store uses, not any value the game sees), and asks the new file.
+    for (int attempt = 0; attempt < 2 && db_; ++attempt) {
+        bindKey(select_, key);
+        row = Row{};
+        const int rc = stepOnce(select_, [&](sqlite3_stmt* stmt) { row = columnRow(stmt, 0); });
+        if (rc == SQLITE_ROW || rc == SQLITE_DONE) return true;
+        const std::string reason = "cannot read '" + key + "': " + sqlite3_errmsg(db_);
+        if (!isDamage(rc)) {
+            log_->info("progress store: " + reason);
+            return false;
+        }
+        const_cast<SqliteStore*>(this)->failed(rc, reason);
+    }
+    return false;
+}
+
+SqliteStore::Row SqliteStore::read(const std::string& key, bool* fresh) const {
+    if (fresh) *fresh = true;
+    if (unsaved_) {
+        if (auto it = session_.find(key); it != session_.end()) return it->second;
+    }
+    const bool trusted = checkCounter();
+    if (auto it = cache_.find(key); trusted && it != cache_.end() && it->second.generation == generation_)
+        return it->second.row;
+    Row row;
+    if (select(key, row)) {
+        // Read after the counter: a commit by someone else meanwhile moves the counter past it.
+        cache_[key] = {row, trusted ? generation_ : 0};
+        return row;
+    }
+    // The file cannot be read now: the last value seen stands.
+    if (fresh) *fresh = false;
+    auto it = cache_.find(key);
+    return it != cache_.end() ? it->second.row : Row{};
 }
 
 namespace {
@@ -366,92 +494,178 @@ bool fitsInt(sqlite3_int64 value) {
 }  // namespace
 
 int SqliteStore::getInt(const std::string& key, int defaultValue) const {
-    bool known;
-    if (const Row* row = cachedRow(key, known); known)
-        return row && row->type == SQLITE_INTEGER && fitsInt(row->number) ? static_cast<int>(row->number)
-                                                                           : defaultValue;
-    StatementUse use{select_};
-    if (!findRow(key) || sqlite3_column_type(select_, 0) != SQLITE_INTEGER) return defaultValue;
-    sqlite3_int64 value = sqlite3_column_int64(select_, 0);
-    return fitsInt(value) ? static_cast<int>(value) : defaultValue;
+    const Row row = read(key);
+    return row.type == SQLITE_INTEGER && fitsInt(row.number) ? static_cast<int>(row.number) : defaultValue;
 }
 
 std::string SqliteStore::getString(const std::string& key, const std::string& defaultValue) const {
-    bool known;
-    if (const Row* row = cachedRow(key, known); known)
-        return row && row->type == SQLITE_TEXT ? row->text : defaultValue;
-    StatementUse use{select_};
-    if (!findRow(key) || sqlite3_column_type(select_, 0) != SQLITE_TEXT) return defaultValue;
-    const unsigned char* text = sqlite3_column_text(select_, 0);
-    return std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(sqlite3_column_bytes(select_, 0)));
+    Row row = read(key);
+    return row.type == SQLITE_TEXT ? std::move(row.text) : defaultValue;
 }
 
-bool SqliteStore::hasKey(const std::string& key) const {
-    bool known;
-    if (const Row* row = cachedRow(key, known); known) return row != nullptr;
-    StatementUse use{select_};
-    return findRow(key);
-}
+bool SqliteStore::hasKey(const std::string& key) const { return read(key).type != 0; }
 
-// A write the file already holds is skipped: the value was committed (durably, when it was ours)
-// before the counter was read, so leaving the file alone is the same as writing it again. After a
-// real write the copy is read again: the counter moved, and a commit by someone else right after
-// ours could not be told apart from it. Inside a batch nobody else can commit, so the copy takes
-// the write itself and stays.
-void SqliteStore::setInt(const std::string& key, int value) {
-    bool known;
-    if (const Row* row = cachedRow(key, known); row && row->type == SQLITE_INTEGER && row->number == value) return;
-    StatementUse use{upsert_};
-    bindKey(upsert_, key);
-    sqlite3_bind_int64(upsert_, 2, value);
-    if (finishWrite(upsert_, key) && batchOpen_ && rowsValid_) rows_[key] = Row{SQLITE_INTEGER, value, {}};
-}
+void SqliteStore::setInt(const std::string& key, int value) { write(key, Row{SQLITE_INTEGER, value, {}}); }
 
 void SqliteStore::setString(const std::string& key, const std::string& value) {
-    bool known;
-    if (const Row* row = cachedRow(key, known); row && row->type == SQLITE_TEXT && row->text == value) return;
-    StatementUse use{upsert_};
-    bindKey(upsert_, key);
-    sqlite3_bind_text(upsert_, 2, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
-    if (finishWrite(upsert_, key) && batchOpen_ && rowsValid_) rows_[key] = Row{SQLITE_TEXT, 0, value};
+    write(key, Row{SQLITE_TEXT, 0, value});
 }
 
-void SqliteStore::deleteKey(const std::string& key) {
-    bool known;
-    if (const Row* row = cachedRow(key, known); known && !row) return;
-    StatementUse use{delete_};
-    bindKey(delete_, key);
-    if (finishWrite(delete_, key) && batchOpen_ && rowsValid_) rows_.erase(key);
+void SqliteStore::deleteKey(const std::string& key) { write(key, Row{}); }
+
+// A write the file already holds is skipped: the value was committed (durably, when it was ours)
+// before the counter was read, so leaving the file alone is the same as writing it again.
+void SqliteStore::write(const std::string& key, const Row& value) {
+    bool fresh = false;
+    const Row current = read(key, &fresh);
+    session_[key] = value;
+    cache_[key] = {value, generation_};
+    if (!unsaved_ && fresh && sameRow(current, value)) return;
+    if (batchDepth_ > 0 && !batchOpen_) {
+        pending_ = true;  // written when the batch ends
+        return;
+    }
+    if (unsaved_ || !db_ || (!batchOpen_ && hasMoved(db_))) {
+        saveSession();
+        return;
+    }
+    sqlite3_stmt* stmt = value.type == 0 ? delete_ : upsert_;
+    bindRow(stmt, key, value);
+    if (!step(stmt, "cannot write '" + key + "'")) return;
+    // Our commit raised the counter by one; a commit by anyone else moves it further.
+    if (batchOpen_)
+        batchWrote_ = true;
+    else if (counterKnown_)
+        ++counter_;
 }
 
-// Runs the bound write statement (the caller resets it). Outside a transaction each statement
-// commits on its own, so the value is on disk when this returns.
-bool SqliteStore::finishWrite(sqlite3_stmt* stmt, const std::string& key) {
-    if (!batchOpen_) rowsValid_ = false;
-    if (sqlite3_step(stmt) == SQLITE_DONE) return true;
-    rowsValid_ = false;
-    log_->warn("progress store: cannot write '" + key + "': " + sqlite3_errmsg(db_));
+bool SqliteStore::step(sqlite3_stmt* stmt, const std::string& what) {
+    const int rc = stepOnce(stmt);
+    if (rc == SQLITE_DONE) return true;
+    const std::string reason = what + ": " + sqlite3_errmsg(db_);
+    if (batchOpen_) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        batchOpen_ = false;
+        pending_ = true;  // the batch's writes so far are in the session
+    }
+    failed(rc, reason);
     return false;
+}
+
+void SqliteStore::failed(int rc, const std::string& reason) {
+    // The new file is ours and fresh; damage found while making it is not mended a second time.
+    if (isDamage(rc) && !mending_) {
+        mending_ = true;
+        mendDamage(reason);
+        mending_ = false;
+        return;
+    }
+    if (!unsaved_) log_->warn("progress is not being saved (" + reason + "); the game keeps it and tries again");
+    unsaved_ = true;
+    unsavedReason_ = reason;
+}
+
+bool SqliteStore::saveSession() {
+    if (db_ && hasMoved(db_)) disconnect();
+    if (!db_) {
+        std::string error;
+        if (!connect(error)) {
+            failed(SQLITE_CANTOPEN, error);
+            return false;
+        }
+    }
+    int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        failed(rc, std::string("cannot begin writing: ") + sqlite3_errmsg(db_));
+        return false;
+    }
+    for (const auto& [key, row] : session_) {
+        sqlite3_stmt* stmt = row.type == 0 ? delete_ : upsert_;
+        bindRow(stmt, key, row);
+        if ((rc = stepOnce(stmt)) != SQLITE_DONE) break;
+    }
+    if (rc == SQLITE_DONE || rc == SQLITE_OK) rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        const std::string reason = std::string("cannot write: ") + sqlite3_errmsg(db_);
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        failed(rc, reason);
+        return false;
+    }
+    if (unsaved_) log_->info("progress is being saved again");
+    unsaved_ = false;
+    pending_ = false;
+    unsavedReason_.clear();
+    retryAt_ = -1;
+    counterKnown_ = false;  // the copy is read again from the file, which now holds the session
+    return true;
+}
+
+void SqliteStore::mendDamage(const std::string& reason) {
+    Rows readable;
+    if (db_) {
+        if (batchOpen_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        readable = readableRows(db_);
+    }
+    disconnect();
+    fs::path aside;
+    std::string error;
+    if (!moveAside(file_, aside, error)) {
+        failed(SQLITE_CANTOPEN, error);
+        return;
+    }
+    log_->warn("progress file " + quoted(file_) + " is damaged (" + reason + "); moved it to " + quoted(aside) +
+               " and keeping the " + std::to_string(readable.size()) + " values it could still read");
+    session_.merge(readable);
+    saveSession();
 }
 
 void SqliteStore::beginBatch() {
     if (batchDepth_++ > 0) return;
+    batchWrote_ = false;
+    if ((unsaved_ || !db_ || hasMoved(db_)) && !saveSession()) return;  // the batch's writes wait in memory
     // The write lock now rather than at the first write: no other writer can slip in between a
     // read of ours and a write that depends on it, and none waits on us for longer than the batch.
-    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        log_->warn(std::string("progress store: cannot begin a batch (writing one by one): ") + sqlite3_errmsg(db_));
+    const int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        failed(rc, std::string("cannot begin a batch: ") + sqlite3_errmsg(db_));
         return;
     }
     batchOpen_ = true;
+    checkCounter();  // under the lock: nobody else moves it until the commit
 }
 
 void SqliteStore::endBatch() {
-    if (batchDepth_ == 0 || --batchDepth_ > 0 || !batchOpen_) return;
+    if (batchDepth_ == 0 || --batchDepth_ > 0) return;
+    if (!batchOpen_) {
+        if (pending_ || unsaved_) saveSession();
+        return;
+    }
     batchOpen_ = false;
-    rowsValid_ = false;  // the commit moves the counter
-    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return;
-    log_->warn(std::string("progress store: cannot write the batch: ") + sqlite3_errmsg(db_));
+    const int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) {
+        if (batchWrote_ && counterKnown_) ++counter_;
+        return;
+    }
+    const std::string reason = std::string("cannot write the batch: ") + sqlite3_errmsg(db_);
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    failed(rc, reason);
+}
+
+void SqliteStore::pump(double now) {
+    if (!unsaved_ && !pending_) {
+        retryAt_ = -1;
+        return;
+    }
+    if (batchDepth_ > 0) return;
+    if (retryAt_ < 0) retryAt_ = now + kRetrySeconds;
+    if (now < retryAt_) return;
+    retryAt_ = now + kRetrySeconds;
+    saveSession();
+}
+
+bool SqliteStore::flush() {
+    if (batchDepth_ == 0 && (unsaved_ || pending_ || !db_)) saveSession();
+    return !unsaved_;
 }
 
 }  // namespace engine
