@@ -320,6 +320,27 @@ std::vector<BadInput> cases() {
                  for (int i = 0; i < 100000; ++i) line += "1 ";
                  writeFile(s.dir / "script.txt", line + "\n");
              }},
+        {.name = "ScriptWithByteOrderMark",
+         .args = withScript(kUntilLevelTwo),
+         .status = 0,
+         .message = "",
+         .prepare =
+             [](const Sandbox& s) {
+                 storeRaw(s.store(), "LEVEL_PLAYED", 1);
+                 writeFile(s.dir / "script.txt", "\xEF\xBB\xBF" + kWinLevelOne);
+             },
+         .check = firstLevel(1)},
+        {.name = "ScriptFromAnEndlessDevice",
+         .args = headless({"--script", "/dev/zero", "--max-seconds", "5"}),
+         .status = 2,
+         .message = "/dev/zero: the script is larger than 4 MB",
+         .progress = Progress::Untouched},
+        {.name = "ScriptJustOverTheSizeLimit",
+         .args = withScript(),
+         .status = 2,
+         .message = "script.txt: the script is larger than 4 MB",
+         .progress = Progress::Untouched,
+         .prepare = script(std::string((4 << 20) - 9, '\n') + "1 press\n\n\n")},
         {.name = "ScriptPositionNaN",
          .args = withScript(),
          .status = 2,

@@ -33,6 +33,8 @@ TEST(ScriptParse, GoodLinesCommentsAndBlankLines) {
     EXPECT_EQ(r.touches[4].position, engine::Vec2(-3, 400));
     EXPECT_TRUE(app::ParseScript("", "e").ok());
     EXPECT_TRUE(app::ParseScript("# nothing\n\n", "e").ok());
+    // A UTF-8 byte-order mark is skipped at the start of the file, and only there.
+    EXPECT_EQ(app::ParseScript("\xEF\xBB\xBF" "1 press\n", "b").touches.size(), 1u);
 }
 
 TEST(ScriptParse, MalformedLinesNameFileAndLine) {
@@ -55,6 +57,7 @@ TEST(ScriptParse, MalformedLinesNameFileAndLine) {
         {"1 press inf 5\n", "t.txt:1: not a position in pixels: \"inf 5\""},
         {"1 press 5 2e7\n", "t.txt:1: position out of range (at most 1e6 pixels from the origin): \"5 2e7\""},
         {"1 PRESS\n", "t.txt:1: expected press or release, got \"PRESS\""},
+        {"1 press\n\xEF\xBB\xBF" "2 release\n", "t.txt:2: not a number of seconds: \"\xEF\xBB\xBF" "2\""},
     };
     for (const auto& c : cases) {
         const auto r = app::ParseScript(c.text, "t.txt");
