@@ -260,6 +260,15 @@ std::vector<std::string> withScript(std::vector<std::string> more = {"--max-seco
 // Level 1 won by a held touch (see the run tests), so the win path and the rate-prompt counter run.
 const std::string kWinLevelOne = "2.5 press\n29 release\n";
 const std::vector<std::string> kUntilLevelTwo = {"--until-level", "2", "--max-seconds", "30", "--trace"};
+// Level 20 lost by a touch held from 2.6 s (the dark square is hit by 4 s).
+const std::vector<std::string> kFailLevelTwenty = {"--level", "20", "--no-ads", "--max-seconds", "6"};
+
+std::function<void(const Sandbox&)> storedThenFail(std::string key) {
+    return [key](const Sandbox& s) {
+        storeRaw(s.store(), key, 2147483647);
+        writeFile(s.dir / "script.txt", "2.6 press\n");
+    };
+}
 
 std::vector<BadInput> cases() {
     const std::vector<std::string> shortRun = headless({"--max-seconds", "3", "--trace"});
@@ -423,6 +432,20 @@ std::vector<BadInput> cases() {
          .message = "",
          .prepare = stored("SOUND_ON", 7),
          .check = storedAfter("SOUND_ON", 7)},
+        // Counters at the int limit, as another tool may leave them, counted on by a failure on
+        // level 20 (no adverts, so the end-of-attempt counter is never reset): they stay there.
+        {.name = "StoredEndOfAttemptCounterAtIntMax",
+         .args = withScript(kFailLevelTwenty),
+         .status = 0,
+         .message = "",
+         .prepare = storedThenFail("GAMEOVER_COUNT"),
+         .check = storedAfter("GAMEOVER_COUNT", 2147483647)},
+        {.name = "StoredRateCounterAtIntMax",
+         .args = withScript(kFailLevelTwenty),
+         .status = 0,
+         .message = "",
+         .prepare = storedThenFail("NUMOFLEVELPLAYED"),
+         .check = storedAfter("NUMOFLEVELPLAYED", 2147483647)},
         {.name = "StoredRateCounterNegative",
          .args = withScript(kUntilLevelTwo),
          .status = 0,
