@@ -13,6 +13,8 @@ constexpr double kMaxSeconds = 1e9;       // about 30 years of simulated play
 // Past a level's number of squares every further failure leaves one dark square; a million keeps
 // the layout's arithmetic far from the int limit.
 constexpr int kMaxFailures = 1000000;
+// A picture is held some five times over while drawn and encoded (about 340 MB at this size).
+constexpr long long kMaxPicturePixels = 4096LL * 4096;
 
 std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
@@ -187,7 +189,12 @@ private:
         else if (o.screenshotFile) {
             const std::string& f = *o.screenshotFile;
             const std::string ext = f.size() >= 4 ? f.substr(f.size() - 4) : "";
+            const long long pixels = static_cast<long long>(o.screenWidth) * o.screenHeight;
             if (ext != ".png" && ext != ".PNG") fail("--screenshot", "the file name must end in .png: " + quoted(f));
+            else if (o.headless && pixels > kMaxPicturePixels)
+                fail("--screenshot", "a picture of " + std::to_string(o.screenWidth) + "x" +
+                                         std::to_string(o.screenHeight) + " is too large (at most " +
+                                         std::to_string(kMaxPicturePixels) + " pixels, e.g. 4096x4096)");
         }
     }
 
@@ -232,7 +239,8 @@ Options:
                        (at most 4 MB)
   --autoplay           let the built-in player play
   --trace              one JSON object per line on stdout for every game event
-  --screenshot F.png   write the frame at --at T seconds to a PNG file
+  --screenshot F.png   write the frame at --at T seconds to a PNG file (headless, at most
+                       16777216 pixels: 4096x4096)
   --at T               the simulated time of --screenshot
   --no-ads             never show adverts
   --verbose            engine log lines on stderr (warnings always go there)

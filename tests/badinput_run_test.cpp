@@ -401,6 +401,13 @@ std::vector<BadInput> cases() {
          .message = "",
          .check = firstLevel(999)},
 
+        // Pictures.
+        {.name = "ScreenshotTooLarge",
+         .args = headless({"--screen", "16384x16384", "--screenshot", "{dir}/shot.png", "--at", "0.5"}),
+         .status = 2,
+         .message = "--screenshot: a picture of 16384x16384 is too large",
+         .progress = Progress::Untouched},
+
         // Stored values no version of the game writes.
         {.name = "StoredLevelZero",
          .args = shortRun,

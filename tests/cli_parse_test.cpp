@@ -54,6 +54,7 @@ TEST(CliParse, GoodArgumentsReachTheOptions) {
     EXPECT_EQ(s.options.screenshotAt, 2.0);
     EXPECT_TRUE(s.options.autoplay);
     EXPECT_EQ(s.options.level, 4) << "the last of a repeated option wins";
+    EXPECT_TRUE(parse({"--headless", "--screen", "4096x4096", "--screenshot", "a.png", "--at", "1"}).ok());
 }
 
 TEST(CliParse, HelpAndVersionSkipTheCombinationChecks) {
@@ -101,6 +102,10 @@ TEST(CliParse, BadArgumentsNameTheOptionAndTheProblem) {
         {{"--screenshot", "a.png"}, "--screenshot: needs --at T"},
         {{"--at", "1"}, "--at: only goes with --screenshot"},
         {{"--screenshot", "a.jpg", "--at", "1"}, "--screenshot: the file name must end in .png: \"a.jpg\""},
+        {{"--headless", "--screen", "16384x16384", "--screenshot", "a.png", "--at", "1"},
+         "--screenshot: a picture of 16384x16384 is too large (at most 16777216 pixels, e.g. 4096x4096)"},
+        {{"--headless", "--screen", "4097x4096", "--screenshot", "a.png", "--at", "1"},
+         "--screenshot: a picture of 4097x4096 is too large (at most 16777216 pixels, e.g. 4096x4096)"},
         {{"--level", "x", "--bogus"}, "--level: not a whole number: \"x\""},  // the first error wins
     };
     for (const auto& c : cases) {
