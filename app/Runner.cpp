@@ -6,6 +6,7 @@
 #include <malloc.h>
 #endif
 #include <memory>
+#include <new>
 #include <random>
 #include <string>
 #include <system_error>
@@ -153,7 +154,12 @@ public:
 private:
     template <typename Make>
     static void prepare(Make make) {
-        make();
+        try {
+            make();
+        } catch (const std::bad_alloc&) {
+            // Left unmade: the scene tries again when it needs them, and reports what fails there.
+            return;
+        }
 #ifdef __GLIBC__
         // This thread's scratch buffers (the drawing canvases, the notes) were freed into a heap
         // of its own, which no other thread reuses: hand those pages back.

@@ -15,6 +15,7 @@
 #include <sched.h>
 #include <sqlite3.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -77,6 +78,9 @@ struct BadInput {
     std::function<void(const Sandbox&)> prepare = nullptr;
     std::vector<std::pair<std::string, std::optional<std::string>>> env = {};  // nullopt: unset
     Isolation isolation = Isolation::None;
+    // The child's address space in MB (0: unlimited); AddressSanitizer needs terabytes of it, so
+    // such cases are skipped in that build.
+    unsigned memoryLimitMb = 0;
     bool needsWindowBuild = false;
     std::function<void(const Sandbox&, const Result&)> check = nullptr;
 };
@@ -204,6 +208,11 @@ Result run(const BadInput& c, const Sandbox& s) {
                 setenv(name.c_str(), value->c_str(), 1);
             else
                 unsetenv(name.c_str());
+        }
+        if (c.memoryLimitMb > 0) {
+            const rlim_t bytes = rlim_t{c.memoryLimitMb} << 20;
+            const rlimit limit{bytes, bytes};
+            if (setrlimit(RLIMIT_AS, &limit) != 0) return why = kNoIsolationLine + std::string("RLIMIT_AS"), false;
         }
         if (isolate(c.isolation, s.data(), why)) return true;
         why = kNoIsolationLine + why;
@@ -407,6 +416,14 @@ std::vector<BadInput> cases() {
          .status = 2,
          .message = "--screenshot: a picture of 16384x16384 is too large",
          .progress = Progress::Untouched},
+        // A picture within the size limit on a machine with too little memory for it: 500 MB of
+        // address space, where a small picture needs some 60 MB and this one about 750.
+        {.name = "ScreenshotBeyondTheMemory",
+         .args = headless({"--screen", "4096x4096", "--screenshot", "{dir}/shot.png", "--at", "0.1"}),
+         .status = 1,
+         .message = "rimwhirl: out of memory",
+         .memoryLimitMb = 500,
+         .needsWindowBuild = true},
 
         // Stored values no version of the game writes.
         {.name = "StoredLevelZero",
@@ -519,6 +536,9 @@ TEST_P(BadInputRun, EndsCleanlyKeepingTheProgress) {
     const BadInput& c = GetParam();
 #ifndef RIMWHIRL_HAS_WINDOW
     if (c.needsWindowBuild) GTEST_SKIP() << "built without the window backend";
+#endif
+#ifdef __SANITIZE_ADDRESS__
+    if (c.memoryLimitMb > 0) GTEST_SKIP() << "AddressSanitizer cannot run within a memory limit";
 #endif
     const Sandbox& s = sandbox_;
     seedStore(s.data());
