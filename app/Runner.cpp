@@ -1,7 +1,9 @@
 #include "app/Runner.h"
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -86,10 +88,13 @@ struct SignalHandlers {
         stopSignal = 0;
         previousInt_ = std::signal(SIGINT, onStopSignal);
         previousTerm_ = std::signal(SIGTERM, onStopSignal);
+        // A trace reader that went away (`| head`) shows as a failed write, not as a kill.
+        previousPipe_ = std::signal(SIGPIPE, SIG_IGN);
     }
     ~SignalHandlers() {
         std::signal(SIGINT, previousInt_);
         std::signal(SIGTERM, previousTerm_);
+        std::signal(SIGPIPE, previousPipe_);
     }
     SignalHandlers(const SignalHandlers&) = delete;
     SignalHandlers& operator=(const SignalHandlers&) = delete;
@@ -97,6 +102,7 @@ struct SignalHandlers {
 private:
     void (*previousInt_)(int) = nullptr;
     void (*previousTerm_)(int) = nullptr;
+    void (*previousPipe_)(int) = nullptr;
 };
 
 void printError(std::FILE* err, const std::string& line) { std::fprintf(err, "rimwhirl: %s\n", line.c_str()); }
@@ -254,6 +260,7 @@ int RunGame(const Options& options, std::FILE* out, std::FILE* err) {
             status = 128 + stopSignal;
             break;
         }
+        if (traceOutput.writeError() != 0) break;
         const std::optional<double> duration = backend->beginFrame(world);
         if (!duration) break;
         const double frameEnd = world.time().realTime() + *duration;
@@ -268,6 +275,12 @@ int RunGame(const Options& options, std::FILE* out, std::FILE* err) {
     world.setTraceSink(nullptr);
     LeaderboardManager::Bind(nullptr, nullptr);
     social.attach(nullptr);
+    // With the trace's reader gone the run has done what was asked of it; any other failure to
+    // write it (a full disk) is an error.
+    if (const int e = traceOutput.writeError(); e != 0 && e != EPIPE && status == kExitOk) {
+        printError(err, std::string("--trace: cannot write to the standard output: ") + std::strerror(e));
+        status = kExitFiles;
+    }
     backendStatus = backend->finish(world);
     if (status == kExitOk) status = backendStatus;
     if (status == kExitOk && options.untilLevel && !events.reached()) status = kExitUntilLevelMissed;

@@ -53,6 +53,10 @@ constexpr unsigned kAlarmSeconds = 120;
 
 enum class Isolation { None, HideFonts, ReadOnlyData };
 
+// Where the child's standard output goes: the file the test reads, a pipe whose reader has gone
+// (as `| head` leaves it), or a device that is always full.
+enum class Output { File, ClosedPipe, FullDevice };
+
 // What must hold for the progress file afterwards.
 enum class Progress {
     Untouched,  // the file is byte for byte what it was: the run stopped before it started
@@ -81,6 +85,7 @@ struct BadInput {
     // The child's address space in MB (0: unlimited); AddressSanitizer needs terabytes of it, so
     // such cases are skipped in that build.
     unsigned memoryLimitMb = 0;
+    Output output = Output::File;
     bool needsWindowBuild = false;
     std::function<void(const Sandbox&, const Result&)> check = nullptr;
 };
@@ -208,6 +213,18 @@ Result run(const BadInput& c, const Sandbox& s) {
                 setenv(name.c_str(), value->c_str(), 1);
             else
                 unsetenv(name.c_str());
+        }
+        if (c.output == Output::ClosedPipe) {
+            int ends[2];
+            if (pipe(ends) != 0) return why = kNoIsolationLine + std::string("pipe"), false;
+            close(ends[0]);
+            dup2(ends[1], 1);
+            close(ends[1]);
+        } else if (c.output == Output::FullDevice) {
+            const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+            if (full < 0) return why = kNoIsolationLine + std::string("/dev/full"), false;
+            dup2(full, 1);
+            close(full);
         }
         if (c.memoryLimitMb > 0) {
             const rlim_t bytes = rlim_t{c.memoryLimitMb} << 20;
@@ -387,6 +404,18 @@ std::vector<BadInput> cases() {
          .status = 0,
          .message = "",
          .prepare = script(tenFingers())},
+
+        // The trace's reader.
+        {.name = "TraceIntoAClosedPipe",
+         .args = headless({"--autoplay", "--max-seconds", "60", "--trace"}),
+         .status = 0,
+         .message = "",
+         .output = Output::ClosedPipe},
+        {.name = "TraceIntoAFullDevice",
+         .args = headless({"--autoplay", "--max-seconds", "60", "--trace"}),
+         .status = 1,
+         .message = "rimwhirl: --trace: cannot write to the standard output: No space left on device",
+         .output = Output::FullDevice},
 
         // Levels from the command line.
         {.name = "LevelNegative",
