@@ -261,6 +261,10 @@ void truncatedStore(const Sandbox& s) {
     fs::resize_file(s.store(), fs::file_size(s.store()) / 2 + 123);
 }
 
+// Three folders of 200 letters: within what the system takes, beyond what SQLite does (512).
+const std::string kDeepFolder = std::string(200, 'a') + "/" + std::string(200, 'b') + "/" + std::string(200, 'c');
+fs::path deepFolder(const Sandbox& s) { return s.dir / kDeepFolder; }
+
 std::string tenFingers() {
     std::ostringstream text;
     text << "# ten fingers down at once, an eleventh ignored, all lifted together\n";
@@ -318,6 +322,16 @@ std::vector<BadInput> cases() {
          .message = "cannot write to the data directory",
          .progress = Progress::Untouched,
          .isolation = Isolation::ReadOnlyData},
+
+        {.name = "DataDirectoryPathTooLong",
+         .args = {"--headless", "--data-dir", "{dir}/" + kDeepFolder, "--frames", "10"},
+         .status = 1,
+         .message = "is too long for the progress file (",
+         .progress = Progress::Untouched,
+         .check = [](const Sandbox& s, const Result& r) {
+             EXPECT_NE(r.err.find(deepFolder(s).string()), std::string::npos) << "the message names the folder";
+             EXPECT_FALSE(fs::exists(deepFolder(s))) << "no folder is made for a store that cannot be there";
+         }},
 
         // Scripts.
         {.name = "ScriptLineWithOneWord",
