@@ -119,9 +119,10 @@ Opened openChecked(const fs::path& file) {
     if (rc != SQLITE_OK) return failure(db, rc, "cannot set up durable writes");
 
     // The first statement that reads the file sees its header and schema: garbage and
-    // truncation show here.
+    // truncation show here. The full check, as the file is a few kilobytes: the quick one passes
+    // an index that disagrees with its rows, through which writes would land on the wrong row.
     std::vector<std::string> check;
-    rc = query(db, "PRAGMA quick_check", check);
+    rc = query(db, "PRAGMA integrity_check", check);
     if (rc != SQLITE_OK) return failure(db, rc, "cannot be read as a database");
     if (check.size() != 1 || check[0] != "ok")
         return notOurs(db, "damaged database: " + (check.empty() ? std::string("no check result") : check[0]));
