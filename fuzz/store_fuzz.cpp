@@ -15,16 +15,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path scratchFolder() {
-    // In memory where the machine has it: every write of the store is synced.
-    const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    return base / ("rimwhirl-fuzz-store-" + std::to_string(getpid()));
-}
+// The folder the file is written to for each input, removed when the target ends. In memory
+// where the machine has it: every write of the store is synced.
+struct ScratchFolder {
+    fs::path path = (fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path()) /
+                    ("rimwhirl-fuzz-store-" + std::to_string(getpid()));
+    ~ScratchFolder() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const fs::path folder = scratchFolder();
+    static const ScratchFolder scratch;
+    const fs::path& folder = scratch.path;
     std::error_code ec;
     fs::remove_all(folder, ec);
     fs::create_directories(folder);
