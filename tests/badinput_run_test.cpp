@@ -328,10 +328,11 @@ std::vector<BadInput> cases() {
          .status = 1,
          .message = "is too long for the progress file (",
          .progress = Progress::Untouched,
-         .check = [](const Sandbox& s, const Result& r) {
-             EXPECT_NE(r.err.find(deepFolder(s).string()), std::string::npos) << "the message names the folder";
-             EXPECT_FALSE(fs::exists(deepFolder(s))) << "no folder is made for a store that cannot be there";
-         }},
+         .check =
+             [](const Sandbox& s, const Result& r) {
+                 EXPECT_NE(r.err.find(deepFolder(s).string()), std::string::npos) << "the message names the folder";
+                 EXPECT_FALSE(fs::exists(deepFolder(s))) << "no folder is made for a store that cannot be there";
+             }},
 
         // Scripts.
         {.name = "ScriptLineWithOneWord",

@@ -34,7 +34,7 @@ TEST(ScriptParse, GoodLinesCommentsAndBlankLines) {
     EXPECT_TRUE(app::ParseScript("", "e").ok());
     EXPECT_TRUE(app::ParseScript("# nothing\n\n", "e").ok());
     // A UTF-8 byte-order mark is skipped at the start of the file, and only there.
-    EXPECT_EQ(app::ParseScript("\xEF\xBB\xBF" "1 press\n", "b").touches.size(), 1u);
+    EXPECT_EQ(app::ParseScript("\357\273\2771 press\n", "b").touches.size(), 1u);  // the mark in octal
 }
 
 TEST(ScriptParse, MalformedLinesNameFileAndLine) {
@@ -57,7 +57,7 @@ TEST(ScriptParse, MalformedLinesNameFileAndLine) {
         {"1 press inf 5\n", "t.txt:1: not a position in pixels: \"inf 5\""},
         {"1 press 5 2e7\n", "t.txt:1: position out of range (at most 1e6 pixels from the origin): \"5 2e7\""},
         {"1 PRESS\n", "t.txt:1: expected press or release, got \"PRESS\""},
-        {"1 press\n\xEF\xBB\xBF" "2 release\n", "t.txt:2: not a number of seconds: \"\xEF\xBB\xBF" "2\""},
+        {"1 press\n\357\273\2772 release\n", "t.txt:2: not a number of seconds: \"\357\273\2772\""},
     };
     for (const auto& c : cases) {
         const auto r = app::ParseScript(c.text, "t.txt");
