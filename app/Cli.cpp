@@ -10,6 +10,11 @@ namespace {
 
 constexpr int kMaxScreenSide = 16384;     // pixels
 constexpr double kMaxSeconds = 1e9;       // about 30 years of simulated play
+// Past a level's number of squares every further failure leaves one dark square; a million keeps
+// the layout's arithmetic far from the int limit.
+constexpr int kMaxFailures = 1000000;
+// A picture is held some five times over while drawn and encoded (about 340 MB at this size).
+constexpr long long kMaxPicturePixels = 4096LL * 4096;
 
 std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
@@ -167,7 +172,7 @@ private:
         else if (name == "--dump-level") o.dumpLevel = whole<int>(name, 0, kIntMax);
         else if (name == "--frames") o.frames = whole<long long>(name, 0, kFramesMax);
         else if (name == "--failures") {
-            o.failures = whole<int>(name, 0, kIntMax).value_or(0);
+            o.failures = whole<int>(name, 0, kMaxFailures).value_or(0);
             failuresGiven_ = true;
         }
         else if (name == "--screen") screen(name);
@@ -187,7 +192,12 @@ private:
         else if (o.screenshotFile) {
             const std::string& f = *o.screenshotFile;
             const std::string ext = f.size() >= 4 ? f.substr(f.size() - 4) : "";
+            const long long pixels = static_cast<long long>(o.screenWidth) * o.screenHeight;
             if (ext != ".png" && ext != ".PNG") fail("--screenshot", "the file name must end in .png: " + quoted(f));
+            else if (o.headless && pixels > kMaxPicturePixels)
+                fail("--screenshot", "a picture of " + std::to_string(o.screenWidth) + "x" +
+                                         std::to_string(o.screenHeight) + " is too large (at most " +
+                                         std::to_string(kMaxPicturePixels) + " pixels, e.g. 4096x4096)");
         }
     }
 
@@ -229,10 +239,11 @@ Options:
   --until-level N      stop with exit status 0 as soon as level N starts; status 3 when
                        --max-seconds or --frames runs out first
   --script FILE        scripted touches, one per line: <seconds> press|release [x y],
-                       and focus: <seconds> hide|show
+                       and focus: <seconds> hide|show (at most 4 MB)
   --autoplay           let the built-in player play
   --trace              one JSON object per line on stdout for every game event
-  --screenshot F.png   write the frame at --at T seconds to a PNG file
+  --screenshot F.png   write the frame at --at T seconds to a PNG file (headless, at most
+                       16777216 pixels: 4096x4096)
   --describe F.json    write what is on screen at --at T seconds as JSON: buttons, texts,
                        squares and the runner, boxes in pixels from the top-left
   --at T               the simulated time of --screenshot and --describe
@@ -240,7 +251,8 @@ Options:
   --verbose            engine log lines on stderr (warnings always go there)
   --dump-level N       print level N's parameters and one layout as JSON and exit; the
                        stored progress is not touched
-  --failures F         failures in a row assumed by --dump-level (default 0)
+  --failures F         failures in a row assumed by --dump-level, from 0 to 1000000
+                       (default 0)
 
 Exit status: 0 done, 1 a file or device could not be used, 2 bad arguments or script,
 3 --until-level not reached.

@@ -1,11 +1,14 @@
 #include "app/Runner.h"
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 #include <memory>
+#include <new>
 #include <random>
 #include <string>
 #include <system_error>
@@ -85,10 +88,13 @@ struct SignalHandlers {
         stopSignal = 0;
         previousInt_ = std::signal(SIGINT, onStopSignal);
         previousTerm_ = std::signal(SIGTERM, onStopSignal);
+        // A trace reader that went away (`| head`) shows as a failed write, not as a kill.
+        previousPipe_ = std::signal(SIGPIPE, SIG_IGN);
     }
     ~SignalHandlers() {
         std::signal(SIGINT, previousInt_);
         std::signal(SIGTERM, previousTerm_);
+        std::signal(SIGPIPE, previousPipe_);
     }
     SignalHandlers(const SignalHandlers&) = delete;
     SignalHandlers& operator=(const SignalHandlers&) = delete;
@@ -96,6 +102,7 @@ struct SignalHandlers {
 private:
     void (*previousInt_)(int) = nullptr;
     void (*previousTerm_)(int) = nullptr;
+    void (*previousPipe_)(int) = nullptr;
 };
 
 void printError(std::FILE* err, const std::string& line) { std::fprintf(err, "rimwhirl: %s\n", line.c_str()); }
@@ -153,7 +160,12 @@ public:
 private:
     template <typename Make>
     static void prepare(Make make) {
-        make();
+        try {
+            make();
+        } catch (const std::bad_alloc&) {
+            // Left unmade: the scene tries again when it needs them, and reports what fails there.
+            return;
+        }
 #ifdef __GLIBC__
         // This thread's scratch buffers (the drawing canvases, the notes) were freed into a heap
         // of its own, which no other thread reuses: hand those pages back.
@@ -248,6 +260,7 @@ int RunGame(const Options& options, std::FILE* out, std::FILE* err) {
             status = 128 + stopSignal;
             break;
         }
+        if (traceOutput.writeError() != 0) break;
         const std::optional<double> duration = backend->beginFrame(world);
         if (!duration) break;
         const double frameEnd = world.time().realTime() + *duration;
@@ -263,6 +276,12 @@ int RunGame(const Options& options, std::FILE* out, std::FILE* err) {
     world.setTraceSink(nullptr);
     LeaderboardManager::Bind(nullptr, nullptr);
     social.attach(nullptr);
+    // With the trace's reader gone the run has done what was asked of it; any other failure to
+    // write it (a full disk) is an error.
+    if (const int e = traceOutput.writeError(); e != 0 && e != EPIPE && status == kExitOk) {
+        printError(err, std::string("--trace: cannot write to the standard output: ") + std::strerror(e));
+        status = kExitFiles;
+    }
     backendStatus = backend->finish(world);
     if (status == kExitOk) status = backendStatus;
     // A last try; progress the game kept in memory only is lost when the process ends.

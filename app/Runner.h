@@ -8,7 +8,8 @@
 //   3. world.frame(duration);
 //   4. world.input().endFrame(), social.pump(), backend.endFrame (draw and present);
 //   5. the stop conditions: --until-level reached, --frames done, --max-seconds reached, a stop
-//      signal (SIGINT, SIGTERM: status 128 + signal), or the backend reporting no next frame.
+//      signal (SIGINT, SIGTERM: status 128 + signal), the trace's output failing (its reader gone:
+//      status 0; else status 1), or the backend reporting no next frame.
 // When the loop stops, world.quit() runs the quit hooks, then backend.finish.
 #include <cstdio>
 #include <optional>

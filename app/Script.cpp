@@ -5,7 +5,6 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
@@ -15,6 +14,10 @@ namespace {
 
 constexpr double kMaxTime = 1e9;        // seconds
 constexpr double kMaxCoordinate = 1e6;  // pixels, either side of the origin
+// A script is a few lines written by hand or by a tool; reading stops past this many bytes, so a
+// device or a runaway file is refused before it fills the memory.
+constexpr std::size_t kMaxScriptBytes = 4 << 20;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";  // some editors start UTF-8 files with it
 // Frame times are sums of 1/60 s; a touch due at 1.0 s must not slip a frame because sixty of
 // them add up to 0.9999999999999999.
 constexpr double kTimeSlack = 1e-9;
@@ -94,7 +97,7 @@ std::optional<ScriptTouch> parseLine(std::string_view line, std::string& error) 
 ScriptParse ParseScript(std::string_view text, const std::string& fileName) {
     ScriptParse result;
     int lineNumber = 0;
-    std::size_t pos = 0;
+    std::size_t pos = text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
     while (pos <= text.size()) {
         const std::size_t end = std::min(text.find('\n', pos), text.size());
         std::string_view line = text.substr(pos, end - pos);
@@ -122,19 +125,28 @@ ScriptParse ParseScript(std::string_view text, const std::string& fileName) {
 
 ScriptParse LoadScript(const std::string& path, bool& readFailed) {
     readFailed = false;
+    ScriptParse failed;
     std::error_code ec;
     std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
     // A directory opens as a file here and reads as nothing: it is not a script.
     const bool usable = in && !std::filesystem::is_directory(path, ec);
-    if (usable) text << in.rdbuf();
+    std::string text;
+    if (usable) {
+        // One byte past the limit tells a file of exactly the limit from a longer one.
+        text.resize(kMaxScriptBytes + 1);
+        in.read(text.data(), static_cast<std::streamsize>(text.size()));
+        text.resize(static_cast<std::size_t>(in.gcount()));
+    }
     if (!usable || in.bad()) {
         readFailed = true;
-        ScriptParse failed;
         failed.error = path + ": cannot read the script file";
         return failed;
     }
-    return ParseScript(text.str(), path);
+    if (text.size() > kMaxScriptBytes) {
+        failed.error = path + ": the script is larger than " + std::to_string(kMaxScriptBytes >> 20) + " MB";
+        return failed;
+    }
+    return ParseScript(text, path);
 }
 
 ScriptPlayer::ScriptPlayer(std::vector<ScriptTouch> touches) : touches_(std::move(touches)) {}

@@ -6,7 +6,8 @@
 //
 // seconds: real time since the start of the run, 0 or more; lines need not be in time order
 // (they are sorted stably by time, so equal times keep their file order). x y: screen pixels,
-// origin bottom-left, y up; without them the touch is at the centre of the screen.
+// origin bottom-left, y up; without them the touch is at the centre of the screen. A UTF-8
+// byte-order mark before the first line, as some editors write, is skipped.
 //
 // Fingers: a press puts down the lowest-numbered finger that is up (finger 0 first, so a second
 // press while finger 0 is down uses finger 1); a release lifts the finger that has been down the
@@ -46,7 +47,8 @@ struct ScriptParse {
 /// Parses a script's text; fileName only appears in the error.
 ScriptParse ParseScript(std::string_view text, const std::string& fileName);
 
-/// Reads and parses a script file. A file that cannot be read sets readFailed as well as error.
+/// Reads and parses a script file of at most 4 MB (a UTF-8 byte-order mark at its start is
+/// skipped). A file that cannot be read sets readFailed as well as error.
 ScriptParse LoadScript(const std::string& path, bool& readFailed);
 
 /// Feeds a parsed script into the input state, frame by frame.

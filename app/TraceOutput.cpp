@@ -1,5 +1,6 @@
 #include "app/TraceOutput.h"
 
+#include <cerrno>
 #include <cmath>
 
 namespace app {
@@ -62,9 +63,11 @@ std::string FormatTraceLine(double t, std::string_view event, std::initializer_l
 TraceOutput::TraceOutput(std::FILE* out, std::function<double()> clock) : out_(out), clock_(std::move(clock)) {}
 
 void TraceOutput::event(std::string_view name, std::initializer_list<engine::TraceField> fields) {
+    if (writeError_ != 0) return;
     const std::string line = FormatTraceLine(clock_ ? clock_() : 0.0, name, fields);
-    std::fwrite(line.data(), 1, line.size(), out_);
-    std::fflush(out_);
+    errno = 0;
+    if (std::fwrite(line.data(), 1, line.size(), out_) != line.size() || std::fflush(out_) != 0)
+        writeError_ = errno != 0 ? errno : EIO;
 }
 
 }  // namespace app

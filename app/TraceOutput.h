@@ -31,10 +31,14 @@ public:
     /// clock gives t for each event; out must stay open while events arrive.
     TraceOutput(std::FILE* out, std::function<double()> clock);
     void event(std::string_view name, std::initializer_list<engine::TraceField> fields) override;
+    /// The errno of the first line that could not be written (EPIPE: the reader has gone), or 0.
+    /// Nothing more is written after it.
+    int writeError() const { return writeError_; }
 
 private:
     std::FILE* out_;
     std::function<double()> clock_;
+    int writeError_ = 0;
 };
 
 }  // namespace app

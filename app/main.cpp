@@ -1,12 +1,15 @@
 // rimwhirl: see --help, and app/Runner.h for the frame loop.
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include "app/Cli.h"
 #include "app/DumpLevel.h"
 #include "app/Runner.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int argc, char** argv) {
     const app::ParseResult parsed = app::ParseCommandLine(argc, argv);
     if (!parsed.ok()) {
         std::fprintf(stderr, "rimwhirl: %s\n", parsed.error.c_str());
@@ -32,4 +35,17 @@ int main(int argc, char** argv) {
         return app::kExitOk;
     }
     return app::RunGame(options, stdout, stderr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // A picture, a script or a store too large for the memory left (a limit on the address
+    // space, a small machine) ends the run as a device that cannot be used, never as a signal.
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("rimwhirl: out of memory\n", stderr);
+        return app::kExitFiles;
+    }
 }

@@ -13,6 +13,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/tween/TransformTweens.h"
 #include "engine/tween/TweenManager.h"
+#include "game/Counters.h"
 #include "game/DotManager.h"
 #include "game/GameManager.h"
 #include "game/GuyAnim.h"
@@ -63,7 +64,7 @@ void GameManager::CheckIfSuccess() {
 }
 
 void GameManager::GameOver(engine::Transform* d) {
-    Util::SetCountGameOver(Util::GetCountGameOver() + 1);
+    Util::SetCountGameOver(NextCount(Util::GetCountGameOver()));
     CheckIfSuccess();
     // No light square was left: a win after all, which has already cleared the failure counter.
     if (success) return;

@@ -7,6 +7,7 @@
 //
 // All arithmetic is 32-bit float in the order written: the positions of a level must come out the
 // same to the last bit on every run and platform.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <utility>
@@ -147,9 +148,11 @@ void GameManager::CreateBlackSquare() {
     }
 
     const int count = static_cast<int>(LIST_SQUARE.size());
-    const int failures = Util::GetCountGameOver();
-    const int dark =
-        static_cast<int>(static_cast<float>(count) / static_cast<float>((5 - Level % 4) + 1 + failures)) + 1;
+    // A stored count below 0 (no version of the game writes one) is no failure at all; the
+    // divisor is summed in 64 bits, as the count may be anything up to the int limit.
+    const long long failures = std::max(0, Util::GetCountGameOver());
+    const long long divisor = (5 - Level % 4) + 1 + failures;
+    const int dark = static_cast<int>(static_cast<float>(count) / static_cast<float>(divisor)) + 1;
     for (int j = 0; j < count; ++j) LIST_SQUARE[static_cast<std::size_t>(j)]->isBlack(j < dark);
 }
 

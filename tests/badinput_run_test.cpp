@@ -15,6 +15,7 @@
 #include <sched.h>
 #include <sqlite3.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -52,6 +53,10 @@ constexpr unsigned kAlarmSeconds = 120;
 
 enum class Isolation { None, HideFonts, ReadOnlyData };
 
+// Where the child's standard output goes: the file the test reads, a pipe whose reader has gone
+// (as `| head` leaves it), or a device that is always full.
+enum class Output { File, ClosedPipe, FullDevice };
+
 // What must hold for the progress file afterwards.
 enum class Progress {
     Untouched,  // the file is byte for byte what it was: the run stopped before it started
@@ -77,6 +82,10 @@ struct BadInput {
     std::function<void(const Sandbox&)> prepare = nullptr;
     std::vector<std::pair<std::string, std::optional<std::string>>> env = {};  // nullopt: unset
     Isolation isolation = Isolation::None;
+    // The child's address space in MB (0: unlimited); AddressSanitizer needs terabytes of it, so
+    // such cases are skipped in that build.
+    unsigned memoryLimitMb = 0;
+    Output output = Output::File;
     bool needsWindowBuild = false;
     std::function<void(const Sandbox&, const Result&)> check = nullptr;
 };
@@ -205,6 +214,23 @@ Result run(const BadInput& c, const Sandbox& s) {
             else
                 unsetenv(name.c_str());
         }
+        if (c.output == Output::ClosedPipe) {
+            int ends[2];
+            if (pipe(ends) != 0) return why = kNoIsolationLine + std::string("pipe"), false;
+            close(ends[0]);
+            dup2(ends[1], 1);
+            close(ends[1]);
+        } else if (c.output == Output::FullDevice) {
+            const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+            if (full < 0) return why = kNoIsolationLine + std::string("/dev/full"), false;
+            dup2(full, 1);
+            close(full);
+        }
+        if (c.memoryLimitMb > 0) {
+            const rlim_t bytes = rlim_t{c.memoryLimitMb} << 20;
+            const rlimit limit{bytes, bytes};
+            if (setrlimit(RLIMIT_AS, &limit) != 0) return why = kNoIsolationLine + std::string("RLIMIT_AS"), false;
+        }
         if (isolate(c.isolation, s.data(), why)) return true;
         why = kNoIsolationLine + why;
         return false;
@@ -235,6 +261,10 @@ void truncatedStore(const Sandbox& s) {
     fs::resize_file(s.store(), fs::file_size(s.store()) / 2 + 123);
 }
 
+// Three folders of 200 letters: within what the system takes, beyond what SQLite does (512).
+const std::string kDeepFolder = std::string(200, 'a') + "/" + std::string(200, 'b') + "/" + std::string(200, 'c');
+fs::path deepFolder(const Sandbox& s) { return s.dir / kDeepFolder; }
+
 std::string tenFingers() {
     std::ostringstream text;
     text << "# ten fingers down at once, an eleventh ignored, all lifted together\n";
@@ -260,6 +290,15 @@ std::vector<std::string> withScript(std::vector<std::string> more = {"--max-seco
 // Level 1 won by a held touch (see the run tests), so the win path and the rate-prompt counter run.
 const std::string kWinLevelOne = "2.5 press\n29 release\n";
 const std::vector<std::string> kUntilLevelTwo = {"--until-level", "2", "--max-seconds", "30", "--trace"};
+// Level 20 lost by a touch held from 2.6 s (the dark square is hit by 4 s).
+const std::vector<std::string> kFailLevelTwenty = {"--level", "20", "--no-ads", "--max-seconds", "6"};
+
+std::function<void(const Sandbox&)> storedThenFail(std::string key) {
+    return [key](const Sandbox& s) {
+        storeRaw(s.store(), key, 2147483647);
+        writeFile(s.dir / "script.txt", "2.6 press\n");
+    };
+}
 
 std::vector<BadInput> cases() {
     const std::vector<std::string> shortRun = headless({"--max-seconds", "3", "--trace"});
@@ -283,6 +322,17 @@ std::vector<BadInput> cases() {
          .message = "cannot write to the data directory",
          .progress = Progress::Untouched,
          .isolation = Isolation::ReadOnlyData},
+
+        {.name = "DataDirectoryPathTooLong",
+         .args = {"--headless", "--data-dir", "{dir}/" + kDeepFolder, "--frames", "10"},
+         .status = 1,
+         .message = "is too long for the progress file (",
+         .progress = Progress::Untouched,
+         .check =
+             [](const Sandbox& s, const Result& r) {
+                 EXPECT_NE(r.err.find(deepFolder(s).string()), std::string::npos) << "the message names the folder";
+                 EXPECT_FALSE(fs::exists(deepFolder(s))) << "no folder is made for a store that cannot be there";
+             }},
 
         // Scripts.
         {.name = "ScriptLineWithOneWord",
@@ -320,6 +370,27 @@ std::vector<BadInput> cases() {
                  for (int i = 0; i < 100000; ++i) line += "1 ";
                  writeFile(s.dir / "script.txt", line + "\n");
              }},
+        {.name = "ScriptWithByteOrderMark",
+         .args = withScript(kUntilLevelTwo),
+         .status = 0,
+         .message = "",
+         .prepare =
+             [](const Sandbox& s) {
+                 storeRaw(s.store(), "LEVEL_PLAYED", 1);
+                 writeFile(s.dir / "script.txt", "\xEF\xBB\xBF" + kWinLevelOne);
+             },
+         .check = firstLevel(1)},
+        {.name = "ScriptFromAnEndlessDevice",
+         .args = headless({"--script", "/dev/zero", "--max-seconds", "5"}),
+         .status = 2,
+         .message = "/dev/zero: the script is larger than 4 MB",
+         .progress = Progress::Untouched},
+        {.name = "ScriptJustOverTheSizeLimit",
+         .args = withScript(),
+         .status = 2,
+         .message = "script.txt: the script is larger than 4 MB",
+         .progress = Progress::Untouched,
+         .prepare = script(std::string((4 << 20) - 9, '\n') + "1 press\n\n\n")},
         {.name = "ScriptPositionNaN",
          .args = withScript(),
          .status = 2,
@@ -349,6 +420,18 @@ std::vector<BadInput> cases() {
          .message = "",
          .prepare = script(tenFingers())},
 
+        // The trace's reader.
+        {.name = "TraceIntoAClosedPipe",
+         .args = headless({"--autoplay", "--max-seconds", "60", "--trace"}),
+         .status = 0,
+         .message = "",
+         .output = Output::ClosedPipe},
+        {.name = "TraceIntoAFullDevice",
+         .args = headless({"--autoplay", "--max-seconds", "60", "--trace"}),
+         .status = 1,
+         .message = "rimwhirl: --trace: cannot write to the standard output: No space left on device",
+         .output = Output::FullDevice},
+
         // Levels from the command line.
         {.name = "LevelNegative",
          .args = headless({"--level", "-5", "--frames", "10"}),
@@ -370,6 +453,21 @@ std::vector<BadInput> cases() {
          .status = 0,
          .message = "",
          .check = firstLevel(999)},
+
+        // Pictures.
+        {.name = "ScreenshotTooLarge",
+         .args = headless({"--screen", "16384x16384", "--screenshot", "{dir}/shot.png", "--at", "0.5"}),
+         .status = 2,
+         .message = "--screenshot: a picture of 16384x16384 is too large",
+         .progress = Progress::Untouched},
+        // A picture within the size limit on a machine with too little memory for it: 500 MB of
+        // address space, where a small picture needs some 60 MB and this one about 750.
+        {.name = "ScreenshotBeyondTheMemory",
+         .args = headless({"--screen", "4096x4096", "--screenshot", "{dir}/shot.png", "--at", "0.1"}),
+         .status = 1,
+         .message = "rimwhirl: out of memory",
+         .memoryLimitMb = 500,
+         .needsWindowBuild = true},
 
         // Stored values no version of the game writes.
         {.name = "StoredLevelZero",
@@ -402,6 +500,20 @@ std::vector<BadInput> cases() {
          .message = "",
          .prepare = stored("SOUND_ON", 7),
          .check = storedAfter("SOUND_ON", 7)},
+        // Counters at the int limit, as another tool may leave them, counted on by a failure on
+        // level 20 (no adverts, so the end-of-attempt counter is never reset): they stay there.
+        {.name = "StoredEndOfAttemptCounterAtIntMax",
+         .args = withScript(kFailLevelTwenty),
+         .status = 0,
+         .message = "",
+         .prepare = storedThenFail("GAMEOVER_COUNT"),
+         .check = storedAfter("GAMEOVER_COUNT", 2147483647)},
+        {.name = "StoredRateCounterAtIntMax",
+         .args = withScript(kFailLevelTwenty),
+         .status = 0,
+         .message = "",
+         .prepare = storedThenFail("NUMOFLEVELPLAYED"),
+         .check = storedAfter("NUMOFLEVELPLAYED", 2147483647)},
         {.name = "StoredRateCounterNegative",
          .args = withScript(kUntilLevelTwo),
          .status = 0,
@@ -468,6 +580,9 @@ TEST_P(BadInputRun, EndsCleanlyKeepingTheProgress) {
     const BadInput& c = GetParam();
 #ifndef RIMWHIRL_HAS_WINDOW
     if (c.needsWindowBuild) GTEST_SKIP() << "built without the window backend";
+#endif
+#ifdef __SANITIZE_ADDRESS__
+    if (c.memoryLimitMb > 0) GTEST_SKIP() << "AddressSanitizer cannot run within a memory limit";
 #endif
     const Sandbox& s = sandbox_;
     seedStore(s.data());

@@ -54,6 +54,7 @@ TEST(CliParse, GoodArgumentsReachTheOptions) {
     EXPECT_EQ(s.options.screenshotAt, 2.0);
     EXPECT_TRUE(s.options.autoplay);
     EXPECT_EQ(s.options.level, 4) << "the last of a repeated option wins";
+    EXPECT_TRUE(parse({"--headless", "--screen", "4096x4096", "--screenshot", "a.png", "--at", "1"}).ok());
 }
 
 TEST(CliParse, HelpAndVersionSkipTheCombinationChecks) {
@@ -79,7 +80,8 @@ TEST(CliParse, BadArgumentsNameTheOptionAndTheProblem) {
         {{"--level", "99999999999"}, "--level: out of range: \"99999999999\""},
         {{"--until-level", "-3"}, "--until-level: out of range: \"-3\" (from 1 to 2147483647)"},
         {{"--dump-level", "-1"}, "--dump-level: out of range: \"-1\" (from 0 to 2147483647)"},
-        {{"--dump-level", "3", "--failures", "-1"}, "--failures: out of range: \"-1\" (from 0 to 2147483647)"},
+        {{"--dump-level", "3", "--failures", "-1"}, "--failures: out of range: \"-1\" (from 0 to 1000000)"},
+        {{"--dump-level", "3", "--failures", "1000001"}, "--failures: out of range: \"1000001\" (from 0 to 1000000)"},
         {{"--seed", "-1"}, "--seed: out of range: \"-1\""},
         {{"--seed", "18446744073709551616"}, "--seed: out of range: \"18446744073709551616\""},
         {{"--seed", "0x10"}, "--seed: not a whole number: \"0x10\""},
@@ -101,6 +103,10 @@ TEST(CliParse, BadArgumentsNameTheOptionAndTheProblem) {
         {{"--at", "1"}, "--at: only goes with --screenshot or --describe"},
         {{"--describe", "d.json"}, "--describe: needs --at T"},
         {{"--screenshot", "a.jpg", "--at", "1"}, "--screenshot: the file name must end in .png: \"a.jpg\""},
+        {{"--headless", "--screen", "16384x16384", "--screenshot", "a.png", "--at", "1"},
+         "--screenshot: a picture of 16384x16384 is too large (at most 16777216 pixels, e.g. 4096x4096)"},
+        {{"--headless", "--screen", "4097x4096", "--screenshot", "a.png", "--at", "1"},
+         "--screenshot: a picture of 4097x4096 is too large (at most 16777216 pixels, e.g. 4096x4096)"},
         {{"--level", "x", "--bogus"}, "--level: not a whole number: \"x\""},  // the first error wins
     };
     for (const auto& c : cases) {

@@ -168,4 +168,11 @@ TEST_F(GameEndingTest, FailuresInARowAreCountedAndAWinClearsThem) {
     EXPECT_EQ(Util::GetCountGameOver(), 0);
 }
 
+TEST_F(GameEndingTest, FailureCounterStopsAtTheIntLimit) {
+    OpenUntilPlay(2);
+    Util::SetCountGameOver(2147483647);
+    TouchDark();
+    EXPECT_EQ(Util::GetCountGameOver(), 2147483647);
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // The six layouts and the dark pass, read back from the squares of a real set-up.
 #include <cmath>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -79,12 +80,15 @@ TEST_F(GameLayoutTest, EveryLayoutPlacesItsSquaresAndDarkensItsShare) {
     }
 }
 
+// Up to the int limit, as another tool may store it; a count below 0 counts as none.
 TEST_F(GameLayoutTest, ManyFailuresStillLeaveOneDarkSquare) {
     Open();
-    SetUpLevel(34, 1000);
-    int dark = 0;
-    for (DotManager* s : SquaresInPlay()) dark += s->isBlack() ? 1 : 0;
-    EXPECT_EQ(dark, 1);
+    for (const auto& [failures, expected] : {std::pair{1000, 1}, {2147483647, 1}, {-5, 12}, {-2147483647 - 1, 12}}) {
+        SetUpLevel(34, failures);
+        int dark = 0;
+        for (DotManager* s : SquaresInPlay()) dark += s->isBlack() ? 1 : 0;
+        EXPECT_EQ(dark, expected) << failures << " failures";
+    }
 }
 
 // Light squares get two writes of light, dark ones one: the light ones sit 0.01 nearer the camera.

@@ -1,8 +1,10 @@
 // The PNG writer: checksums against published values, and files read back by a reader written
 // here from the format's rules (chunk CRCs, IHDR, zlib header, stored blocks, Adler-32).
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -91,5 +93,33 @@ TEST(PngWrite, WritesTheFileAndReportsWhatFails) {
     EXPECT_NE(error.find("missing/p.png"), std::string::npos) << error;
     EXPECT_FALSE(engine::writePng(file, 5, 3, pixels, error)) << "pixels of the wrong size";
     EXPECT_FALSE(engine::writePng(file, 0, 0, {}, error));
+    std::filesystem::remove_all(dir);
+}
+
+// The file is written beside the old one and renamed over it: a write that fails half-way (here
+// at a file size limit of 4 KiB) leaves the old picture whole and no partial file behind.
+TEST(PngWrite, AFailedWriteKeepsTheOldPicture) {
+    const auto dir = std::filesystem::temp_directory_path() / ("rimwhirl_png_old_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string file = (dir / "p.png").string();
+    std::string error;
+    ASSERT_TRUE(engine::writePng(file, 4, 3, pattern(4, 3), error)) << error;
+    const auto old = engine::encodePng(4, 3, pattern(4, 3).data());
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);  // the write then fails with EFBIG
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = engine::writePng(file, 64, 64, pattern(64, 64), error);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousSignal);
+
+    EXPECT_FALSE(written);
+    EXPECT_NE(error.find("p.png"), std::string::npos) << error;
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ((std::vector<std::uint8_t>{std::istreambuf_iterator<char>(in), {}}), old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1) << "a partial file was left";
     std::filesystem::remove_all(dir);
 }

@@ -37,6 +37,8 @@ TEST(ScriptParse, GoodLinesCommentsAndBlankLines) {
     EXPECT_EQ(r.touches[4].position, engine::Vec2(-3, 400));
     EXPECT_TRUE(app::ParseScript("", "e").ok());
     EXPECT_TRUE(app::ParseScript("# nothing\n\n", "e").ok());
+    // A UTF-8 byte-order mark is skipped at the start of the file, and only there.
+    EXPECT_EQ(app::ParseScript("\357\273\2771 press\n", "b").touches.size(), 1u);  // the mark in octal
 }
 
 TEST(ScriptParse, MalformedLinesNameFileAndLine) {
@@ -60,6 +62,7 @@ TEST(ScriptParse, MalformedLinesNameFileAndLine) {
         {"1 press 5 2e7\n", "t.txt:1: position out of range (at most 1e6 pixels from the origin): \"5 2e7\""},
         {"1 PRESS\n", "t.txt:1: expected press, release, hide or show, got \"PRESS\""},
         {"1 hide 5 6\n", "t.txt:1: hide takes no position"},
+        {"1 press\n\357\273\2772 release\n", "t.txt:2: not a number of seconds: \"\357\273\2772\""},
     };
     for (const auto& c : cases) {
         const auto r = app::ParseScript(c.text, "t.txt");

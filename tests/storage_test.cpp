@@ -269,6 +269,28 @@ TEST_F(SqliteStoreFile, WriteSurvivesKillRightAfterItReturns) {
     EXPECT_TRUE(asideFiles(dir.path).empty());
 }
 
+// Found by the store's fuzz target: a row whose key was damaged on the disk while its index entry
+// was not. The quick check passes such a file; writes through the index then land on the damaged
+// row and the new value never reads back. The full check at opening sets it aside.
+TEST_F(SqliteStoreFile, AFileWhoseIndexDisagreesWithItsRowsIsNotUsed) {
+    execSql(file(),
+            "CREATE TABLE kv(key TEXT PRIMARY KEY, value); INSERT INTO kv VALUES('LEVEL_PLAYED', 12), ('LANGUAGE', 'en');"
+            "PRAGMA user_version = 1");
+    // Pages of 4096 bytes: page 2 holds the table's rows, page 3 its index.
+    std::string bytes = readFile(file());
+    const std::size_t row = bytes.find("LEVEL_PLAYED", 4096);
+    ASSERT_LT(row, 8192u);
+    bytes.replace(row, 5, "NAMEL");
+    writeFile(file(), bytes);
+
+    auto store = open();
+    ASSERT_NE(store, nullptr);
+    store->setInt("LEVEL_PLAYED", 13);
+    EXPECT_EQ(store->getInt("LEVEL_PLAYED"), 13);
+    EXPECT_EQ(asideFiles(dir.path).size(), 1u);
+    EXPECT_EQ(queryText(file(), "PRAGMA integrity_check"), "ok");
+}
+
 struct BadFile {
     const char* name;
     std::function<void(const fs::path& file, const fs::path& dataDir)> make;

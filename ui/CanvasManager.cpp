@@ -13,6 +13,7 @@
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/Counters.h"
 #include "game/GameManager.h"
 #include "game/Util.h"
 #include "services/AdsManager.h"
@@ -138,7 +139,7 @@ void CanvasManager::SetButtonActive(engine::Button* b, bool isActive) {
 // Every end of an attempt counts; the counter goes on growing while no interstitial is ready.
 void CanvasManager::ShowAds() {
     engine::KeyValueStore& store = Util::Store();
-    const int count = store.getInt(GAMEOVER_COUNT, 0) + 1;
+    const int count = NextCount(store.getInt(GAMEOVER_COUNT, 0));
     store.setInt(GAMEOVER_COUNT, count);
     store.save();
     if (count > numberOfPlayToShowInterstitial) {

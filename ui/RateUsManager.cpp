@@ -5,6 +5,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/UiTweens.h"
+#include "game/Counters.h"
 #include "game/Util.h"
 #include "input/InputTouch.h"
 #include "services/Links.h"
@@ -25,10 +26,11 @@ void RateUsManager::CheckIfPromptRateDialogue() {
     engine::KeyValueStore& store = Util::Store();
     const int n = store.getInt(Util::NUMOFLEVELPLAYED, 0);
     if (n == -1) return;
-    if (n + 1 > NumberOfLevelPlayedToShowRateUs)
+    const int next = NextCount(n);
+    if (next > NumberOfLevelPlayedToShowRateUs)
         PromptPopup();
     else
-        Util::SetNumberOfLevelPLayed(n + 1);
+        Util::SetNumberOfLevelPLayed(next);
     store.save();
 }
 

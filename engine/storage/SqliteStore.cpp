@@ -321,8 +321,18 @@ std::filesystem::path SqliteStore::asideName(const std::filesystem::path& file, 
 }
 
 std::unique_ptr<SqliteStore> SqliteStore::open(const std::filesystem::path& dataDir, Log& log, std::string& error) {
+    fs::path file = dataDir / kFileName;
+    // SQLite takes file names up to its own limit (512 bytes on Unix), far below the system's: a
+    // deeper folder would only fail later as "unable to open database file". Checked before any
+    // folder is made for it.
+    const std::size_t length = fs::absolute(file).string().size();
+    if (const sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr); vfs && length > static_cast<std::size_t>(vfs->mxPathname)) {
+        error = "the data directory " + quoted(dataDir) + " is too long for the progress file (" +
+                std::to_string(length) + " bytes with its name, at most " + std::to_string(vfs->mxPathname) + ")";
+        return nullptr;
+    }
     if (!prepareDirectory(dataDir, error)) return nullptr;
-    std::unique_ptr<SqliteStore> store(new SqliteStore(dataDir / kFileName, log));
+    std::unique_ptr<SqliteStore> store(new SqliteStore(file, log));
     if (!store->connect(error)) return nullptr;
     // Rows carried over from a damaged file.
     if (!store->session_.empty()) store->saveSession();

@@ -63,7 +63,8 @@ public:
     static constexpr double kRetrySeconds = 3;
 
     /// Opens the store in dataDir, creating the directory and the file when needed. When the
-    /// directory cannot be created or written, or the file cannot be used, returns nullptr and
+    /// directory cannot be created or written, its path is longer than SQLite takes (512 bytes
+    /// with the file's name), or the file cannot be used, returns nullptr and
     /// puts one line for the player in error. The log receives the set-aside warnings and any
     /// later read or write failure, and must outlive the store.
     static std::unique_ptr<SqliteStore> open(const std::filesystem::path& dataDir, Log& log, std::string& error);

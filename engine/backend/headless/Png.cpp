@@ -1,5 +1,8 @@
 #include "engine/backend/headless/Png.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -118,16 +121,29 @@ bool writePng(const std::string& path, int width, int height, const std::vector<
         return false;
     }
     const std::vector<std::uint8_t> png = encodePng(width, height, rgba.data());
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
+    // Written beside the old picture and renamed over it once whole, so a full disk or a kill
+    // half-way never leaves a truncated file under the picture's name. The process id keeps two
+    // runs writing the same picture apart.
+    const std::string partial = path + "." + std::to_string(getpid()) + ".partial";
+    const int fd = open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
         error = "cannot write " + path + ": " + std::strerror(errno);
         return false;
     }
-    const bool written = std::fwrite(png.data(), 1, png.size(), f) == png.size();
-    const int savedErrno = errno;
-    const bool closed = std::fclose(f) == 0;
-    if (!written || !closed) {
-        error = "cannot write " + path + ": " + std::strerror(written ? errno : savedErrno);
+    std::size_t done = 0;
+    errno = 0;
+    while (done < png.size()) {
+        const ssize_t n = write(fd, png.data() + done, png.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    int failure = done == png.size() ? 0 : (errno != 0 ? errno : EIO);
+    if (close(fd) != 0 && failure == 0) failure = errno;
+    if (failure == 0 && std::rename(partial.c_str(), path.c_str()) != 0) failure = errno;
+    if (failure != 0) {
+        unlink(partial.c_str());
+        error = "cannot write " + path + ": " + std::strerror(failure);
         return false;
     }
     return true;

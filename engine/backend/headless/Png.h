@@ -16,8 +16,9 @@ std::uint32_t adler32(const std::uint8_t* data, std::size_t size, std::uint32_t 
 /// The PNG file of a picture: RGBA8 pixels, `width * height * 4` bytes, top row first.
 std::vector<std::uint8_t> encodePng(int width, int height, const std::uint8_t* rgba);
 
-/// Writes the PNG file; false with one line in `error` when the picture is empty or the file
-/// cannot be written.
+/// Writes the PNG file: whole into "<path>.<pid>.partial", then renamed to path, so the file at
+/// path is the old picture or the new one, never part of one. False with one line in `error`
+/// when the picture is empty or the file cannot be written.
 bool writePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba,
               std::string& error);
 
