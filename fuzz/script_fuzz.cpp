@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "app/Script.h"
+#include "engine/core/World.h"
 #include "engine/input/Input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -16,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 1; i < parsed.touches.size(); ++i)
         if (parsed.touches[i].time < parsed.touches[i - 1].time) std::abort();
 
-    engine::Input input;
+    engine::World world;
+    engine::Input& input = world.input();
     input.setScreenSize(540, 960);
     app::ScriptPlayer player(std::move(parsed.touches));
     // Frames of 1/60 s until every touch is delivered; touches are at most 1e9 s away, so a
@@ -25,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int frame = 0; !player.finished() && frame < 100000; ++frame) {
         frameEnd += 1.0 / 60;
         if (frame % 64 == 63) frameEnd *= 4;
-        player.beforeFrame(input, frameEnd);
+        player.beforeFrame(world, frameEnd);
         if (input.touchCount() > engine::Input::kMaxTouches) std::abort();
         input.endFrame();
     }
