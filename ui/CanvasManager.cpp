@@ -287,8 +287,12 @@ void CanvasManager::OnClickedSetting() {
         });
 }
 
+// The offer shrinks away over whatever pulse or pop-in is still running, which would otherwise
+// win and leave it on screen to be pressed again; only the next failure shows it again.
 void CanvasManager::OnClickedUnlock() {
-    engine::scaleTo(buttonUnlock->transform(), {0, 0, 0}, 0.3f);
+    engine::Transform& offer = buttonUnlock->transform();
+    world().tweens().killTarget(&offer);
+    engine::scaleTo(offer, {0, 0, 0}, 0.3f);
     ShowRewardedVideoGameOver();
 }
 
