@@ -100,10 +100,17 @@ void GameManager::CreateGame(int level) {
     world().time().requestMemoryReclaim();
     player.setLocalScale({-rotateDOTVector.z, 1, 1});
     player.setLocalRotation(0);
-    engine::scaleTo(spriteDotGameOverZoom->transform(), {0, 0, 0}, 0.5f);
+    // A failure cut short by this set-up (a level button, a rewarded unlock) must leave nothing
+    // behind: its dot growing, its camera shaking, zooming or following the runner, and the
+    // replay of the level that the dot's end or the camera's way back would start.
+    engine::Transform& dot = spriteDotGameOverZoom->transform();
+    world().tweens().killTarget(&dot);
+    engine::scaleTo(dot, {0, 0, 0}, 0.5f);
     guyAnim()->DoWalk();
     Level = level;
     if (engine::Camera* camera = world().mainCamera()) {
+        world().tweens().killTarget(&camera->orthographicSize);
+        world().tweens().killTarget(&camera->transform());
         camera->orthographicSize = cameraSize;
         camera->transform().setPosition(kCameraHome);
     }

@@ -170,10 +170,9 @@ void CanvasManager::ShowButtonUnlock() {
         engine::scaleTo(t, {1, 1, 1}, 0.3f);
 }
 
+// The attempt's flags are left to the set-up the reward starts: cleared before the video, a
+// skipped one would leave a failure still running with presses and squares live again.
 void CanvasManager::ShowRewardedVideoGameOver() {
-    GameManager* game = gameManager();
-    game->success = false;
-    game->isGameOver = false;
     engine::Ads& ads = AdsManager::Instance();
     if (!ads.isReadyRewardedVideo()) return;
     const engine::Ref<CanvasManager> self(this);
