@@ -59,12 +59,19 @@ std::string FormatTraceLine(double t, std::string_view event, std::initializer_l
     return line;
 }
 
-TraceOutput::TraceOutput(std::FILE* out, std::function<double()> clock) : out_(out), clock_(std::move(clock)) {}
+TraceOutput::TraceOutput(std::FILE* out, std::function<double()> clock, std::function<bool()> holding)
+    : out_(out), clock_(std::move(clock)), holding_(std::move(holding)) {}
 
 void TraceOutput::event(std::string_view name, std::initializer_list<engine::TraceField> fields) {
-    const std::string line = FormatTraceLine(clock_ ? clock_() : 0.0, name, fields);
-    std::fwrite(line.data(), 1, line.size(), out_);
+    held_ += FormatTraceLine(clock_ ? clock_() : 0.0, name, fields);
+    release();
+}
+
+void TraceOutput::release() {
+    if (held_.empty() || (holding_ && holding_())) return;
+    std::fwrite(held_.data(), 1, held_.size(), out_);
     std::fflush(out_);
+    held_.clear();
 }
 
 }  // namespace app
