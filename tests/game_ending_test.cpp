@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
 #include "tests/game_scene_fixture.h"
@@ -144,7 +145,7 @@ struct LeaveRow {
 
 // A level chosen during a failure (the previous level button, or a rewarded unlock watched to
 // its end) starts as if the failure had never been: the camera stays home at its size, the
-// runner upright, the dot gone, and the failure neither restarts the level again nor counts as
+// runner upright, the music at its pitch, the dot gone, and the failure neither restarts the level again nor counts as
 // another end of an attempt.
 TEST_F(GameEndingTest, ALevelChosenDuringAFailureStartsClean) {
     const std::vector<LeaveRow> moments = {
@@ -174,6 +175,7 @@ TEST_F(GameEndingTest, ALevelChosenDuringAFailureStartsClean) {
                 ASSERT_EQ(camera.orthographicSize, game().cameraSize) << i;
                 ASSERT_EQ(camera.transform().position(), (engine::Vec3{0, 0, -10})) << i;
                 ASSERT_EQ(player().localEulerAngles().z, 0) << i;
+                ASSERT_EQ(canvas().music()->pitch, 1) << i;
             }
             EXPECT_EQ(game().spriteDotGameOverZoom->transform().localScale().x, 0);
             EXPECT_EQ(trace.count("level_started"), started + 1);
