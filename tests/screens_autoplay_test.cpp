@@ -52,10 +52,10 @@ TEST_F(AutoplayScreensTest, TapsLaterOnTheRatePopupAndClosesAnAdvertCard) {
     EXPECT_EQ(store.getInt(Util::NUMOFLEVELPLAYED), 0);
 }
 
-// A win that brings the prompt and an interstitial at once: the card holds game time, and when it
-// closes game time runs again behind the popup (the set-up of the next level asked for it). The
-// player closes the card, taps "later" and makes no play touch meanwhile, whose place at the
-// centre of the screen is the popup's "rate now".
+// A win that brings the prompt and an interstitial at once, the card over the popup, and game
+// time running behind the popup's fade-in (the next level's set-up asks for it): the player closes
+// the card, then taps "later", and makes no play touch meanwhile, whose place at the centre of the
+// screen is the popup's "rate now".
 TEST_F(AutoplayScreensTest, AnswersThePromptThatComesWithAnAdvertAfterAWin) {
     engine::LocalAds ads(world);
     AdsManager::Bind(&ads);
