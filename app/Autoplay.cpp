@@ -578,7 +578,15 @@ Autoplay::Autoplay(engine::World& world) : world_(world), scratch_(std::make_uni
 Autoplay::~Autoplay() = default;
 Autoplay::Autoplay(Autoplay&&) noexcept = default;
 
-bool Autoplay::dismissScreens(double realTime) {
+bool Autoplay::dismissScreens(double realTime, bool& screenUp) {
+    engine::Input& input = world_.input();
+    // The second half of a tap: the finger comes up where it went down, over the same button.
+    if (tapping_) {
+        tapping_ = false;
+        input.touchEnded(kFinger, tapAt_);
+        ++touches_;
+        return true;
+    }
     // Looking for a screen walks every object in the world. The rate popup's manager stays for
     // the scene's lifetime, so a look a tenth of a second is soon enough until it is found; an
     // advert card holds game time still from the frame it comes up, so it is looked for only then.
@@ -586,30 +594,35 @@ bool Autoplay::dismissScreens(double realTime) {
         nextLook_ = realTime + kLookEvery;
         rate_ = world_.findObjectOfType<RateUsManager>();
     }
-    const bool look = world_.time().timeScale() == 0;
-    const engine::Button* target = nullptr;
-    bool later = false;
-    if (const RateUsManager* rate = rate_.get(); rate && rate->gameObject().activeInHierarchy()) {
-        const bool shown = rate->popupCanvasGroup && rate->popupCanvasGroup->gameObject().activeInHierarchy();
-        // A second tap during the closing fade would run the choice, and the fade, again.
-        if (!shown) {
-            popupTapped_ = false;
-        } else if (!popupTapped_ && rate->listenersAttached() && rate->btnLater) {
-            target = rate->btnLater.get();
-            later = true;
-        }
-    }
+    const RateUsManager* rate = rate_.get();
+    const bool popupUp = rate && rate->gameObject().activeInHierarchy() && rate->popupCanvasGroup &&
+                         rate->popupCanvasGroup->gameObject().activeInHierarchy();
+    // A second tap during the closing fade would run the choice, and the fade, again.
+    if (!popupUp) popupTapped_ = false;
     if (card_ && card_->gameObject().destroyRequested()) card_.reset();
-    if (!card_ && look) {
+    if (!card_ && world_.time().timeScale() == 0) {
         if (engine::Button* card = engine::LocalAds::cardButtonIn(world_)) {
             card_ = card;
             cardSeenAt_ = realTime;
         }
     }
-    if (card_ && !target && realTime - cardSeenAt_ >= kCardPatience - 1e-9) target = card_.get();
-    if (!target) return false;
+    screenUp = popupUp || card_;
 
-    engine::Input& input = world_.input();
+    // What a tap at a button's centre would press: a card may lie over the popup, and a tap
+    // there would press the card and leave the popup waiting.
+    const auto hits = [&](const engine::Button* button, Vec2& at) {
+        engine::UiFrame frame;
+        if (!button ||
+            !engine::resolveUiFrame(button->gameObject(), input.screenWidth(), input.screenHeight(), frame))
+            return false;
+        at = frame.screenRect().centre();
+        return engine::uiHitTest(world_, at) == button;
+    };
+    Vec2 at;
+    const bool card = card_ && realTime - cardSeenAt_ >= kCardPatience - 1e-9 && hits(card_.get(), at);
+    const bool later = !card && popupUp && !popupTapped_ && rate->listenersAttached() && hits(rate->btnLater.get(), at);
+    if (!card && !later) return false;
+
     for (int i = 0; i < input.touchCount(); ++i) {
         const engine::Touch& t = input.touch(i);
         if (t.fingerId == kFinger && t.phase != engine::TouchPhase::Ended && t.phase != engine::TouchPhase::Canceled) {
@@ -618,10 +631,10 @@ bool Autoplay::dismissScreens(double realTime) {
             return true;
         }
     }
-    engine::UiFrame frame;
-    if (!engine::resolveUiFrame(target->gameObject(), input.screenWidth(), input.screenHeight(), frame)) return false;
-    input.touchBegan(kFinger, frame.screenRect().centre());
+    input.touchBegan(kFinger, at);
     ++touches_;
+    tapping_ = true;
+    tapAt_ = at;
     if (later) popupTapped_ = true;
     return true;
 }
@@ -679,8 +692,11 @@ void Autoplay::beforeFrame(double realTime) {
     const engine::Time& clock = world_.time();
     const double now = clock.scaledTime();
     const double dt = (realTime - clock.realTime()) * clock.timeScale();
-    if (dismissScreens(realTime)) return;
-    // Nothing moves while game time stands still (an advert, the rate prompt).
+    // Nothing is played while a screen is up, even when game time runs behind it: a touch at
+    // the centre would press whatever button of it lies there.
+    bool screenUp = false;
+    if (dismissScreens(realTime, screenUp) || screenUp) return;
+    // Nothing moves while game time stands still.
     if (!findScene() || dt <= 0) return;
 
     const GameManager& game = *game_;

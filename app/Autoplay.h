@@ -15,13 +15,18 @@
 // never calls it and never needs it.
 //
 // Two screens stop play until a button is pressed, and it presses them like a player, with a tap
-// at the button's place on the screen (the pointer router turns it into a click): the rate popup's
-// "later", once per opening and only once its buttons act, and the close or skip button of an
-// advert stand-in card that has been up for kCardPatience seconds of real time.
+// at the button's place on the screen (a press, and a frame later the release at the same place:
+// a click whether buttons act on press or on release), and only where that button is the
+// frontmost thing under the finger: the close or skip button of an advert stand-in card that has
+// been up for kCardPatience seconds of real time, and, once no card lies over it, the rate
+// popup's "later", once per opening and only once its buttons act. It never chooses anything
+// else (no link is opened, "never" is never stored), and makes no play touch while either screen
+// is up, even when game time runs behind it.
 #include <cstdint>
 #include <memory>
 
 #include "engine/core/Handle.h"
+#include "engine/core/Math.h"
 
 namespace engine {
 class Button;
@@ -69,9 +74,10 @@ private:
 
     /// Finds the runner, the ring and the pool again after a scene load; false while any is missing.
     bool findScene();
-    /// Taps the button of a screen that stops play, lifting a held finger first; true when it
-    /// wrote a touch this frame.
-    bool dismissScreens(double realTime);
+    /// Taps the button of a screen that stops play (a press, then a release at the same place
+    /// the next frame), lifting a held finger first; true when it wrote a touch this frame.
+    /// screenUp tells whether such a screen is up.
+    bool dismissScreens(double realTime, bool& screenUp);
     /// Takes in this frame's angles and tells how they are moving.
     Motion track(double now, double lapAngle, double ringAngle);
     /// Makes the plan's next touch when it is due at this frame, the finger being `held` and the
@@ -127,6 +133,9 @@ private:
     // advert card's button seen, and since when (real seconds); when to look for them again.
     engine::Ref<RateUsManager> rate_;
     bool popupTapped_ = false;
+    // A tap's press is down at tapAt_ and its release is due.
+    bool tapping_ = false;
+    engine::Vec2 tapAt_;
     engine::Ref<engine::Button> card_;
     double cardSeenAt_ = 0;
     double nextLook_ = 0;

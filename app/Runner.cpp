@@ -233,7 +233,10 @@ int RunGame(const Options& options, std::FILE* out, std::FILE* err) {
     // Without --seed the dark-square shuffle is seeded from the clock at every set-up.
     GameManager::shuffleSeed = options.seed;
 
-    TraceOutput traceOutput(out, [&world] { return world.time().realTime(); });
+    // A level's start writes its progress in one batch: its events are told once that is on disk.
+    engine::SqliteStore& progress = *store;
+    TraceOutput traceOutput(out, [&world] { return world.time().realTime(); },
+                            [&progress] { return progress.batchOpen(); });
     RunEvents events(options.untilLevel, options.trace ? &traceOutput : nullptr);
     world.setTraceSink(&events);
     world.onSceneLoaded = [&world](const std::string& scene) { world.trace("scene_loaded", {{"scene", scene}}); };
@@ -267,12 +270,14 @@ int RunGame(const Options& options, std::FILE* out, std::FILE* err) {
         if (script) script->beforeFrame(world, frameEnd);
         if (autoplay) autoplay->beforeFrame(frameEnd);
         world.frame(*duration);
+        traceOutput.release();
         world.input().endFrame();
         social.pump();
         store->pump(world.time().realTime());
         backend->endFrame(world);
     }
     world.quit();
+    traceOutput.release();
     world.setTraceSink(nullptr);
     LeaderboardManager::Bind(nullptr, nullptr);
     social.attach(nullptr);

@@ -6,7 +6,8 @@
 //   1. backend.beginFrame: device input into world.input(), and the frame's real duration;
 //   2. the script's touches due by the end of this frame, then the built-in player;
 //   3. world.frame(duration);
-//   4. world.input().endFrame(), social.pump(), backend.endFrame (draw and present);
+//   4. the trace lines kept back while a batch of progress writes was open, world.input().endFrame(),
+//      social.pump(), backend.endFrame (draw and present);
 //   5. the stop conditions: --until-level reached, --frames done, --max-seconds reached, a stop
 //      signal (SIGINT, SIGTERM: status 128 + signal), the trace's output failing (its reader gone:
 //      status 0; else status 1), or the backend reporting no next frame.

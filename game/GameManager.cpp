@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -123,13 +124,25 @@ void GameManager::CreateGame(int level) {
     world().time().requestMemoryReclaim();
     player.setLocalScale({-rotateDOTVector.z, 1, 1});
     player.setLocalRotation(0);
-    engine::scaleTo(spriteDotGameOverZoom->transform(), {0, 0, 0}, 0.5f);
+    // A failure cut short by this set-up (a level button, a rewarded unlock) must leave nothing
+    // behind: its dot growing, its camera shaking, zooming or following the runner, the music's
+    // pitch sweep, and the replay of the level that the dot's end or the camera's way back would
+    // start.
+    engine::Transform& dot = spriteDotGameOverZoom->transform();
+    world().tweens().killTarget(&dot);
+    engine::scaleTo(dot, {0, 0, 0}, 0.5f);
     guyAnim()->DoWalk();
     Level = level;
     FitCamera();
     if (engine::Camera* camera = world().mainCamera()) {
+        world().tweens().killTarget(&camera->orthographicSize);
+        world().tweens().killTarget(&camera->transform());
         camera->orthographicSize = cameraSize;
         camera->transform().setPosition(kCameraHome);
+    }
+    if (engine::AudioSource* music = canvasManager()->music()) {
+        world().tweens().killTarget(music);
+        music->pitch = 1;
     }
     stopAllRoutines();
     poolSystem()->DespawnAllSquares();

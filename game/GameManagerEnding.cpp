@@ -95,9 +95,11 @@ void GameManager::GameOver(engine::Transform* d) {
     const engine::Ref<engine::Transform> square(d);
     engine::shakePosition(camera.transform(), 0.3f, {1, 1, 0}, 10, 90, false, true)
         .onComplete([this, cameraRef, square] {
-            // Zoom onto the runner.
-            world().tweens().number(cameraRef->life(), cameraSize, ZoomedCameraSize(), 0.3f,
-                                    [cameraRef](float size) { cameraRef->orthographicSize = size; });
+            // Zoom onto the runner, from the size the set-up gave the camera (cameraSize) to a quarter of it. Keyed
+            // by the size itself, which a set-up can then stop without touching the camera's
+            // other tweens (the scenery's colour chain).
+            float* size = &cameraRef->orthographicSize;
+            world().tweens().toFloat(size, cameraRef->life(), size, ZoomedCameraSize(), 0.3f);
             engine::move(cameraRef->transform(), targetPosition, 0.3f).onComplete([this, cameraRef, square] {
                 // Fall to the floor, the camera following, the runner ending upside down.
                 engine::Transform& body = *PLAYER();

@@ -142,6 +142,30 @@ TEST_F(CanvasFlowTest, AnOfferCaughtHalfWayIsNotPulsed) {
     EXPECT_FLOAT_EQ(UnlockScale(), 1);
 }
 
+// Pressed while it pulses, the offer shrinks away and stays gone on the level it unlocked, over
+// what is left of the pulse; the next failure shows it again.
+TEST_F(CanvasFlowTest, ThePressedOfferHidesAndStaysHidden) {
+    StoreProgress(4, 4);
+    OpenUntilSetUp();
+    ads.rewardedReady = true;
+    RunInFrame([&] { canvas().ShowButtonUnlock(); });
+    Frames(20);
+    RunInFrame([&] { canvas().ShowButtonUnlock(); });
+    Frames(10);
+    ASSERT_GT(UnlockScale(), 1);
+    RunInFrame([&] { canvas().buttonUnlock->click(); });
+    EXPECT_EQ(game().Level, 5);
+    for (int i = 0; i < 180; ++i) {
+        const float before = UnlockScale();
+        Frames(1);
+        ASSERT_LE(UnlockScale(), before) << i;
+    }
+    EXPECT_EQ(UnlockScale(), 0);
+    RunInFrame([&] { canvas().ShowButtonUnlock(); });
+    Frames(20);
+    EXPECT_FLOAT_EQ(UnlockScale(), 1);
+}
+
 TEST_F(CanvasFlowTest, NoRewardedVideoNoOffer) {
     OpenUntilSetUp();
     RunInFrame([&] { canvas().ShowButtonUnlock(); });

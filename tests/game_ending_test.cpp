@@ -1,7 +1,11 @@
 // Success and failure of an attempt on the real scene: what happens, in which order, and when.
 #include <cmath>
+#include <string>
+#include <vector>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Button.h"
 #include "tests/game_scene_fixture.h"
 
 namespace {
@@ -152,6 +156,77 @@ TEST_F(GameEndingTest, TheCameraFitsATallScreenAndTheFailureZoomScalesWithIt) {
     world.input().setScreenSize(844, 390);
     Frames(1);
     EXPECT_FLOAT_EQ(camera.orthographicSize, 20);
+}
+
+struct LeaveRow {
+    const char* moment;
+    int frame;  // after the touch of the dark square
+};
+
+// A level chosen during a failure (the previous level button, or a rewarded unlock watched to
+// its end) starts as if the failure had never been: the camera stays home at its size, the
+// runner upright, the music at its pitch, the dot gone, and the failure neither restarts the level again nor counts as
+// another end of an attempt.
+TEST_F(GameEndingTest, ALevelChosenDuringAFailureStartsClean) {
+    const std::vector<LeaveRow> moments = {
+        {"shake", 5}, {"zoom", 25}, {"fall", 45}, {"waits", 70}, {"dot", 120}, {"replay due", 170},
+    };
+    gametest::FakeAds ads;
+    AdsManager::Bind(&ads);
+    ads.rewardedReady = true;
+    for (const bool unlock : {false, true}) {
+        for (const LeaveRow& row : moments) {
+            SCOPED_TRACE(std::string(unlock ? "unlock during the " : "previous during the ") + row.moment);
+            StoreProgress(5, 5);
+            OpenUntilPlay(5);
+            TouchDark();
+            Frames(row.frame - 1);
+            const int ends = store.getInt("GAMEOVER_COUNT");
+            const int started = trace.count("level_started");
+            RunInFrame([&] {
+                if (unlock) canvas().buttonUnlock->click();
+                else canvas().buttonLastLevel->click();
+            });
+            const int level = unlock ? 6 : 4;
+            EXPECT_EQ(game().Level, level);
+            engine::Camera& camera = *world.mainCamera();
+            for (int i = 0; i < 300; ++i) {
+                Frames(1);
+                ASSERT_EQ(camera.orthographicSize, game().cameraSize) << i;
+                ASSERT_EQ(camera.transform().position(), (engine::Vec3{0, 0, -10})) << i;
+                ASSERT_EQ(player().localEulerAngles().z, 0) << i;
+                ASSERT_EQ(canvas().music()->pitch, 1) << i;
+            }
+            EXPECT_EQ(game().spriteDotGameOverZoom->transform().localScale().x, 0);
+            EXPECT_EQ(trace.count("level_started"), started + 1);
+            EXPECT_EQ(store.getInt("GAMEOVER_COUNT"), ends);
+            EXPECT_EQ(game().Level, level);
+            EXPECT_FALSE(game().isGameOver);
+        }
+    }
+}
+
+// A rewarded video skipped during a failure changes nothing: presses still do nothing and the
+// failure replays the level once, as it would have.
+TEST_F(GameEndingTest, AnUnlockSkippedDuringAFailureLeavesItRunning) {
+    gametest::FakeAds ads;
+    AdsManager::Bind(&ads);
+    ads.rewardedReady = true;
+    ads.rewardWatched = false;
+    OpenUntilPlay(2);
+    TouchDark();
+    Frames(20);
+    RunInFrame([&] { canvas().buttonUnlock->click(); });
+    EXPECT_EQ(ads.rewardedShown, 1);
+    EXPECT_TRUE(game().isGameOver);
+    Press();
+    Frames(10);
+    EXPECT_FLOAT_EQ(playerY(), kFloor);
+    Release();
+    const int started = trace.count("level_started");
+    Frames(300);
+    EXPECT_EQ(trace.count("level_started"), started + 1);
+    EXPECT_EQ(game().Level, 2);
 }
 
 TEST_F(GameEndingTest, FailuresInARowAreCountedAndAWinClearsThem) {

@@ -15,6 +15,18 @@ std::string readFile(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
+std::string traceField(const std::string& line, const std::string& key) {
+    const std::string quoted = "\"" + key + "\":";
+    const auto at = line.find(quoted);
+    if (at == std::string::npos) return "";
+    auto start = at + quoted.size();
+    if (line[start] == '"') {
+        ++start;
+        return line.substr(start, line.find('"', start) - start);
+    }
+    return line.substr(start, line.find_first_of(",}", start) - start);
+}
+
 Result runRimwhirl(const std::filesystem::path& dir, const std::vector<std::string>& args, const Options& options) {
     const std::filesystem::path outFile = dir / "stdout", errFile = dir / "stderr";
     const pid_t pid = fork();

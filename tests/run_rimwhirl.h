@@ -12,6 +12,10 @@ namespace runtest {
 /// The whole file as bytes; empty when it cannot be read.
 std::string readFile(const std::filesystem::path& path);
 
+/// The value of `key` in one --trace line (a flat JSON object of plain values), quotes taken off
+/// a text; empty when the line has no such key.
+std::string traceField(const std::string& line, const std::string& key);
+
 struct Result {
     int status = -1;  // exit status, or -1 when a signal ended the run
     int signal = 0;

@@ -156,7 +156,7 @@ TEST_F(LocalAdsTest, TheRewardedCardRewardsOnlyACountdownRunOut) {
 }
 
 // The rate prompt's end (or a resume) asking for time scale 1 while a card is up waits for the
-// card; a time scale of 0 found at the start is put back.
+// card; a time scale of 0 found at the start, or asked for last, is put back.
 TEST_F(LocalAdsTest, AScaleAskedForWhileACardIsUpWaitsForItsEnd) {
     ads.showInterstitial();
     Frames(10);
@@ -173,6 +173,18 @@ TEST_F(LocalAdsTest, AScaleAskedForWhileACardIsUpWaitsForItsEnd) {
     world.time().setTimeScale(0);
     ads.showInterstitial();
     Frames(180);
+    EXPECT_FALSE(ads.cardUp());
+    EXPECT_EQ(world.time().timeScale(), 0);
+
+    // A 1 and then a 0 asked for (a level's set-up, then the rate prompt stopping the game): the
+    // 0 is what comes back, and the game stays stopped behind the prompt.
+    world.time().setTimeScale(1);
+    Frames(60);
+    ads.showInterstitial();
+    probe->call = [&] { world.time().setTimeScale(1); };
+    Frames(60);
+    probe->call = [&] { world.time().setTimeScale(0); };
+    Frames(130);
     EXPECT_FALSE(ads.cardUp());
     EXPECT_EQ(world.time().timeScale(), 0);
 }

@@ -52,4 +52,26 @@ TEST_F(AutoplayScreensTest, TapsLaterOnTheRatePopupAndClosesAnAdvertCard) {
     EXPECT_EQ(store.getInt(Util::NUMOFLEVELPLAYED), 0);
 }
 
+// A win that brings the prompt and an interstitial at once, the card over the popup, and game
+// time running behind the popup's fade-in (the next level's set-up asks for it): the player closes
+// the card, then taps "later", and makes no play touch meanwhile, whose place at the centre of the
+// screen is the popup's "rate now".
+TEST_F(AutoplayScreensTest, AnswersThePromptThatComesWithAnAdvertAfterAWin) {
+    engine::LocalAds ads(world);
+    AdsManager::Bind(&ads);
+    store.setInt(Util::NUMOFLEVELPLAYED, 30);
+    store.setInt(CanvasManager::GAMEOVER_COUNT, 5);
+    Open();
+    Autoplay player(world);
+    ASSERT_GT(PlayFrames(player, 60 * 60, [&] { return trace.count("level_won") > 0; }), 0);
+    ASSERT_GT(PlayFrames(player, 600, [&] { return trace.count("rate_prompt_opened") > 0; }), 0);
+    EXPECT_EQ(trace.count("interstitial_shown"), 1);
+    ASSERT_GT(PlayFrames(player, 60 * 60, [&] { return trace.count("rate_choice") > 0; }), 0);
+    EXPECT_EQ(trace.count("url_opened"), 0);
+    EXPECT_EQ(store.getInt(Util::NUMOFLEVELPLAYED), 0);
+    // Play goes on: the next level's first square falls.
+    const int slashed = trace.count("square_slashed");
+    EXPECT_GT(PlayFrames(player, 60 * 60, [&] { return trace.count("square_slashed") > slashed; }), 0);
+}
+
 }  // namespace

@@ -34,28 +34,15 @@ struct Event {
     std::string url;     // url_opened
 };
 
-// The trace lines are flat JSON objects with plain values: enough to pick out these fields.
-std::string field(const std::string& line, const std::string& key) {
-    const std::string quoted = "\"" + key + "\":";
-    const auto at = line.find(quoted);
-    if (at == std::string::npos) return "";
-    auto start = at + quoted.size();
-    if (line[start] == '"') {
-        ++start;
-        return line.substr(start, line.find('"', start) - start);
-    }
-    return line.substr(start, line.find_first_of(",}", start) - start);
-}
-
 std::vector<Event> parseTrace(const std::string& text) {
     std::vector<Event> out;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) {
         Event e;
-        e.t = std::stod(field(line, "t"));
-        e.name = field(line, "event");
-        e.choice = field(line, "choice");
-        e.url = field(line, "url");
+        e.t = std::stod(runtest::traceField(line, "t"));
+        e.name = runtest::traceField(line, "event");
+        e.choice = runtest::traceField(line, "choice");
+        e.url = runtest::traceField(line, "url");
         out.push_back(e);
     }
     return out;

@@ -171,10 +171,9 @@ void CanvasManager::ShowButtonUnlock() {
         engine::scaleTo(t, {1, 1, 1}, 0.3f);
 }
 
+// The attempt's flags are left to the set-up the reward starts: cleared before the video, a
+// skipped one would leave a failure still running with presses and squares live again.
 void CanvasManager::ShowRewardedVideoGameOver() {
-    GameManager* game = gameManager();
-    game->success = false;
-    game->isGameOver = false;
     engine::Ads& ads = AdsManager::Instance();
     if (!ads.isReadyRewardedVideo()) return;
     const engine::Ref<CanvasManager> self(this);
@@ -288,8 +287,12 @@ void CanvasManager::OnClickedSetting() {
         });
 }
 
+// The offer shrinks away over whatever pulse or pop-in is still running, which would otherwise
+// win and leave it on screen to be pressed again; only the next failure shows it again.
 void CanvasManager::OnClickedUnlock() {
-    engine::scaleTo(buttonUnlock->transform(), {0, 0, 0}, 0.3f);
+    engine::Transform& offer = buttonUnlock->transform();
+    world().tweens().killTarget(&offer);
+    engine::scaleTo(offer, {0, 0, 0}, 0.3f);
     ShowRewardedVideoGameOver();
 }
 

@@ -10,7 +10,13 @@ public:
     static constexpr float kMaxFrameDuration = 0.333f;  // longer frames are clipped (a stall, a debugger)
 
     float timeScale() const { return timeScale_; }
-    void setTimeScale(float scale) { timeScale_ = scale < 0 ? 0 : scale; }
+    void setTimeScale(float scale) {
+        timeScale_ = scale < 0 ? 0 : scale;
+        ++timeScaleSets_;
+    }
+    /// How many times the time scale was set: a change of it tells that someone asked, even for
+    /// the value it had already.
+    long timeScaleSets() const { return timeScaleSets_; }
     /// Scaled duration of this frame.
     float deltaTime() const { return static_cast<float>(delta_); }
     /// Real duration of this frame.
@@ -41,6 +47,7 @@ private:
         ++frameCount_;
     }
     float timeScale_ = 1;
+    long timeScaleSets_ = 0;
     double delta_ = 0, unscaledDelta_ = 0;
     double sinceSceneLoad_ = 0, realTime_ = 0, scaledTime_ = 0;
     long frameCount_ = 0;

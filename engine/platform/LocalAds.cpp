@@ -24,6 +24,7 @@ struct LocalAds::State {
     bool interstitialUp = false;
     bool rewardedUp = false;
     std::vector<Ref<Button>> buttons;  // of the cards up, oldest first
+    long cardSets = -1;                 // Time::timeScaleSets() after a card's own last hold
 };
 
 namespace {
@@ -75,7 +76,7 @@ public:
     void freezeTime() {
         Time& time = world().time();
         restoreScale_ = time.timeScale();
-        time.setTimeScale(0);
+        hold(time);
     }
 
     /// Ends the card: by its button (early) or because its time ran out.
@@ -108,20 +109,26 @@ public:
         if (countdown) countdown->text = std::to_string(static_cast<int>(std::ceil(left - 1e-6)));
     }
 
-    // After the tweens and their callbacks: whoever set the time scale during this frame (the end
-    // of the rate prompt, a resume) gets it back when the card closes, not now.
+    // After the tweens and their callbacks: whoever else set the time scale during this frame
+    // (the set-up of a level, the rate prompt stopping the game, a resume) gets that value back
+    // when the card closes, not now; a 0 asked for counts as much as a 1.
     void onGui() override {
         if (closed_) return;
         Time& time = world().time();
-        if (time.timeScale() != 0) {
+        if (time.timeScaleSets() != state->cardSets) {
             restoreScale_ = time.timeScale();
-            time.setTimeScale(0);
+            hold(time);
         }
     }
 
     void onDestroy() override { close(false); }
 
 private:
+    void hold(Time& time) {
+        time.setTimeScale(0);
+        state->cardSets = time.timeScaleSets();
+    }
+
     float restoreScale_ = 1;
     bool closed_ = false;
 };

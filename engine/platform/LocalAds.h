@@ -9,8 +9,8 @@
 // - Each kind is ready again readyDelaySeconds (1 s of real time) after its previous card closed,
 //   and not while its own card is up; both are ready from the start.
 // - Game time stands still while a card is up: the card sets the time scale to 0 and keeps it
-//   there, and when it closes puts back the last value anyone else asked for meanwhile (or the one
-//   it found). The card holds it from the frame after it opened: a set-up in that same frame
+//   there, and when it closes puts back the last value anyone else asked for meanwhile, 0 as much
+//   as 1 (or the one it found). The card holds it from the frame after it opened: a set-up in that same frame
 //   (a win starts the next level at once, and every set-up asks for time scale 1) gets that one
 //   frame of game time.
 // - Traces "interstitial_shown" when an interstitial card opens and "rewarded_shown" with

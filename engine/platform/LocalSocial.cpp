@@ -102,7 +102,6 @@ std::string LocalSocial::now() const {
 }
 
 void LocalSocial::reportScore(std::int64_t score, const std::string& board, std::function<void(bool)> done) {
-    if (world_) world_->trace("leaderboard_reported", {{"score", static_cast<long long>(score)}});
     const bool known = store_ ? store_->hasKey(bestKey(board)) : memory_.count(board) > 0;
     if (!known || score > bestScore(board)) {
         const std::string at = now();
@@ -120,6 +119,8 @@ void LocalSocial::reportScore(std::int64_t score, const std::string& board, std:
             memory_[board] = {score, at};
         }
     }
+    // After the writes: the trace never tells of a best the store does not hold yet.
+    if (world_) world_->trace("leaderboard_reported", {{"score", static_cast<long long>(score)}});
     if (done) pending_.push_back([done = std::move(done)] { done(true); });
 }
 

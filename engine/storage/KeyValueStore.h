@@ -34,13 +34,27 @@ public:
     /// True while writes are failing: what was written lives in memory only (reads still see it)
     /// and the store tries again later. Stores that cannot fail say false.
     virtual bool unsavedProgress() const { return false; }
+
+    /// A StoreBatch is open: what is written now is not durable before it ends. False again only
+    /// once the outermost batch has ended, its writes on disk.
+    bool batchOpen() const { return batchDepth_ > 0; }
+
+private:
+    friend class StoreBatch;
+    int batchDepth_ = 0;
 };
 
 /// The writes made while it lives form one batch of the store's.
 class StoreBatch {
 public:
-    explicit StoreBatch(KeyValueStore& store) : store_(store) { store_.beginBatch(); }
-    ~StoreBatch() { store_.endBatch(); }
+    explicit StoreBatch(KeyValueStore& store) : store_(store) {
+        ++store_.batchDepth_;
+        store_.beginBatch();
+    }
+    ~StoreBatch() {
+        store_.endBatch();
+        --store_.batchDepth_;
+    }
     StoreBatch(const StoreBatch&) = delete;
     StoreBatch& operator=(const StoreBatch&) = delete;
 
