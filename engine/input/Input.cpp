@@ -24,6 +24,16 @@ void Input::releaseMouse(Vec2 p) {
     held_ = false;
 }
 
+void Input::pressKey() {
+    if (!keyHeld_) keyDown_ = true;
+    keyHeld_ = true;
+}
+
+void Input::releaseKey() {
+    if (keyHeld_) keyUp_ = true;
+    keyHeld_ = false;
+}
+
 Touch* Input::findTouch(int fingerId) {
     for (auto& t : touches_)
         if (t.fingerId == fingerId && t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled) return &t;
@@ -59,12 +69,14 @@ void Input::endFrame() {
     });
     for (auto& t : touches_) t.phase = TouchPhase::Stationary;
     down_ = up_ = false;
+    keyDown_ = keyUp_ = false;
     backDown_ = false;
 }
 
 void Input::reset() {
     touches_.clear();
     held_ = down_ = up_ = false;
+    keyHeld_ = keyDown_ = keyUp_ = false;
     backDown_ = false;
 }
 

@@ -2,6 +2,10 @@
 // Input state for one frame, in screen pixels with the origin at the bottom-left and y up.
 // The backend (or a script, or the built-in player) fills it before World::frame and calls
 // endFrame() after it, which drops the "this frame" transitions and ends finished touches.
+//
+// Three kinds of press: touches, the primary mouse button and the play key (Space or Up on a
+// desktop). Touches and the mouse have a place on the screen and may land on the UI
+// (PointerRouter.h); the play key has none and is never the UI's.
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -27,6 +31,9 @@ public:
     bool mouseButton(int button) const { return button == 0 && held_; }
     bool mouseButtonDown(int button) const { return button == 0 && down_; }
     bool mouseButtonUp(int button) const { return button == 0 && up_; }
+    bool keyHeld() const { return keyHeld_; }
+    bool keyDown() const { return keyDown_; }
+    bool keyUp() const { return keyUp_; }
     Vec3 mousePosition() const { return {pointer_.x, pointer_.y, 0}; }
     int screenWidth() const { return width_; }
     int screenHeight() const { return height_; }
@@ -49,11 +56,13 @@ public:
     void touchMoved(int fingerId, Vec2 p);
     void touchEnded(int fingerId, Vec2 p);
     void touchCanceled(int fingerId);
+    void pressKey();
+    void releaseKey();
     void pressBack() { backDown_ = true; }
     /// After the frame: Began and Moved become Stationary, Ended and Canceled touches go away,
     /// the mouse transitions and the back press are cleared.
     void endFrame();
-    /// Forget every touch and button (focus lost, scene reset).
+    /// Forget every touch, button and key (focus lost, scene reset).
     void reset();
 
 private:
@@ -61,6 +70,7 @@ private:
     std::vector<Touch> touches_;
     bool mobile_ = false;
     bool held_ = false, down_ = false, up_ = false;
+    bool keyHeld_ = false, keyDown_ = false, keyUp_ = false;
     bool backDown_ = false, backCaptured_ = false;
     Vec2 pointer_;
     int width_ = 1080, height_ = 1920;
