@@ -95,4 +95,28 @@ TEST_F(WindowKeysTest, KeysNeverClickTheRatePopup) {
     EXPECT_GT(playerY(), floor + 0.5f);
 }
 
+// Escape with the popup up answers "later" (during the opening fade, nothing) instead of quitting;
+// with nothing open it quits.
+TEST_F(WindowKeysTest, EscapeAtTheRatePopupIsLater) {
+    store.setInt(Util::NUMOFLEVELPLAYED, 30);
+    Open();
+    UntilPlay();
+    EXPECT_TRUE(device->escape()) << "nothing open: quit";
+    RateUsManager& rate = *world.findObjectOfType<RateUsManager>();
+    RunInFrame([&] { rate.CheckIfPromptRateDialogue(); });
+    Frames(30);
+    EXPECT_FALSE(device->escape()) << "fading in";
+    Frames(1);
+    EXPECT_EQ(trace.count("rate_choice"), 0);
+    Frames(30);
+    ASSERT_TRUE(rate.listenersAttached());
+    EXPECT_FALSE(device->escape());
+    Frames(1);
+    EXPECT_EQ(trace.count("rate_choice"), 1);
+    EXPECT_EQ(store.getInt(Util::NUMOFLEVELPLAYED, -1), 0);
+    Frames(61);
+    EXPECT_FALSE(rate.popupCanvasGroup->gameObject().activeSelf());
+    EXPECT_TRUE(device->escape()) << "closed again: quit";
+}
+
 #endif  // RIMWHIRL_HAS_WINDOW
