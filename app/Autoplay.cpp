@@ -610,19 +610,18 @@ bool Autoplay::dismissScreens(double realTime) {
     if (!target) return false;
 
     engine::Input& input = world_.input();
-    for (int i = 0; i < input.touchCount(); ++i) {
-        const engine::Touch& t = input.touch(i);
-        if (t.fingerId == kFinger && t.phase != engine::TouchPhase::Ended && t.phase != engine::TouchPhase::Canceled) {
-            input.touchEnded(kFinger, t.position);  // the tap comes with the next frame
-            ++touches_;
-            return true;
-        }
+    // A button clicks when the finger lifts over it: down in one frame, up in the next. (A finger
+    // still down from play is lifted first; one the UI claimed is down on the button.)
+    if (const engine::Touch* t = input.heldTouch(kFinger)) {
+        if (later && input.claimedTouch(kFinger)) popupTapped_ = true;
+        input.touchEnded(kFinger, t->position);
+        ++touches_;
+        return true;
     }
     engine::UiFrame frame;
     if (!engine::resolveUiFrame(target->gameObject(), input.screenWidth(), input.screenHeight(), frame)) return false;
     input.touchBegan(kFinger, frame.screenRect().centre());
     ++touches_;
-    if (later) popupTapped_ = true;
     return true;
 }
 
@@ -699,12 +698,7 @@ void Autoplay::beforeFrame(double realTime) {
         rise_ = {y, y, now, 0};
         moved = true;
     }
-    bool held = false;
-    for (int i = 0; i < input.touchCount(); ++i) {
-        const engine::Touch& t = input.touch(i);
-        if (t.fingerId == kFinger && t.phase != engine::TouchPhase::Ended && t.phase != engine::TouchPhase::Canceled)
-            held = true;
-    }
+    const bool held = input.heldTouch(kFinger) != nullptr;
 
     // How long the light squares have been out of reach: since the last slash or new layout.
     // (As the game counts them when it looks for a win: every frame, so the pool's flag only.)
