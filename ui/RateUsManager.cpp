@@ -49,6 +49,7 @@ void RateUsManager::PromptPopup() {
         if (!self) return;
         self->world().time().setTimeScale(0);
         self->AddButtonListeners();
+        self->world().trace("rate_prompt_ready");  // from now on its buttons act
     });
 }
 
