@@ -153,14 +153,21 @@ TEST_F(PointerTest, AButtonClicksWhenLetGoOverIt) {
         for (Move move : row.moves) {
             const engine::Vec2 at = move == Move::Off || move == Move::UpOff ? off : on;
             if (row.mouse) {
-                if (move == Move::DownOn) input.pressMouse(at);
-                else if (move == Move::UpOn || move == Move::UpOff) input.releaseMouse(at);
-                else input.setPointer(at);
+                if (move == Move::DownOn)
+                    input.pressMouse(at);
+                else if (move == Move::UpOn || move == Move::UpOff)
+                    input.releaseMouse(at);
+                else
+                    input.setPointer(at);
             } else {
-                if (move == Move::DownOn) input.touchBegan(0, at);
-                else if (move == Move::UpOn || move == Move::UpOff) input.touchEnded(0, at);
-                else if (move == Move::Cancel) input.touchCanceled(0);
-                else input.touchMoved(0, at);
+                if (move == Move::DownOn)
+                    input.touchBegan(0, at);
+                else if (move == Move::UpOn || move == Move::UpOff)
+                    input.touchEnded(0, at);
+                else if (move == Move::Cancel)
+                    input.touchCanceled(0);
+                else
+                    input.touchMoved(0, at);
             }
             held = move == Move::DownOn || move == Move::On || move == Move::Off;
             over = move == Move::DownOn || move == Move::On;

@@ -66,8 +66,8 @@ struct Walk {
     std::vector<UiElement>& out;
     float scaleFactor;
 
-    void visit(GameObject& o, const UiFrame& frame, const Canvas* canvas, float alpha, bool interactable,
-               bool blocks, float shade) {
+    void visit(GameObject& o, const UiFrame& frame, const Canvas* canvas, float alpha, bool interactable, bool blocks,
+               float shade) {
         if (const Canvas* c = o.getComponent<Canvas>()) {
             if (!c->enabled()) return;
             canvas = c;
