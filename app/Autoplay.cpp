@@ -623,13 +623,11 @@ bool Autoplay::dismissScreens(double realTime, bool& screenUp) {
     const bool later = !card && popupUp && !popupTapped_ && rate->listenersAttached() && hits(rate->btnLater.get(), at);
     if (!card && !later) return false;
 
-    for (int i = 0; i < input.touchCount(); ++i) {
-        const engine::Touch& t = input.touch(i);
-        if (t.fingerId == kFinger && t.phase != engine::TouchPhase::Ended && t.phase != engine::TouchPhase::Canceled) {
-            input.touchEnded(kFinger, t.position);  // the tap comes with the next frame
-            ++touches_;
-            return true;
-        }
+    // A finger still down from play is lifted first; the tap comes with the next frame.
+    if (const engine::Touch* t = input.heldTouch(kFinger)) {
+        input.touchEnded(kFinger, t->position);
+        ++touches_;
+        return true;
     }
     input.touchBegan(kFinger, at);
     ++touches_;
@@ -715,12 +713,7 @@ void Autoplay::beforeFrame(double realTime) {
         rise_ = {y, y, now, 0};
         moved = true;
     }
-    bool held = false;
-    for (int i = 0; i < input.touchCount(); ++i) {
-        const engine::Touch& t = input.touch(i);
-        if (t.fingerId == kFinger && t.phase != engine::TouchPhase::Ended && t.phase != engine::TouchPhase::Canceled)
-            held = true;
-    }
+    const bool held = input.heldTouch(kFinger) != nullptr;
 
     // How long the light squares have been out of reach: since the last slash or new layout.
     // (As the game counts them when it looks for a win: every frame, so the pool's flag only.)

@@ -208,8 +208,8 @@ void GameManager::RemoveTouchListener() {
     touchListening_ = false;
 }
 
-// Presses and releases in the last tenth of the screen along x or y (where the menu buttons sit)
-// are ignored completely.
+// Presses in the last tenth of the screen along x or y (where the menu buttons sit) are ignored.
+// A release is not: it ends its press wherever the finger or pointer has gone meanwhile.
 bool GameManager::IsInPlayArea(engine::Vec3 p) {
     const engine::Input& input = world().input();
     return p.x < static_cast<float>(input.screenWidth()) * 0.9f &&
@@ -220,9 +220,7 @@ void GameManager::OnPress(engine::Vec3 p) {
     if (IsInPlayArea(p)) DoJump();
 }
 
-void GameManager::OnRelease(engine::Vec3 p) {
-    if (IsInPlayArea(p)) DoWalk();
-}
+void GameManager::OnRelease(engine::Vec3) { DoWalk(); }
 
 // Both durations are proportional to the distance left, so turning back half-way takes half the
 // time of a full rise or fall.

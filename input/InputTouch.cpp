@@ -37,7 +37,8 @@ void InputTouch::ResetListeners() {
 void InputTouch::onFrame() {
     if (BLOCK_INPUT) return;
     const engine::Input& input = world().input();
-    if (input.isMobilePlatform()) {
+    const bool phone = input.isMobilePlatform();
+    if (phone) {
         for (int i = 0; i < input.touchCount(); ++i) {
             const engine::Touch& touch = input.touch(i);
             const engine::Vec3 pos{touch.position.x, touch.position.y, 0};
@@ -50,8 +51,19 @@ void InputTouch::onFrame() {
                 break;
             }
         }
-        return;  // never the mouse on a phone
     }
-    if (input.mouseButtonDown(0) && onTouchDown.HasListeners()) onTouchDown.Raise(input.mousePosition());
-    if (input.mouseButtonUp(0) && onTouchUp.HasListeners()) onTouchUp.Raise(input.mousePosition());
+    // Off a phone the mouse and the play key hold one control: the first of them to go down
+    // presses, the last to go up releases. On a phone the key comes beside the touches, as another
+    // finger would. Presses come before releases.
+    const bool mouseDown = !phone && input.mouseButtonDown(0);
+    const bool mouseUp = !phone && input.mouseButtonUp(0);
+    const bool mouseHeld = !phone && input.mouseButton(0);
+    const bool keyHeldBefore = input.keyHeld() && !input.keyDown();
+    // A key has no place on the screen: its press and release carry the centre, in the play area.
+    const engine::Vec3 centre{static_cast<float>(input.screenWidth()) / 2, static_cast<float>(input.screenHeight()) / 2,
+                              0};
+    if (mouseDown && !keyHeldBefore) onTouchDown.Raise(input.mousePosition());
+    if (input.keyDown() && !mouseDown && !mouseHeld) onTouchDown.Raise(centre);
+    if (mouseUp && !input.keyHeld()) onTouchUp.Raise(input.mousePosition());
+    if (input.keyUp() && !mouseHeld) onTouchUp.Raise(centre);
 }

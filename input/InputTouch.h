@@ -1,12 +1,14 @@
 #pragma once
 // The game's only source of player input. Every frame it turns touches (on a phone) or the
-// primary mouse button (anywhere else) into two class-wide events carrying the screen position
-// in pixels as (x, y, 0). The listener lists belong to the class: they outlive every InputTouch
-// and every scene load of the run.
+// primary mouse button (anywhere else), and the play key (Space or Up), into two class-wide
+// events carrying the screen position in pixels as (x, y, 0); the key's position is the screen's
+// centre. The listener lists belong to the class: they outlive every InputTouch and every scene
+// load of the run. Presses the UI claimed (PointerRouter.h) never get here.
 //
-// On a phone at most one event is raised per frame: the first touch, in index order, that has
-// ended or begun and has a listener for it; Ended is tested before Began. Cancelled touches raise
-// nothing. Off a phone a press and a release in one frame raise both, the press first.
+// On a phone at most one touch event is raised per frame: the first touch, in index order, that
+// has ended or begun and has a listener for it; Ended is tested before Began. Cancelled touches
+// raise nothing. Off a phone the mouse button and the key are one control: the first of them down
+// presses, the last up releases. A press and a release in one frame raise both, the press first.
 #include <vector>
 
 #include "engine/core/Component.h"

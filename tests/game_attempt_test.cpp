@@ -126,8 +126,8 @@ TEST_F(GameAttemptTest, APressAtTheRingTakesNoTime) {
 }
 
 // The last tenth of the screen along x or along y belongs to the menu: a press there does not
-// raise the runner, a release there leaves a risen runner at the ring.
-TEST_F(GameAttemptTest, TouchesInTheMenuStripsAreIgnored) {
+// raise the runner. A release ends its press wherever it is: one there drops a risen runner.
+TEST_F(GameAttemptTest, PressesInTheMenuStripsAreIgnoredReleasesThereAreNot) {
     OpenUntilSetUp();
     for (engine::Vec2 strip : {engine::Vec2{0.95f * 1080, 960}, engine::Vec2{540, 0.95f * 1920}}) {
         SCOPED_TRACE(strip.x);
@@ -137,14 +137,10 @@ TEST_F(GameAttemptTest, TouchesInTheMenuStripsAreIgnored) {
         Release(strip);
         Press(kCentre);
         Frames(12);
+        ASSERT_FLOAT_EQ(playerY(), kRing);
         Release(strip);
         Frames(12);
-        EXPECT_FLOAT_EQ(playerY(), kRing);
-        // Back to the floor for the next case.
-        Press(strip);
-        Release(kCentre);
-        Frames(12);
-        ASSERT_FLOAT_EQ(playerY(), kFloor);
+        EXPECT_FLOAT_EQ(playerY(), kFloor);
     }
     EXPECT_EQ(trace.count("play_started"), 0);  // all of it during the set-up
 }

@@ -46,6 +46,13 @@ Step pressMouse(float x) {
 Step releaseMouse(float x) {
     return [=](engine::Input& in, InputTouch&) { in.releaseMouse({x, 10}); };
 }
+// The play key, whose events carry the centre of the default 1080 x 1920 screen: x 540.
+Step pressKey() {
+    return [](engine::Input& in, InputTouch&) { in.pressKey(); };
+}
+Step releaseKey() {
+    return [](engine::Input& in, InputTouch&) { in.releaseKey(); };
+}
 Step block(bool blocked) {
     return [=](engine::Input&, InputTouch& touch) { touch.BLOCK_INPUT = blocked; };
 }
@@ -87,6 +94,17 @@ TEST_F(InputTouchTest, EdgeCases) {
          {{pressMouse(5), releaseMouse(6)}},
          {"down 6", "up 6"}},
         {"no listeners", true, false, false, {{began(1, 100)}, {ended(1, 100)}}, {}},
+        {"blocked keys", false, true, true, {{block(true), pressKey()}, {releaseKey()}}, {}},
+        {"a key tapped in one frame", false, true, true, {{pressKey(), releaseKey()}}, {"down 540", "up 540"}},
+        {"a desktop: the key and the mouse hold one control, the first presses, the last releases",
+         false, true, true,
+         {{pressKey()}, {pressMouse(5)}, {releaseKey()}, {releaseMouse(6)}, {pressMouse(7)}, {pressKey()},
+          {releaseMouse(8)}, {releaseKey()}},
+         {"down 540", "up 6", "down 7", "up 540"}},
+        {"a phone: the key beside the touches",
+         true, true, true,
+         {{began(1, 100)}, {pressKey()}, {releaseKey()}, {ended(1, 100)}},
+         {"down 100", "down 540", "up 540", "up 100"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -224,6 +224,9 @@ TEST_F(LinksTest, TheLeaderboardOverlayListsTheBestAndClosesOnAClick) {
 
     world.input().pressMouse({100, 100});
     Frames(1);
+    EXPECT_TRUE(social.overlayUp()) << "a button clicks as it is let go";
+    world.input().releaseMouse({100, 100});
+    Frames(1);
     EXPECT_FALSE(social.overlayUp());
     EXPECT_EQ(world.find("Leaderboard overlay"), nullptr);
 }

@@ -1,5 +1,6 @@
-// Presses on the game screen's buttons, where they are on the screen: they click the button and
-// never reach the game's touch input; presses elsewhere still do.
+// Presses on the game screen's buttons, where they are on the screen: a button clicks when the
+// press that began on it is let go over it, and neither the press nor its release reaches the
+// game's touch input; presses elsewhere still do.
 #include <string>
 #include <vector>
 
@@ -116,6 +117,77 @@ TEST_F(PointerTest, TheMouseClicksTheSoundButton) {
     world.input().pressMouse(kCentre);
     Frames(1);
     EXPECT_EQ(touches.downs, 1);
+}
+
+enum class Move { DownOn, Off, On, UpOn, UpOff, Cancel };
+
+struct PressRow {
+    const char* name;
+    bool mouse;
+    std::vector<Move> moves;  // one a frame
+    int clicks;
+};
+
+// The settings button, by finger and by mouse. Held over it, it is pressed and draws darker, its
+// icon with it; off it, it is not.
+TEST_F(PointerTest, AButtonClicksWhenLetGoOverIt) {
+    const std::vector<PressRow> rows = {
+        {"let go over it", false, {Move::DownOn, Move::UpOn}, 1},
+        {"slid off and let go elsewhere", false, {Move::DownOn, Move::Off, Move::UpOff}, 0},
+        {"slid off and back", false, {Move::DownOn, Move::Off, Move::On, Move::UpOn}, 1},
+        {"cancelled", false, {Move::DownOn, Move::Cancel}, 0},
+        {"the mouse let go over it", true, {Move::DownOn, Move::On, Move::UpOn}, 1},
+        {"the mouse slid off", true, {Move::DownOn, Move::Off, Move::UpOff}, 0},
+    };
+    for (const PressRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        world.input().reset();
+        world.input().setMobilePlatform(!row.mouse);
+        trace.entries.clear();
+        Open();
+        Frames(10);
+        engine::Button& settings = *canvas().buttonSetting;
+        const engine::Vec2 on = At(settings), off = kCentre;
+        engine::Input& input = world.input();
+        bool held = false, over = false;
+        for (Move move : row.moves) {
+            const engine::Vec2 at = move == Move::Off || move == Move::UpOff ? off : on;
+            if (row.mouse) {
+                if (move == Move::DownOn)
+                    input.pressMouse(at);
+                else if (move == Move::UpOn || move == Move::UpOff)
+                    input.releaseMouse(at);
+                else
+                    input.setPointer(at);
+            } else {
+                if (move == Move::DownOn)
+                    input.touchBegan(0, at);
+                else if (move == Move::UpOn || move == Move::UpOff)
+                    input.touchEnded(0, at);
+                else if (move == Move::Cancel)
+                    input.touchCanceled(0);
+                else
+                    input.touchMoved(0, at);
+            }
+            held = move == Move::DownOn || move == Move::On || move == Move::Off;
+            over = move == Move::DownOn || move == Move::On;
+            Frames(1);
+            EXPECT_EQ(settings.pressed(), held && over);
+            std::vector<engine::UiElement> ui;
+            engine::collectUiElements(world, input.screenWidth(), input.screenHeight(), ui);
+            for (const engine::UiElement& e : ui) {
+                if (e.object == &settings.gameObject() || e.object->transform().parent() == &settings.transform()) {
+                    EXPECT_EQ(e.shade, held && over ? engine::kUiPressedShade : 1.0f) << e.object->name();
+                }
+            }
+            if (held) {
+                EXPECT_EQ(trace.count("settings_toggled"), 0) << "nothing before the release";
+            }
+        }
+        EXPECT_EQ(trace.count("settings_toggled"), row.clicks);
+        EXPECT_EQ(touches.downs, 0);
+        EXPECT_EQ(touches.ups, 0);
+    }
 }
 
 }  // namespace

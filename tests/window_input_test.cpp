@@ -1,6 +1,6 @@
 // What the window's devices feed the game: coordinates turned into drawable pixels with y up,
-// the mouse and the keys as one primary button, fingers as touches with the mobile switch, focus
-// loss letting go, Escape as quit or back press; and how much audio a frame queues.
+// the mouse button, Space and Up as one play key apart from it, fingers as touches with the mobile
+// switch, focus loss letting go, Escape as quit or back press; and how much audio a frame queues.
 #ifdef RIMWHIRL_HAS_WINDOW
 
 #include <gtest/gtest.h>
@@ -56,23 +56,28 @@ TEST_F(DeviceInputTest, PositionsBecomeDrawablePixelsWithYUp) {
     EXPECT_EQ(device.fromNormalized(0.25f, 0.25f), (Vec2{270, 1440}));
 }
 
-TEST_F(DeviceInputTest, MouseSpaceAndUpAreOnePrimaryButton) {
+// A key is no pointer: it moves neither the mouse nor its button.
+TEST_F(DeviceInputTest, SpaceAndUpAreOnePlayKeyBesideTheMouse) {
+    device.mouseMoved(10, 10);
     device.key(DeviceInput::Key::Space, true, false);
+    EXPECT_TRUE(input.keyDown());
     Seen s = endFrame();
-    EXPECT_TRUE(s.down);
-    EXPECT_EQ(s.pointer, (Vec2{270, 480})) << "keys press at the screen centre";
+    EXPECT_FALSE(s.down);
+    EXPECT_EQ(s.pointer, (Vec2{10, 950})) << "the pointer stays where the mouse is";
 
     device.key(DeviceInput::Key::Space, true, true);  // the key repeats while held
-    device.mouseButton(true, 10, 10);                 // and the mouse joins in
+    device.key(DeviceInput::Key::Up, true, false);    // and Up joins in
+    EXPECT_FALSE(input.keyDown()) << "no second press while one is held";
+    device.mouseButton(true, 10, 10);
     s = endFrame();
-    EXPECT_FALSE(s.down) << "no second press while one is held";
-    EXPECT_TRUE(s.held);
+    EXPECT_TRUE(s.down) << "the mouse is a button of its own";
 
     device.key(DeviceInput::Key::Space, false, false);
-    s = endFrame();
-    EXPECT_FALSE(s.up) << "the mouse still holds it";
-    EXPECT_TRUE(s.held);
-
+    EXPECT_FALSE(input.keyUp()) << "Up still holds it";
+    EXPECT_TRUE(input.keyHeld());
+    endFrame();
+    device.key(DeviceInput::Key::Up, false, false);
+    EXPECT_TRUE(input.keyUp());
     device.mouseButton(false, 20, 30);
     s = endFrame();
     EXPECT_TRUE(s.up);
@@ -80,26 +85,28 @@ TEST_F(DeviceInputTest, MouseSpaceAndUpAreOnePrimaryButton) {
 
     device.key(DeviceInput::Key::Up, true, false);
     device.key(DeviceInput::Key::Up, false, false);  // tapped within one frame
-    s = endFrame();
-    EXPECT_TRUE(s.down);
-    EXPECT_TRUE(s.up);
-    EXPECT_FALSE(s.held);
+    EXPECT_TRUE(input.keyDown());
+    EXPECT_TRUE(input.keyUp());
+    EXPECT_FALSE(input.keyHeld());
+    endFrame();
 
     device.key(DeviceInput::Key::Up, false, false);  // a release with nothing held
-    s = endFrame();
-    EXPECT_FALSE(s.up);
+    EXPECT_FALSE(input.keyUp());
 }
 
 TEST_F(DeviceInputTest, FocusLossLetsGoOfWhatIsHeld) {
-    device.mouseMoved(100, 100);
+    device.mouseButton(true, 100, 100);
     device.key(DeviceInput::Key::Space, true, false);
     endFrame();
     device.releaseAll();
+    EXPECT_TRUE(input.keyUp());
     Seen s = endFrame();
     EXPECT_TRUE(s.up);
     EXPECT_FALSE(s.held);
     EXPECT_FALSE(device.primaryHeld());
     device.key(DeviceInput::Key::Space, false, false);  // its key-up comes after focus returns
+    device.mouseButton(false, 100, 100);
+    EXPECT_FALSE(input.keyUp());
     s = endFrame();
     EXPECT_FALSE(s.up);
 }
@@ -135,8 +142,8 @@ TEST_F(DeviceInputTest, FingersBecomeTouchesAndTheFirstMakesTheScreenMobile) {
     device.fingerUp(12345, 0, 0);  // never went down: ignored
     EXPECT_EQ(input.touchCount(), 2);
 
-    // On a touch screen the keys keep working: they feed a touch of their own.
-    device.key(DeviceInput::Key::Space, true, false);
+    // On a touch screen the mouse keeps working: it feeds a touch of its own.
+    device.mouseButton(true, 270, 480);
     ASSERT_EQ(input.touchCount(), 3);
     EXPECT_EQ(input.touch(2).fingerId, DeviceInput::kPrimaryTouchId);
     EXPECT_EQ(input.touch(2).position, (Vec2{270, 480}));

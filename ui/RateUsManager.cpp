@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/ui/BackButton.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/UiTweens.h"
@@ -17,6 +18,10 @@ constexpr float kFadeSeconds = 1;  // real time: the game's clock stands still m
 RateUsManager::RateUsManager() : iOSURL(Links::AppleStorePage), ANDROIDURL(Links::RateLink) {}
 
 void RateUsManager::onCreate() {
+    // While the popup is up the back key (Escape) answers "later", as the back key closes the
+    // other overlays, instead of ending the game.
+    if (btnLater && !btnLater->gameObject().getComponent<engine::BackButton>())
+        btnLater->gameObject().addComponent<engine::BackButton>();
     if (!popupCanvasGroup) return;
     popupCanvasGroup->alpha = 0;
     popupCanvasGroup->gameObject().setActive(false);
@@ -46,6 +51,7 @@ void RateUsManager::PromptPopup() {
         if (!self) return;
         self->world().time().setTimeScale(0);
         self->AddButtonListeners();
+        self->world().trace("rate_prompt_ready");  // from now on its buttons act
     });
 }
 

@@ -4,7 +4,7 @@
 // blocked and the popup fades in over 1 s of real time. Only when the fade is over do its three
 // buttons act: rate now (opens the rating link, never ask again), later (count from 0 again),
 // never (never ask again). Each choice fades the popup out over 1 s of real time, then the game
-// runs again and touch input is unblocked.
+// runs again and touch input is unblocked. While the popup is up the back key is "later".
 //
 // Stored count: -1 never ask again; 0 .. NumberOfLevelPlayedToShowRateUs counted so far. While the
 // popup is up the count is not changed.

@@ -14,7 +14,10 @@ Vec2 sane(Vec2 p) {
 
 void Input::pressMouse(Vec2 p) {
     pointer_ = sane(p);
-    if (!held_) down_ = true;
+    if (!held_) {
+        down_ = true;
+        mouseClaimed_ = false;  // a new press: nobody's yet
+    }
     held_ = true;
 }
 
@@ -24,14 +27,42 @@ void Input::releaseMouse(Vec2 p) {
     held_ = false;
 }
 
-Touch* Input::findTouch(int fingerId) {
-    for (auto& t : touches_)
-        if (t.fingerId == fingerId && t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled) return &t;
+void Input::pressKey() {
+    if (!keyHeld_) keyDown_ = true;
+    keyHeld_ = true;
+}
+
+void Input::releaseKey() {
+    if (keyHeld_) keyUp_ = true;
+    keyHeld_ = false;
+}
+
+const Touch* Input::heldTouch(int fingerId) const {
+    for (const auto* list : {&touches_, &claimed_})
+        for (const auto& t : *list)
+            if (t.fingerId == fingerId && t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled) return &t;
+    return nullptr;
+}
+
+Touch* Input::findTouch(int fingerId) { return const_cast<Touch*>(heldTouch(fingerId)); }
+
+void Input::claimTouch(int fingerId) {
+    for (auto it = touches_.begin(); it != touches_.end(); ++it) {
+        if (it->fingerId != fingerId || it->phase == TouchPhase::Ended || it->phase == TouchPhase::Canceled) continue;
+        claimed_.push_back(*it);
+        touches_.erase(it);
+        return;
+    }
+}
+
+const Touch* Input::claimedTouch(int fingerId) const {
+    for (const auto& t : claimed_)
+        if (t.fingerId == fingerId) return &t;
     return nullptr;
 }
 
 void Input::touchBegan(int fingerId, Vec2 p) {
-    if (findTouch(fingerId) || touchCount() >= kMaxTouches) return;
+    if (findTouch(fingerId) || touchCount() + static_cast<int>(claimed_.size()) >= kMaxTouches) return;
     touches_.push_back({fingerId, TouchPhase::Began, sane(p)});
 }
 
@@ -54,17 +85,23 @@ void Input::touchCanceled(int fingerId) {
 }
 
 void Input::endFrame() {
-    std::erase_if(touches_, [](const Touch& t) {
-        return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
-    });
-    for (auto& t : touches_) t.phase = TouchPhase::Stationary;
+    for (auto* list : {&touches_, &claimed_}) {
+        std::erase_if(*list, [](const Touch& t) {
+            return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+        });
+        for (auto& t : *list) t.phase = TouchPhase::Stationary;
+    }
+    if (!held_) mouseClaimed_ = false;
     down_ = up_ = false;
+    keyDown_ = keyUp_ = false;
     backDown_ = false;
 }
 
 void Input::reset() {
     touches_.clear();
-    held_ = down_ = up_ = false;
+    claimed_.clear();
+    held_ = down_ = up_ = mouseClaimed_ = false;
+    keyHeld_ = keyDown_ = keyUp_ = false;
     backDown_ = false;
 }
 

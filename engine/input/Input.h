@@ -2,6 +2,11 @@
 // Input state for one frame, in screen pixels with the origin at the bottom-left and y up.
 // The backend (or a script, or the built-in player) fills it before World::frame and calls
 // endFrame() after it, which drops the "this frame" transitions and ends finished touches.
+//
+// Three kinds of press: touches, the primary mouse button and the play key (Space or Up on a
+// desktop). Touches and the mouse have a place on the screen, so the UI may claim them
+// (PointerRouter.h): a claimed press and its end are then the UI's, and the readers of touches
+// and of the mouse below no longer see them. The play key has no place and is never the UI's.
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -24,9 +29,12 @@ public:
     bool isMobilePlatform() const { return mobile_; }
     int touchCount() const { return static_cast<int>(touches_.size()); }
     const Touch& touch(int index) const { return touches_[static_cast<std::size_t>(index)]; }
-    bool mouseButton(int button) const { return button == 0 && held_; }
-    bool mouseButtonDown(int button) const { return button == 0 && down_; }
-    bool mouseButtonUp(int button) const { return button == 0 && up_; }
+    bool mouseButton(int button) const { return button == 0 && held_ && !mouseClaimed_; }
+    bool mouseButtonDown(int button) const { return button == 0 && down_ && !mouseClaimed_; }
+    bool mouseButtonUp(int button) const { return button == 0 && up_ && !mouseClaimed_; }
+    bool keyHeld() const { return keyHeld_; }
+    bool keyDown() const { return keyDown_; }
+    bool keyUp() const { return keyUp_; }
     Vec3 mousePosition() const { return {pointer_.x, pointer_.y, 0}; }
     int screenWidth() const { return width_; }
     int screenHeight() const { return height_; }
@@ -49,18 +57,35 @@ public:
     void touchMoved(int fingerId, Vec2 p);
     void touchEnded(int fingerId, Vec2 p);
     void touchCanceled(int fingerId);
+    void pressKey();
+    void releaseKey();
     void pressBack() { backDown_ = true; }
     /// After the frame: Began and Moved become Stationary, Ended and Canceled touches go away,
     /// the mouse transitions and the back press are cleared.
     void endFrame();
-    /// Forget every touch and button (focus lost, scene reset).
+    /// Forget every touch, button and key (focus lost, scene reset).
     void reset();
+
+    // What the UI takes. A claimed touch leaves the touches above; the device still moves and
+    // ends it by its finger id. A claimed mouse press reads as no press until the button next
+    // goes down.
+    void claimTouch(int fingerId);
+    /// The claimed touch of that finger, nullptr once it is gone (the frame after its end).
+    const Touch* claimedTouch(int fingerId) const;
+    /// For what feeds the input: the touch of a finger that is down (not ended or cancelled),
+    /// claimed or not; nullptr when there is none.
+    const Touch* heldTouch(int fingerId) const;
+    void claimMouse() { mouseClaimed_ = held_ || up_; }
+    /// The mouse press the UI claimed is held, or went up in this frame.
+    bool mouseClaimed() const { return mouseClaimed_; }
+    bool claimedMouseUp() const { return mouseClaimed_ && up_; }
 
 private:
     Touch* findTouch(int fingerId);
-    std::vector<Touch> touches_;
+    std::vector<Touch> touches_, claimed_;
     bool mobile_ = false;
-    bool held_ = false, down_ = false, up_ = false;
+    bool held_ = false, down_ = false, up_ = false, mouseClaimed_ = false;
+    bool keyHeld_ = false, keyDown_ = false, keyUp_ = false;
     bool backDown_ = false, backCaptured_ = false;
     Vec2 pointer_;
     int width_ = 1080, height_ = 1920;

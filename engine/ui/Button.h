@@ -1,6 +1,8 @@
 #pragma once
 // A UI button: click listeners and an interactable flag. Its look is the Image on the same object
-// and its geometry the RectTransform there; presses reach it through uiHitTest (UiSystem.h).
+// and its geometry the RectTransform there; presses reach it through uiHitTest (UiSystem.h). It
+// clicks when a press that began on it is let go over it (PointerRouter.h); while such a press is
+// held over it, it is pressed and draws darker (kUiPressedShade).
 #include <functional>
 #include <vector>
 
@@ -33,8 +35,13 @@ public:
     bool isInteractable() const;
     /// Runs the listeners when isInteractable(); does nothing otherwise.
     void click();
+    bool pressed() const { return pressed_; }
+    void setPressed(bool pressed) { pressed_ = pressed; }
     /// The Image on the same object (the button's look), or nullptr.
     Image* targetGraphic() const;
+
+private:
+    bool pressed_ = false;
 };
 
 }  // namespace engine

@@ -3,9 +3,10 @@
 //
 // Every frame it looks at the presses that began in this frame (touches in the Began phase on a
 // phone, the primary mouse button elsewhere, as the game reads them). A press on a point the UI
-// takes (uiBlocksPoint, UiSystem.h) clicks the button there, if any, and is taken out of the
-// input: the touch is cancelled, or the mouse press forgotten, so neither the press nor its
-// release reaches the game. A button clicks when it is pressed.
+// takes (uiBlocksPoint, UiSystem.h) is claimed from the input (Input::claimTouch, claimMouse): it
+// and its end belong to the UI from then on. A press that began on a button clicks it when it is
+// let go over the same button; let go anywhere else, or cancelled, it clicks nothing. While held
+// over its button the button is pressed (Button::pressed). The play key is never the UI's.
 //
 // The frame hooks run in the order the components were added, so this must be the first
 // component of its scene that has a frame hook: scenes place it on their first object. One per
@@ -19,16 +20,26 @@
 namespace engine {
 
 class Button;
+class Input;
 
 class PointerRouter : public Component {
 public:
-    /// Presses handed to the UI so far (a button clicked, or a press swallowed by the UI).
+    /// Presses handed to the UI so far (on a button or swallowed by the UI).
     int pressesTaken() const { return taken_; }
 
     void onFrame() override;
 
 private:
+    static constexpr int kMouse = -1;  // the pointer of a press: a finger id, or the mouse
+    struct Press {
+        int pointer;
+        Ref<Button> button;  // empty when the press swallowed by the UI was on no button
+    };
+
+    void claimNewPresses(Input& input);
+
     int taken_ = 0;
+    std::vector<Press> presses_;
     // Kept from frame to frame, so that a press allocates nothing once they have grown.
     std::vector<UiElement> elements_;
     std::vector<Ref<Button>> clicks_;

@@ -66,8 +66,8 @@ struct Walk {
     std::vector<UiElement>& out;
     float scaleFactor;
 
-    void visit(GameObject& o, const UiFrame& frame, const Canvas* canvas, float alpha, bool interactable,
-               bool blocks) {
+    void visit(GameObject& o, const UiFrame& frame, const Canvas* canvas, float alpha, bool interactable, bool blocks,
+               float shade) {
         if (const Canvas* c = o.getComponent<Canvas>()) {
             if (!c->enabled()) return;
             canvas = c;
@@ -77,13 +77,15 @@ struct Walk {
             interactable = interactable && g->interactable;
             blocks = blocks && g->blocksRaycasts;
         }
-        out.push_back({&o, frame, canvas, scaleFactor, alpha, interactable, blocks});
+        if (const Button* b = o.getComponent<Button>(); b && b->pressed()) shade = kUiPressedShade;
+        out.push_back({&o, frame, canvas, scaleFactor, alpha, interactable, blocks, shade});
         const GridLayoutGroup* grid = layoutOf(o);
         int cell = 0;
         for (Transform* t : o.transform().children()) {
             GameObject& child = t->gameObject();
             if (!laidOut(child)) continue;
-            visit(child, childFrame(frame, child, grid, grid ? cell++ : -1), canvas, alpha, interactable, blocks);
+            visit(child, childFrame(frame, child, grid, grid ? cell++ : -1), canvas, alpha, interactable, blocks,
+                  shade);
         }
     }
 };
@@ -105,6 +107,11 @@ const UiElement* frontTarget(const std::vector<UiElement>& elements, Vec2 p) {
 }
 
 }  // namespace
+
+Color uiDrawColor(const UiElement& element, Color color) {
+    const float k = element.shade;
+    return {color.r * k, color.g * k, color.b * k, color.a * element.groupAlpha};
+}
 
 ScreenRect UiFrame::screenRect() const {
     const Vec3 c = toScreen.apply({0, 0, 0});
@@ -141,7 +148,7 @@ void collectUiElements(World& world, int screenWidth, int screenHeight, std::vec
         const Canvas* canvas = o->getComponent<Canvas>();
         if (!canvas || !o->activeInHierarchy() || o->destroyRequested() || hasCanvasAbove(*o)) continue;
         Walk walk{out, canvas->scaleFactor(screenWidth, screenHeight)};
-        walk.visit(*o, rootFrame(*canvas, screenWidth, screenHeight), canvas, 1, true, true);
+        walk.visit(*o, rootFrame(*canvas, screenWidth, screenHeight), canvas, 1, true, true, 1);
     }
     // Stable by canvas sorting order. An insertion sort rather than std::stable_sort, which takes
     // a buffer from the heap on every call: the elements come canvas by canvas, usually already

@@ -22,6 +22,9 @@ class GameObject;
 class World;
 
 constexpr float kUiVisibleAlpha = 0.001f;
+/// What a pressed button's colours, and those of everything on it, are multiplied by (alpha
+/// aside).
+constexpr float kUiPressedShade = 0.7f;
 
 /// An element's place on the screen: `toScreen` maps the element's own space (reference pixels,
 /// origin at its centre, y up) to screen pixels; the element covers ±size/2 in that space.
@@ -42,7 +45,11 @@ struct UiElement {
     float groupAlpha = 1;            // product of the canvas group alphas at and above the element
     bool groupInteractable = true;
     bool blocksRaycasts = true;
+    float shade = 1;  // kUiPressedShade at or below a pressed button, else 1
 };
+
+/// The colour an element draws `color` in: its groups' alpha and its shade applied.
+Color uiDrawColor(const UiElement& element, Color color);
 
 /// The frame of an object under a canvas, or false (frame untouched) when it is under none.
 bool resolveUiFrame(const GameObject& object, int screenWidth, int screenHeight, UiFrame& frame);

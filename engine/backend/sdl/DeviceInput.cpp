@@ -24,44 +24,35 @@ Vec2 DeviceInput::fromNormalized(float x01, float y01) const {
     return {x01 * static_cast<float>(drawableWidth_), (1 - y01) * static_cast<float>(drawableHeight_)};
 }
 
-void DeviceInput::hold(unsigned holder, Vec2 at) {
-    const bool first = holders_ == 0;
-    holders_ |= holder;
-    if (!first) return;
-    input_.pressMouse(at);
-    if (mobile_) input_.touchBegan(kPrimaryTouchId, at);
-}
-
-void DeviceInput::letGo(unsigned holder, Vec2 at) {
-    if (!(holders_ & holder)) return;
-    holders_ &= ~holder;
-    if (holders_ != 0) return;
-    input_.releaseMouse(at);
-    if (mobile_) input_.touchEnded(kPrimaryTouchId, at);
-}
-
 void DeviceInput::mouseButton(bool down, float windowX, float windowY) {
     mouse_ = fromWindow(windowX, windowY);
-    if (down)
-        hold(kMouse, mouse_);
-    else
-        letGo(kMouse, mouse_);
+    if (down == mouseHeld_) return;
+    mouseHeld_ = down;
+    if (down) {
+        input_.pressMouse(mouse_);
+        if (mobile_) input_.touchBegan(kPrimaryTouchId, mouse_);
+    } else {
+        input_.releaseMouse(mouse_);
+        if (mobile_) input_.touchEnded(kPrimaryTouchId, mouse_);
+    }
 }
 
 void DeviceInput::mouseMoved(float windowX, float windowY) {
     mouse_ = fromWindow(windowX, windowY);
     input_.setPointer(mouse_);
-    if (mobile_ && holders_ == kMouse) input_.touchMoved(kPrimaryTouchId, mouse_);
+    if (mobile_ && mouseHeld_) input_.touchMoved(kPrimaryTouchId, mouse_);
 }
 
 void DeviceInput::key(Key key, bool down, bool repeat) {
     if (repeat) return;
-    const Vec2 centre{drawableWidth_ * 0.5f, drawableHeight_ * 0.5f};
-    const unsigned holder = key == Key::Space ? kSpace : kUp;
+    const unsigned bit = key == Key::Space ? kSpace : kUp;
+    const bool wasHeld = keys_ != 0;
+    keys_ = down ? keys_ | bit : keys_ & ~bit;
+    if (wasHeld == (keys_ != 0)) return;
     if (down)
-        hold(holder, centre);
+        input_.pressKey();
     else
-        letGo(holder, centre);
+        input_.releaseKey();
 }
 
 bool DeviceInput::escape() {
@@ -106,11 +97,14 @@ void DeviceInput::fingerUp(std::int64_t fingerId, float x01, float y01) {
 }
 
 void DeviceInput::releaseAll() {
-    if (holders_ != 0) {
-        const Vec2 at = (holders_ & kMouse) ? mouse_ : Vec2{drawableWidth_ * 0.5f, drawableHeight_ * 0.5f};
-        holders_ = 0;
-        input_.releaseMouse(at);
-        if (mobile_) input_.touchEnded(kPrimaryTouchId, at);
+    if (mouseHeld_) {
+        mouseHeld_ = false;
+        input_.releaseMouse(mouse_);
+        if (mobile_) input_.touchEnded(kPrimaryTouchId, mouse_);
+    }
+    if (keys_ != 0) {
+        keys_ = 0;
+        input_.releaseKey();
     }
     for (int i = 0; i < kSlots; ++i) {
         Finger& f = fingers_[static_cast<std::size_t>(i)];

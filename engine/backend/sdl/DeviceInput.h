@@ -8,15 +8,15 @@
 // as 0..1 of the window. Both leave here in drawable pixels with the origin at the bottom-left,
 // y up: the same pixels as the screen size the game reads.
 //
-// The primary button: the left mouse button, Space and Up are one button for the game. It goes
-// down when the first of them goes down and up when the last of them is let go, so holding the
-// mouse and tapping Space does not lift the runner. Keys press and release at the screen centre;
-// key repeats are ignored.
+// The left mouse button is the primary button. Space and Up are one play key (Input.h): it goes
+// down when the first of them goes down and up when the last of them is let go. A key is no
+// pointer: it never presses a place on the screen, so it never reaches the UI. Key repeats are
+// ignored.
 //
 // Touches: each finger gets the lowest free touch id (0, 1, ...). The first finger event marks the
 // platform as mobile (the game then reads touches instead of the mouse) and it stays so for the
-// run. From then on the primary button also feeds a touch of its own (kPrimaryTouchId), so Space
-// and a real mouse keep working on a touch screen.
+// run. From then on the mouse button also feeds a touch of its own (kPrimaryTouchId), so a real
+// mouse keeps working on a touch screen.
 #include <array>
 #include <cstdint>
 
@@ -52,20 +52,20 @@ public:
     /// are cancelled.
     void releaseAll();
 
-    bool primaryHeld() const { return holders_ != 0; }
+    /// The mouse button or a play key is held.
+    bool primaryHeld() const { return mouseHeld_ || keys_ != 0; }
     /// Drawable pixels, bottom-left origin.
     Vec2 fromWindow(float windowX, float windowY) const;
     Vec2 fromNormalized(float x01, float y01) const;
 
 private:
-    enum Holder : unsigned { kMouse = 1, kSpace = 2, kUp = 4 };
-    void hold(unsigned holder, Vec2 at);
-    void letGo(unsigned holder, Vec2 at);
+    enum KeyBit : unsigned { kSpace = 1, kUp = 2 };
     int slotOf(std::int64_t fingerId) const;
 
     Input& input_;
     int windowWidth_ = 1, windowHeight_ = 1, drawableWidth_ = 1, drawableHeight_ = 1;
-    unsigned holders_ = 0;
+    bool mouseHeld_ = false;
+    unsigned keys_ = 0;  // KeyBits held
     Vec2 mouse_;
     bool mobile_ = false;
 

@@ -422,7 +422,7 @@ struct SceneRenderer::Impl {
     }
 
     void drawText(World& world, const UiElement& e, const Text& text, const Affine2& flip) {
-        const Color c = text.color.withAlpha(text.color.a * e.groupAlpha);
+        const Color c = uiDrawColor(e, text.color);
         if (text.text.empty() || c.a <= kUiVisibleAlpha || e.scaleFactor <= 0) return;
         const int pixels = std::max(1, static_cast<int>(std::lround(text.fontSize * e.scaleFactor)));
         const int wrap = static_cast<int>(std::lround(std::fabs(e.frame.size.x) * e.scaleFactor));
@@ -447,7 +447,7 @@ struct SceneRenderer::Impl {
         const Affine2 flip{1, 0, 0, -1, 0, static_cast<float>(height), 0, 1};
         for (const UiElement& e : ui) {
             if (const Image* image = e.object->getComponent<Image>(); image && image->enabled()) {
-                const Color c = image->color.withAlpha(image->color.a * e.groupAlpha);
+                const Color c = uiDrawColor(e, image->color);
                 if (c.a > kUiVisibleAlpha) {
                     const Vec2 half = e.frame.size * 0.5f;
                     if (layer)

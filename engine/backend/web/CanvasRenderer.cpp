@@ -171,7 +171,7 @@ struct CanvasRenderer::Impl {
     // --- the UI ---------------------------------------------------------------------------------
 
     void drawText(const UiElement& e, const Text& text, const Affine2& flip) {
-        const Color c = text.color.withAlpha(text.color.a * e.groupAlpha);
+        const Color c = uiDrawColor(e, text.color);
         if (text.text.empty() || c.a <= kUiVisibleAlpha || e.scaleFactor <= 0) return;
         const float pixels = std::max(1.0f, std::round(text.fontSize * e.scaleFactor));
         const float wrap = std::round(std::fabs(e.frame.size.x) * e.scaleFactor);
@@ -195,7 +195,7 @@ struct CanvasRenderer::Impl {
         const Affine2& flip = list.screenToPixels();
         for (const UiElement& e : ui) {
             if (const Image* img = e.object->getComponent<Image>(); img && img->enabled()) {
-                const Color c = img->color.withAlpha(img->color.a * e.groupAlpha);
+                const Color c = uiDrawColor(e, img->color);
                 if (c.a > kUiVisibleAlpha) {
                     const Vec2 half = e.frame.size * 0.5f;
                     image(bitmapOf(img->sprite), flip * e.frame.toScreen * unitOnto(-half.x, -half.y, half.x, half.y),
