@@ -138,6 +138,7 @@ TEST_F(PointerTest, AButtonClicksWhenLetGoOverIt) {
         {"cancelled", false, {Move::DownOn, Move::Cancel}, 0},
         {"the mouse let go over it", true, {Move::DownOn, Move::On, Move::UpOn}, 1},
         {"the mouse slid off", true, {Move::DownOn, Move::Off, Move::UpOff}, 0},
+        {"the mouse let go by losing focus", true, {Move::DownOn, Move::Cancel}, 0},
     };
     for (const PressRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -157,6 +158,8 @@ TEST_F(PointerTest, AButtonClicksWhenLetGoOverIt) {
                     input.pressMouse(at);
                 else if (move == Move::UpOn || move == Move::UpOff)
                     input.releaseMouse(at);
+                else if (move == Move::Cancel)
+                    input.cancelMouse();
                 else
                     input.setPointer(at);
             } else {

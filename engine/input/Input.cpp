@@ -27,6 +27,15 @@ void Input::releaseMouse(Vec2 p) {
     held_ = false;
 }
 
+void Input::cancelMouse() {
+    if (held_ && mouseClaimed_) {
+        held_ = false;
+        mouseClaimed_ = false;
+        return;
+    }
+    releaseMouse(pointer_);
+}
+
 void Input::pressKey() {
     if (!keyHeld_) keyDown_ = true;
     keyHeld_ = true;

@@ -51,6 +51,9 @@ public:
     void setPointer(Vec2 p) { pointer_ = p; }
     void pressMouse(Vec2 p);
     void releaseMouse(Vec2 p);
+    /// The press ends without acting (focus lost): the game sees its release as usual, but a
+    /// press the UI claimed is dropped, so the button under it does not click.
+    void cancelMouse();
     /// A finger went down, moved or lifted. Unknown fingers that move or lift are ignored; more
     /// than kMaxTouches fingers at once are ignored too.
     void touchBegan(int fingerId, Vec2 p);

@@ -99,8 +99,11 @@ void DeviceInput::fingerUp(std::int64_t fingerId, float x01, float y01) {
 void DeviceInput::releaseAll() {
     if (mouseHeld_) {
         mouseHeld_ = false;
-        input_.releaseMouse(mouse_);
-        if (mobile_) input_.touchEnded(kPrimaryTouchId, mouse_);
+        input_.setPointer(mouse_);
+        input_.cancelMouse();
+        // Its touch likewise: ended for the game, cancelled where the UI holds it (no click).
+        if (mobile_ && input_.claimedTouch(kPrimaryTouchId)) input_.touchCanceled(kPrimaryTouchId);
+        else if (mobile_) input_.touchEnded(kPrimaryTouchId, mouse_);
     }
     if (keys_ != 0) {
         keys_ = 0;
