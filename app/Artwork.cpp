@@ -650,11 +650,13 @@ ButtonIcons makeIcons() {
     return i;
 }
 
+}  // namespace
+
 // ---- The desktop icon: the ring of squares around the floor, the runner on top ----
 
-SpritePtr makeAppIcon() {
-    constexpr float ppu = 10;  // the ring's radius of 10 units is 100 pixels
-    Canvas c(256, 256, ppu);
+SpritePtr drawAppIcon(int side) {
+    const float ppu = side / 25.6f;  // the ring's radius of 10 units is 100 pixels at 256 x 256
+    Canvas c(side, side, ppu);
     const Color top{0.32f, 0.80f, 0.98f}, bottom{0.55f, 0.42f, 0.98f};
     c.paint(box({0, 0}, {12.4f, 12.4f}, 3.0f), [&](Vec2 p) { return vertical(top, bottom, p.y, 12, -12); });
     constexpr float radius = 9.2f, scale = 1.9f;
@@ -680,6 +682,8 @@ SpritePtr makeAppIcon() {
     drawRunner(c, walkPose(1, 6));
     return c.toSprite("appIcon");
 }
+
+namespace {
 
 // ---- Scenery: white pictures with soft alpha, computed per pixel ----
 
@@ -820,7 +824,7 @@ Artwork makeArtwork() {
     art.slash = makeSlash();
     art.failureDot = makeFailureDot();
     art.icons = makeIcons();
-    art.appIcon = makeAppIcon();
+    art.appIcon = drawAppIcon(256);
     art.hintFinger = pressingFinger();
     art.scenery = makeScenery();
     return art;

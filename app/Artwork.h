@@ -96,5 +96,7 @@ struct Artwork {
 Artwork makeArtwork();
 /// Drawn once, on first use, and shared afterwards.
 const Artwork& artwork();
+/// The desktop icon at side x side pixels (appIcon is the one at 256).
+engine::SpritePtr drawAppIcon(int side);
 
 }  // namespace app

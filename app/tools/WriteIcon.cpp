@@ -1,21 +1,55 @@
-// rimwhirl-icon FILE.png: writes the desktop icon drawn by the artwork code. The build runs it so
-// that the installed icon comes from the same code as the game's pictures; no image is committed.
+// rimwhirl-icon DIR NAME SIDE...: writes the desktop icon drawn by the artwork code as
+// DIR/<SIDE>x<SIDE>/apps/NAME.png for each side in pixels, the layout of an icon theme. The build
+// runs it so that the installed icons come from the same code as the game's pictures; no image is
+// committed.
+#include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "app/Artwork.h"
 #include "engine/backend/headless/Png.h"
 
+namespace {
+
+constexpr int kMaxSide = 4096;  // pixels
+
+bool parseSide(std::string_view text, int& side) {
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), side);
+    return ec == std::errc() && end == text.data() + text.size() && side >= 1 && side <= kMaxSide;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: rimwhirl-icon FILE.png\n");
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: rimwhirl-icon DIR NAME SIDE...\n");
         return 2;
     }
-    const engine::SpritePtr icon = app::makeArtwork().appIcon;
-    std::string error;
-    if (!engine::writePng(argv[1], icon->width, icon->height, icon->pixels, error)) {
-        std::fprintf(stderr, "rimwhirl-icon: %s\n", error.c_str());
-        return 1;
+    const std::filesystem::path dir = argv[1];
+    const std::string name = argv[2];
+    for (int i = 3; i < argc; ++i) {
+        int side = 0;
+        if (!parseSide(argv[i], side)) {
+            std::fprintf(stderr, "rimwhirl-icon: not a side from 1 to %d pixels: \"%s\"\n", kMaxSide, argv[i]);
+            return 2;
+        }
+        const std::string size = std::to_string(side) + "x" + std::to_string(side);
+        const std::filesystem::path folder = dir / size / "apps";
+        std::error_code made;
+        std::filesystem::create_directories(folder, made);
+        if (made) {
+            std::fprintf(stderr, "rimwhirl-icon: %s: %s\n", folder.c_str(), made.message().c_str());
+            return 1;
+        }
+        const engine::SpritePtr icon = app::drawAppIcon(side);
+        const std::string file = (folder / (name + ".png")).string();
+        std::string error;
+        if (!engine::writePng(file, icon->width, icon->height, icon->pixels, error)) {
+            std::fprintf(stderr, "rimwhirl-icon: %s\n", error.c_str());
+            return 1;
+        }
     }
     return 0;
 }
