@@ -24,7 +24,9 @@ private:
     double refilled(const Bucket& bucket, double now) const;
 
     int limit_;
+    double period_;
     double perSecond_;
+    double pruned_ = 0;  // when full buckets were last dropped
     std::mutex mutex_;
     std::unordered_map<std::string, Bucket> buckets_;
 };

@@ -55,6 +55,9 @@ int main(int argc, char** argv) {
     // An idle kept-alive connection is dropped after 2 s, which also bounds how long a stop waits
     // for one.
     server.set_keep_alive_timeout(2);
+    // Headers and body leave in separate writes: without this the body waits for the client's
+    // delayed acknowledgement of the headers (40 ms) on a kept-alive connection.
+    server.set_tcp_nodelay(true);
     server.set_read_timeout(5);
     server.set_write_timeout(5);
     board::BoardRoutes routes(*database, config);
