@@ -14,11 +14,11 @@
 #include <regex>
 #include <thread>
 
+#include "server/load/LocalServer.h"
 #include "tests/server/server_process.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-using servertest::ServerProcess;
 
 namespace {
 
@@ -93,7 +93,7 @@ protected:
         std::vector<std::string> args{"--database", database_, "--threads", "8"};
         if (!withLimits) args.insert(args.end(), {"--reports-per-second", "0", "--sign-ins-per-minute", "0"});
         args.insert(args.end(), more.begin(), more.end());
-        server_ = std::make_unique<ServerProcess>(args);
+        server_ = std::make_unique<board::LocalServer>(RIMWHIRL_SERVER_EXE, args);
         client_ = clientOf(server_->port());
     }
     SignedIn signIn() {
@@ -111,7 +111,7 @@ protected:
 
     fs::path dir_;
     std::string database_, board_;
-    std::unique_ptr<ServerProcess> server_;
+    std::unique_ptr<board::LocalServer> server_;
     std::unique_ptr<httplib::Client> client_;
 };
 
