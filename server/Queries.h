@@ -13,10 +13,12 @@ inline constexpr const char* renamePlayer = "UPDATE players SET name = $2 WHERE 
     "ON CONFLICT (board, player) DO UPDATE SET best = excluded.best, reached = excluded.reached "        \
     "WHERE scores.best < excluded.best"
 
-/// best, name, rank of player $2 on board $1: one more than the entries ahead of it.
+/// best, name, rank of player $2 on board $1: one more than the entries ahead of it. Two counts of
+/// ranges of scores_by_rank (a better best; the same best reached earlier): one count with an OR
+/// walks the whole board.
 inline constexpr const char* standing =
-    "SELECT s.best, p.name, 1 + (SELECT count(*) FROM scores o WHERE o.board = s.board AND "
-    "(o.best > s.best OR (o.best = s.best AND o.reached < s.reached))) "
+    "SELECT s.best, p.name, 1 + (SELECT count(*) FROM scores o WHERE o.board = s.board AND o.best > s.best) "
+    "+ (SELECT count(*) FROM scores o WHERE o.board = s.board AND o.best = s.best AND o.reached < s.reached) "
     "FROM scores s JOIN players p ON p.id = s.player WHERE s.board = $1 AND s.player = $2";
 inline constexpr const char* total = "SELECT count(*) FROM scores WHERE board = $1";
 /// name, best of the first $2 entries of board $1, best first.

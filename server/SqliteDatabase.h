@@ -1,11 +1,15 @@
 #pragma once
-// The board in one SQLite file: write-ahead log with full sync, so a commit is on disk before it
-// returns. One connection, taken in turns by the request threads (SQLite writes one at a time
-// anyway).
+// The board in one SQLite file, in write-ahead-log mode with full sync, so a commit is on disk
+// before it returns. One connection writes, one reads (the log lets readers go on beside a
+// writer). Reports that arrive while a commit is on its way to disk wait for it and then go
+// together in the next transaction: one sync for all of them instead of one each.
 #include <sqlite3.h>
 
+#include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "server/Database.h"
 
@@ -23,14 +27,24 @@ public:
     BoardPage boardPage(const std::string& board, int limit, std::optional<std::int64_t> me) override;
 
 private:
-    class Statement;
-    void exec(const char* sql);
-    void migrate();
-    std::optional<Standing> standing(const std::string& board, std::int64_t player);
-    [[noreturn]] void fail(const std::string& what);
+    struct Report {
+        const std::string& board;
+        std::int64_t player;
+        int score;
+        Standing standing;
+        std::exception_ptr error;
+        bool done = false;
+    };
+    void commitTogether(const std::vector<Report*>& reports);
 
-    sqlite3* db_ = nullptr;
-    std::mutex mutex_;
+    sqlite3* writer_ = nullptr;
+    sqlite3* reader_ = nullptr;
+    std::mutex writing_, reading_;  // one user of each connection at a time
+
+    std::mutex queue_;
+    std::condition_variable committed_;
+    std::vector<Report*> waiting_;  // reports for the next transaction
+    bool committing_ = false;
 };
 
 }  // namespace board
