@@ -173,7 +173,9 @@ int main(int argc, char** argv) {
                     if (!r || r->status != 200) (r && r->status == 429 ? tally.refused : tally.failed) += 1;
                 }
                 if (++p->level > settings.levels) continue;
-                p->due += levelEvery;
+                // A player held up by a slow server starts the next level a level's time after this
+                // one, as a player would; catching up at once would break the report limit.
+                p->due = std::max(p->due, Clock::now()) + levelEvery;
                 std::lock_guard lock(mutex);
                 waiting.push(p);
             }
