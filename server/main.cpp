@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
     // An idle kept-alive connection is dropped after 2 s, which also bounds how long a stop waits
     // for one.
     server.set_keep_alive_timeout(2);
+    server.set_keep_alive_max_count(1000);  // requests a connection serves before it is closed (the library's own: 5)
     // Headers and body leave in separate writes: without this the body waits for the client's
     // delayed acknowledgement of the headers (40 ms) on a kept-alive connection.
     server.set_tcp_nodelay(true);
