@@ -60,7 +60,8 @@ void BoardRoutes::install(httplib::Server& server) {
     server.Put("/v1/players/me", handler(&BoardRoutes::rename));
     server.Post(R"(/v1/boards/([^/]*)/scores)", handler(&BoardRoutes::reportScore));
     server.Get(R"(/v1/boards/([^/]*))", handler(&BoardRoutes::showBoard));
-    server.Get("/healthz", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
+    server.Get("/healthz",
+               [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
     // Refusals of the library itself (413, 404, a malformed request) get the same JSON as ours.
     server.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
         if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;

@@ -7,9 +7,9 @@
 namespace board {
 namespace {
 
-constexpr std::array adjectives{"Amber", "Azure",  "Brisk",  "Coral",  "Crimson", "Dusky",  "Golden", "Hazel",
-                                "Ivory", "Jade",   "Lively", "Lunar",  "Misty",   "Nimble", "Olive",  "Plucky",
-                                "Quiet", "Rapid",  "Rosy",   "Silver", "Sunny",   "Swift",  "Teal",   "Velvet"};
+constexpr std::array adjectives{"Amber", "Azure", "Brisk",  "Coral",  "Crimson", "Dusky",  "Golden", "Hazel",
+                                "Ivory", "Jade",  "Lively", "Lunar",  "Misty",   "Nimble", "Olive",  "Plucky",
+                                "Quiet", "Rapid", "Rosy",   "Silver", "Sunny",   "Swift",  "Teal",   "Velvet"};
 constexpr std::array nouns{"Comet",  "Falcon", "Fern",    "Harbor", "Lantern", "Maple", "Meteor", "Otter",
                            "Pebble", "Pine",   "Quasar",  "Raven",  "Ripple",  "River", "Rocket", "Sparrow",
                            "Spark",  "Spiral", "Thistle", "Tide",   "Vortex",  "Wave",  "Willow", "Zephyr"};

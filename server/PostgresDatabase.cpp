@@ -21,9 +21,9 @@ std::string oneLine(std::string text) {
 Result run(PGconn* connection, const char* sql, const std::vector<std::string>& params = {}) {
     std::vector<const char*> values;
     for (const std::string& p : params) values.push_back(p.c_str());
-    Result result(PQexecParams(connection, sql, static_cast<int>(values.size()), nullptr, values.data(), nullptr,
-                               nullptr, 0),
-                  &PQclear);
+    Result result(
+        PQexecParams(connection, sql, static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr, 0),
+        &PQclear);
     ExecStatusType status = PQresultStatus(result.get());
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
         throw DatabaseError("postgresql: " + oneLine(PQerrorMessage(connection)));
@@ -145,7 +145,8 @@ BoardPage PostgresDatabase::boardPage(const std::string& board, int limit, std::
     page.total = integer(run(lease.get(), queries::total, {board}), 0, 0);
     Result top = run(lease.get(), queries::top, {board, std::to_string(limit)});
     for (int row = 0; row < PQntuples(top.get()); ++row)
-        page.entries.push_back(Standing{row + 1, PQgetvalue(top.get(), row, 0), static_cast<int>(integer(top, row, 1))});
+        page.entries.push_back(
+            Standing{row + 1, PQgetvalue(top.get(), row, 0), static_cast<int>(integer(top, row, 1))});
     if (me) page.me = standingOf(lease.get(), board, *me);
     return page;
 }

@@ -8,9 +8,9 @@ inline constexpr const char* playerByTokenHash = "SELECT id, name FROM players W
 inline constexpr const char* renamePlayer = "UPDATE players SET name = $2 WHERE id = $1";
 
 /// $1 board, $2 player, $3 score; `reached` is the database's own next number.
-#define BOARD_KEEP_BEST(reached)                                                                         \
-    "INSERT INTO scores (board, player, best, reached) VALUES ($1, $2, $3, " reached ") "                \
-    "ON CONFLICT (board, player) DO UPDATE SET best = excluded.best, reached = excluded.reached "        \
+#define BOARD_KEEP_BEST(reached)                                                                    \
+    "INSERT INTO scores (board, player, best, reached) VALUES ($1, $2, $3, " reached                \
+    ") ON CONFLICT (board, player) DO UPDATE SET best = excluded.best, reached = excluded.reached " \
     "WHERE scores.best < excluded.best"
 
 /// best, name, rank of player $2 on board $1: one more than the entries ahead of it. Two counts of

@@ -40,14 +40,22 @@ ServerConfig parseServerConfig(const std::vector<std::string>& args) {
         }
         if (i + 1 == args.size()) throw std::invalid_argument(option + ": unknown option or missing value");
         const std::string& value = args[++i];
-        if (option == "--port") config.port = wholeNumber(option, value, 0, 65535);
-        else if (option == "--database") config.database = value;
-        else if (option == "--site") config.site = value;
-        else if (option == "--host") config.host = value;
-        else if (option == "--threads") config.threads = wholeNumber(option, value, 1, 1024);
-        else if (option == "--reports-per-second") config.reportsPerSecond = wholeNumber(option, value, 0, 1000000);
-        else if (option == "--sign-ins-per-minute") config.signInsPerMinute = wholeNumber(option, value, 0, 1000000);
-        else throw std::invalid_argument(option + ": unknown option");
+        if (option == "--port")
+            config.port = wholeNumber(option, value, 0, 65535);
+        else if (option == "--database")
+            config.database = value;
+        else if (option == "--site")
+            config.site = value;
+        else if (option == "--host")
+            config.host = value;
+        else if (option == "--threads")
+            config.threads = wholeNumber(option, value, 1, 1024);
+        else if (option == "--reports-per-second")
+            config.reportsPerSecond = wholeNumber(option, value, 0, 1000000);
+        else if (option == "--sign-ins-per-minute")
+            config.signInsPerMinute = wholeNumber(option, value, 0, 1000000);
+        else
+            throw std::invalid_argument(option + ": unknown option");
     }
     return config;
 }

@@ -73,8 +73,8 @@ private:
 
 sqlite3* open(const std::string& path) {
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
         std::string why = db ? sqlite3_errmsg(db) : "out of memory";
         sqlite3_close(db);
         throw DatabaseError("cannot open " + path + ": " + why);
@@ -100,7 +100,9 @@ void migrate(sqlite3* db) {
     exec(db, "CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY)");
     for (const Migration& step : migrations())
         inTransaction(db, [&] {
-            if (Statement(db, "SELECT 1 FROM schema_migrations WHERE version = $1").bind(std::int64_t{step.version}).step())
+            if (Statement(db, "SELECT 1 FROM schema_migrations WHERE version = $1")
+                    .bind(std::int64_t{step.version})
+                    .step())
                 return;
             exec(db, step.sqlite);
             Statement(db, "INSERT INTO schema_migrations (version) VALUES ($1)").bind(std::int64_t{step.version}).run();

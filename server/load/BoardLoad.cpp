@@ -51,16 +51,26 @@ Settings parse(int argc, char** argv) {
         std::string option = argv[i];
         if (i + 1 == argc) throw std::invalid_argument(option + ": unknown option or missing value");
         std::string value = argv[++i];
-        if (option == "--server") s.server = value;
-        else if (option == "--database") s.database = value;
-        else if (option == "--label") s.label = value;
-        else if (option == "--players") s.players = static_cast<int>(number(option, value, 1, 100000));
-        else if (option == "--levels") s.levels = static_cast<int>(number(option, value, 1, 999));
-        else if (option == "--level-seconds") s.levelSeconds = number(option, value, 0.1, 600);
-        else if (option == "--speed") s.speed = number(option, value, 1, 1000);
-        else if (option == "--seconds") s.seconds = number(option, value, 1, 600);
-        else if (option == "--connections") s.connections = static_cast<int>(number(option, value, 1, 256));
-        else throw std::invalid_argument(option + ": unknown option");
+        if (option == "--server")
+            s.server = value;
+        else if (option == "--database")
+            s.database = value;
+        else if (option == "--label")
+            s.label = value;
+        else if (option == "--players")
+            s.players = static_cast<int>(number(option, value, 1, 100000));
+        else if (option == "--levels")
+            s.levels = static_cast<int>(number(option, value, 1, 999));
+        else if (option == "--level-seconds")
+            s.levelSeconds = number(option, value, 0.1, 600);
+        else if (option == "--speed")
+            s.speed = number(option, value, 1, 1000);
+        else if (option == "--seconds")
+            s.seconds = number(option, value, 1, 600);
+        else if (option == "--connections")
+            s.connections = static_cast<int>(number(option, value, 1, 256));
+        else
+            throw std::invalid_argument(option + ": unknown option");
     }
     if (s.server.empty() || s.database.empty()) throw std::invalid_argument("--server and --database are needed");
     if (s.label.empty()) s.label = s.database.substr(0, s.database.find(':'));
@@ -106,8 +116,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     const int port = server->port();
-    const auto start = Clock::now(), deadline = start + std::chrono::duration_cast<Clock::duration>(
-                                                            std::chrono::duration<double>(settings.seconds));
+    const auto start = Clock::now(),
+               deadline =
+                   start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(settings.seconds));
     const auto levelEvery = std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(settings.levelSeconds / settings.speed));
 
@@ -193,11 +204,12 @@ int main(int argc, char** argv) {
     }
     std::sort(all.begin(), all.end());
     const double offered = static_cast<double>(signedIn) * 3 / std::chrono::duration<double>(levelEvery).count();
-    std::printf("%-10s players %zu (signed in in %.1f s), reports %zu in %.1f s: %.0f a second (%.0f offered), "
-                "p50 %.2f ms, p99 %.2f ms, refused %ld, failed %ld\n",
-                settings.label.c_str(), signedIn, signInSeconds, all.size(), playSeconds,
-                static_cast<double>(all.size()) / playSeconds, offered, percentile(all, 0.50), percentile(all, 0.99),
-                refused, failed);
+    std::printf(
+        "%-10s players %zu (signed in in %.1f s), reports %zu in %.1f s: %.0f a second (%.0f offered), "
+        "p50 %.2f ms, p99 %.2f ms, refused %ld, failed %ld\n",
+        settings.label.c_str(), signedIn, signInSeconds, all.size(), playSeconds,
+        static_cast<double>(all.size()) / playSeconds, offered, percentile(all, 0.50), percentile(all, 0.99), refused,
+        failed);
     if (stopped != 0) {
         std::cerr << "rimwhirl-board-load: the server ended with status " << stopped << "\n";
         return 1;

@@ -247,7 +247,8 @@ TEST_P(BoardApi, OnePlayerReportingFromTwoClientsAtOnce) {
     auto reportAll = [&](int first) {
         auto own = clientOf(server_->port());
         for (int score = first; score <= 200; score += 2) {
-            Reply r = call(*own, "POST", "/v1/boards/" + board_ + "/scores", json{{"score", score}}.dump(), player.token);
+            Reply r =
+                call(*own, "POST", "/v1/boards/" + board_ + "/scores", json{{"score", score}}.dump(), player.token);
             if (r.status != 200 || r.body.value("best", 0) < score || r.body.value("rank", 0) != 1) ++wrong;
         }
     };
