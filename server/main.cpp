@@ -4,6 +4,8 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <thread>
@@ -73,12 +75,16 @@ int main(int argc, char** argv) {
     std::cout << "rimwhirl-server: listening on http://" << config.host << ":" << port << "/ (" << where << ")"
               << std::endl;
 
+    std::atomic<bool> listenEnded{false};
     std::thread stopper([&] {
         int received = 0;
         sigwait(&stopSignals, &received);
+        // A signal may come before the server has begun to listen, when a stop would be lost.
+        while (!server.is_running() && !listenEnded) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         server.stop();
     });
     bool served = server.listen_after_bind();
+    listenEnded = true;
     if (!served) {
         // The stopper still waits: wake it so it can be joined.
         pthread_kill(stopper.native_handle(), SIGTERM);
