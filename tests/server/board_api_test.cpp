@@ -1,9 +1,13 @@
 // The board's HTTP API against a real server process on a free loopback port, with the same cases
 // on SQLite and on PostgreSQL (a throw-away cluster; skipped, with the reason, where none starts).
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -309,6 +313,54 @@ TEST_P(BoardApi, AcknowledgedScoresSurviveTheServersEnd) {
         EXPECT_EQ(server_->stop(SIGTERM), 0);
         server_.reset();
     }
+}
+
+TEST_P(BoardApi, SigtermFinishesTheRequestInFlight) {
+    start();
+    SignedIn player = signIn();
+    client_.reset();
+    int connection = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(server_->port()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(connection, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    auto sendText = [&](const std::string& text) {
+        ASSERT_EQ(send(connection, text.data(), text.size(), MSG_NOSIGNAL), static_cast<ssize_t>(text.size()));
+    };
+    auto receive = [&](bool toTheEnd) {
+        std::string got;
+        char buffer[4096];
+        for (ssize_t n; (n = recv(connection, buffer, sizeof buffer, 0)) > 0;) {
+            got.append(buffer, static_cast<std::size_t>(n));
+            if (!toTheEnd && got.find("\r\n\r\nok") != std::string::npos) break;
+        }
+        return got;
+    };
+    // A first request on the connection: from its answer on, a request thread of the server holds it.
+    sendText("GET /healthz HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    ASSERT_NE(receive(false).find("200"), std::string::npos);
+    const std::string body = R"({"score": 42})";
+    sendText("POST /v1/boards/" + board_ + "/scores HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " +
+             player.token + "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+             "\r\nConnection: close\r\n\r\n" + body.substr(0, 5));
+
+    int status = -1;
+    std::thread stopping([&] { status = server_->stop(SIGTERM); });
+    // The server has taken the signal once it refuses new connections; only then the rest comes.
+    for (bool refused = false; !refused;) {
+        int probe = socket(AF_INET, SOCK_STREAM, 0);
+        refused = connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0;
+        close(probe);
+    }
+    sendText(body.substr(5));
+    std::string answer = receive(true);
+    close(connection);
+    stopping.join();
+    server_.reset();
+    EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
+    EXPECT_NE(answer.find(R"({"best":42,"rank":1})"), std::string::npos) << answer;
+    EXPECT_EQ(status, 0);
 }
 
 TEST_P(BoardApi, ServesTheSiteFromInsideItsFolderOnly) {
