@@ -33,15 +33,28 @@ struct Settings {
 };
 
 const char* const usage =
-    "usage: rimwhirl-board-load --server EXE --database URL [--label TEXT] [--players N] [--levels N]\n"
-    "                           [--level-seconds S] [--speed X] [--seconds S] [--connections N]\n";
+    "usage: rimwhirl-board-load --server EXE --database URL [options]\n"
+    "  starts EXE on 127.0.0.1 with the database URL and plays simulated players against it\n"
+    "  --players N          simulated players (default 1000)\n"
+    "  --levels N           levels each plays at most (default 50)\n"
+    "  --level-seconds S    play time of a level (default 4)\n"
+    "  --speed X            times faster than play (default 10)\n"
+    "  --seconds S          length of the whole run (default 20)\n"
+    "  --connections N      kept-alive connections the players share (default 32)\n"
+    "  --label TEXT         name of the run in the output (default: the database's kind)\n";
+
+std::string shortNumber(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
 
 double number(const std::string& option, const std::string& text, double smallest, double largest) {
     double value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size() || value < smallest || value > largest)
-        throw std::invalid_argument(option + ": not a number from " + std::to_string(smallest) + " to " +
-                                    std::to_string(largest) + ": \"" + text + "\"");
+        throw std::invalid_argument(option + ": not a number from " + shortNumber(smallest) + " to " +
+                                    shortNumber(largest) + ": \"" + text + "\"");
     return value;
 }
 
@@ -49,6 +62,10 @@ Settings parse(int argc, char** argv) {
     Settings s;
     for (int i = 1; i < argc; ++i) {
         std::string option = argv[i];
+        if (option == "--help") {
+            std::cout << usage;
+            std::exit(0);
+        }
         if (i + 1 == argc) throw std::invalid_argument(option + ": unknown option or missing value");
         std::string value = argv[++i];
         if (option == "--server")
@@ -101,7 +118,7 @@ int main(int argc, char** argv) {
     try {
         settings = parse(argc, argv);
     } catch (const std::invalid_argument& e) {
-        std::cerr << "rimwhirl-board-load: " << e.what() << "\n" << usage;
+        std::cerr << "rimwhirl-board-load: " << e.what() << " (--help lists the options)\n";
         return 2;
     }
     // Every simulated player signs in from this one address: the sign-in limit is lifted, the
