@@ -76,6 +76,8 @@ void BoardRoutes::install(httplib::Server& server) {
             std::rethrow_exception(error);
         } catch (const std::exception& e) {
             std::cerr << "rimwhirl-server: " << req.method << " " << req.path << ": " << e.what() << "\n";
+        } catch (...) {
+            std::cerr << "rimwhirl-server: " << req.method << " " << req.path << ": unknown failure\n";
         }
         refuse(res, 503, "the board is not available just now");
     });
