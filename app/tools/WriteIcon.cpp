@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/Artwork.h"
+#include "content/Artwork.h"
 #include "engine/backend/headless/Png.h"
 
 int main(int argc, char** argv) {
