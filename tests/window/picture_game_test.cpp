@@ -1,8 +1,6 @@
 // Pictures of the real game: level 1 at a known moment drawn off-screen, checked at places worked
 // out from the main camera (its background at a corner, every square's face at its centre); and
 // `rimwhirl --headless --screenshot` writing the frame in which --at falls, the same every run.
-#ifdef RIMWHIRL_HAS_WINDOW
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -119,5 +117,3 @@ TEST(ScreenshotCommand, WritesTheFrameInWhichTheTimeAskedFalls) {
     EXPECT_FALSE(frame150 == shoot("2.48")) << "the frame before differs: the runner laps";
     std::filesystem::remove_all(dir);
 }
-
-#endif  // RIMWHIRL_HAS_WINDOW

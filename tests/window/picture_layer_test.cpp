@@ -2,8 +2,6 @@
 // plain blit: turned quads filled row by row over only the part they cover, stretches kept from
 // frame to frame (and made again when the pixels, the colour or the size change), and a
 // background material drawn first or over other sprites, with the camera's colour around it.
-#ifdef RIMWHIRL_HAS_WINDOW
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -192,5 +190,3 @@ TEST_F(LayerTest, ABackgroundMaterialBlendsAsSdlWouldAtEveryAlpha) {
             EXPECT_TRUE(near(at(p), c.expected, 0)) << "at " << p.x << ", " << p.y;
     }
 }
-
-#endif  // RIMWHIRL_HAS_WINDOW

@@ -2,8 +2,6 @@
 // camera: placement through the transform and the camera, the screen's aspect, draw order,
 // texture orientation and flips, tint and alpha, UI layout and alpha, text layout, particles, GUI
 // quads. A broken transform, camera or order shows up as a wrong colour at a known place.
-#ifdef RIMWHIRL_HAS_WINDOW
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -365,5 +363,3 @@ TEST_F(PictureTest, TextSitsInItsBoxAsAligned) {
         }
     EXPECT_GT(greenPixels, 200);
 }
-
-#endif  // RIMWHIRL_HAS_WINDOW

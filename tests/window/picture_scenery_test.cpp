@@ -1,8 +1,6 @@
 // Pictures of the scenery: the background material's texture scroll (it repeats, whichever way it
 // moves), and the game scene moving by itself between 5 s and 15 s (another background colour,
 // the hills elsewhere) while every square keeps its own colour in front of it all.
-#ifdef RIMWHIRL_HAS_WINDOW
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -179,5 +177,3 @@ TEST_F(SceneryPictureTest, BackgroundAndHillsMoveBetweenFiveAndFifteenSecondsWhi
         EXPECT_GT(std::max(std::fabs(now.x - rowsEarly[i].x), std::fabs(now.y - rowsEarly[i].y)), 0.02f) << rows[i];
     }
 }
-
-#endif  // RIMWHIRL_HAS_WINDOW

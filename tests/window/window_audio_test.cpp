@@ -1,8 +1,6 @@
 // The audio device: whatever the driver, a device or silence with one log line, written when the
 // window reports it; a subsystem that found no device goes down on a thread of its own, and
 // closing or opening again waits for that.
-#ifdef RIMWHIRL_HAS_WINDOW
-
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -91,5 +89,3 @@ TEST_F(AudioOpeningTest, OpeningAgainWaitsForTheShutdownOfTheFailedOne) {
     EXPECT_TRUE(log.contains("audio: disk"));
     EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
 }
-
-#endif  // RIMWHIRL_HAS_WINDOW

@@ -1,8 +1,6 @@
 // The window on SDL's dummy video and audio drivers (no display needed): it opens, hands the game
 // its drawable size, draws exactly what the off-screen pictures draw, and the executable runs
 // --frames N and --screenshot in a window.
-#ifdef RIMWHIRL_HAS_WINDOW
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -111,5 +109,3 @@ TEST(GraphicsDevice, ADrmCardARenderNodeOrAnNvidiaDeviceCounts) {
         std::filesystem::remove_all(dev);
     }
 }
-
-#endif  // RIMWHIRL_HAS_WINDOW

@@ -2,8 +2,6 @@
 // path as a mouse press (InputTouch, the play-area test), releasing it lets the runner sink back.
 // Keys play the runner only: they never click a button, and while the rate prompt is up they do
 // nothing at all.
-#ifdef RIMWHIRL_HAS_WINDOW
-
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -118,5 +116,3 @@ TEST_F(WindowKeysTest, EscapeAtTheRatePopupIsLater) {
     EXPECT_FALSE(rate.popupCanvasGroup->gameObject().activeSelf());
     EXPECT_TRUE(device->escape()) << "closed again: quit";
 }
-
-#endif  // RIMWHIRL_HAS_WINDOW

@@ -1,8 +1,6 @@
 // What the window's devices feed the game: coordinates turned into drawable pixels with y up,
 // the mouse button, Space and Up as one play key apart from it, fingers as touches with the mobile
 // switch, focus loss letting go, Escape as quit or back press; and how much audio a frame queues.
-#ifdef RIMWHIRL_HAS_WINDOW
-
 #include <gtest/gtest.h>
 
 #include "engine/backend/sdl/AudioDevice.h"
@@ -191,5 +189,3 @@ TEST(AudioQueue, EachFrameTopsTheQueueUpToTwoBuffersBeyondItsShare) {
         EXPECT_EQ(AudioDevice::framesToRender(c.seconds, kRate, c.queued), c.expected)
             << c.seconds << " s with " << c.queued << " queued";
 }
-
-#endif  // RIMWHIRL_HAS_WINDOW

@@ -3,8 +3,6 @@
 // attempt (the stored count at 30), then Space and Up while the popup is up. They must click
 // nothing: no link opened (a stand-in xdg-open on PATH notes every call), the count still 30.
 // Needs Xvfb and xdotool (scripts/setup installs them); skipped without them.
-#ifdef RIMWHIRL_HAS_WINDOW
-
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -216,5 +214,3 @@ TEST_F(WindowOnX11, SpaceAndUpAtTheRatePromptOpenNoLink) {
     EXPECT_EQ(storedCount(), 30);
     xvfb.stop(SIGTERM);
 }
-
-#endif  // RIMWHIRL_HAS_WINDOW
