@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "app/GameScene.h"
 #include "app/TraceOutput.h"
+#include "content/GameScene.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/platform/Ads.h"

@@ -14,13 +14,13 @@
 #include <system_error>
 #include <thread>
 
-#include "app/Artwork.h"
 #include "app/Autoplay.h"
-#include "app/GameScene.h"
 #include "app/Script.h"
-#include "app/Sounds.h"
 #include "app/TraceOutput.h"
 #include "app/WindowRun.h"
+#include "content/Artwork.h"
+#include "content/GameScene.h"
+#include "content/Sounds.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Ads.h"
@@ -28,7 +28,7 @@
 #include "engine/platform/LocalAds.h"
 #include "engine/platform/LocalSocial.h"
 #include "engine/platform/UrlOpener.h"
-#include "engine/storage/SqliteStore.h"
+#include "engine/storage/sqlite/SqliteStore.h"
 #include "game/GameManager.h"
 #include "game/Util.h"
 #include "services/AdsManager.h"

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/Artwork.h"
-#include "app/ScreenDescription.h"
+#include "content/Artwork.h"
+#include "content/ScreenDescription.h"
 #include "engine/backend/headless/Png.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"

@@ -7,7 +7,7 @@
 // past T, the frame is drawn (off-screen headless, or read back from the window) and written as
 // a PNG, and the run ends there. A run that stops earlier (--frames, --max-seconds) fails with
 // status 2, a file that cannot be written with status 1. --describe writes what is on screen
-// after the same frame (app/ScreenDescription.h), alone or beside the picture, on the same terms.
+// after the same frame (content/ScreenDescription.h), alone or beside the picture, on the same terms.
 #include <cstdio>
 #include <memory>
 #include <string>

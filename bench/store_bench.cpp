@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
-#include "engine/storage/SqliteStore.h"
+#include "engine/storage/sqlite/SqliteStore.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/storage/LocalStorageStore.h"
+#include "engine/storage/localstorage/LocalStorageStore.h"
 
 using engine::LocalStorageStore;
 

@@ -12,8 +12,8 @@
 #include <random>
 #include <string>
 
-#include "app/GameScene.h"
-#include "app/ScreenDescription.h"
+#include "content/GameScene.h"
+#include "content/ScreenDescription.h"
 #include "engine/backend/web/BrowserStorage.h"
 #include "engine/backend/web/WebPage.h"
 #include "engine/core/World.h"
@@ -21,8 +21,8 @@
 #include "engine/platform/LocalAds.h"
 #include "engine/platform/LocalSocial.h"
 #include "engine/platform/UrlOpener.h"
-#include "engine/storage/LocalStorageStore.h"
 #include "engine/storage/MemoryStore.h"
+#include "engine/storage/localstorage/LocalStorageStore.h"
 #include "game/Util.h"
 #include "services/AdsManager.h"
 #include "services/Links.h"

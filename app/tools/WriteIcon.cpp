@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/Artwork.h"
+#include "content/Artwork.h"
 #include "engine/backend/headless/Png.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "app/Autoplay.h"
-#include "app/GameScene.h"
+#include "content/GameScene.h"
 #include "engine/core/Trace.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"

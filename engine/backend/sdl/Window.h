@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "engine/backend/sdl/AudioDevice.h"
-#include "engine/backend/sdl/DeviceInput.h"
+#include "engine/input/DeviceInput.h"
 
 struct SDL_Window;
 struct SDL_Renderer;

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/storage/LocalStorageStore.h"
+#include "engine/storage/localstorage/LocalStorageStore.h"
 
 namespace engine {
 

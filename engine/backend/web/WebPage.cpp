@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "engine/audio/Mixer.h"
-#include "engine/backend/sdl/DeviceInput.h"
 #include "engine/backend/web/CanvasRenderer.h"
 #include "engine/backend/web/PageCalls.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/input/DeviceInput.h"
 #include "engine/input/Input.h"
-#include "engine/storage/LocalStorageStore.h"
+#include "engine/storage/localstorage/LocalStorageStore.h"
 
 namespace engine {
 namespace {

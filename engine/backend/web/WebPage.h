@@ -7,7 +7,7 @@
 //   draws at its size in device pixels, which is also the screen size the game reads and the
 //   space of every input position (origin bottom-left, y up). It follows resizes, turns of the
 //   phone and zoom changes.
-// - Input: the numbers go through DeviceInput (engine/backend/sdl/DeviceInput.h, which needs no
+// - Input: the numbers go through DeviceInput (engine/input/DeviceInput.h, which needs no
 //   SDL). A device with a touch screen is a phone for the game from the start: it reads touches
 //   only. Elsewhere the left mouse button is the press; Space and Up press too. Touches are kept
 //   from the browser (no scrolling, no zoom, no mouse events made from them); a cancelled touch
