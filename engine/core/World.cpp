@@ -38,7 +38,7 @@ struct World::InvokeRecord {
 
 World::World()
     : input_(std::make_unique<Input>()),
-      physics_(std::make_unique<Physics>(*this)),
+      physics_(std::make_unique<Physics>()),
       tweens_(std::make_unique<TweenManager>(random_)),
       mixer_(std::make_unique<Mixer>()),
       gui_(std::make_unique<GuiLayer>()) {
