@@ -619,7 +619,7 @@ bool Autoplay::dismissScreens(double realTime, bool& screenUp) {
         return engine::uiHitTest(world_, at) == button;
     };
     Vec2 at;
-    const bool card = card_ && realTime - cardSeenAt_ >= kCardPatience - 1e-9 && hits(card_.get(), at);
+    const bool card = card_ && realTime - cardSeenAt_ >= kCardPatience - engine::kTimeEpsilon && hits(card_.get(), at);
     const bool later = !card && popupUp && !popupTapped_ && rate->listenersAttached() && hits(rate->btnLater.get(), at);
     if (!card && !later) return false;
 
