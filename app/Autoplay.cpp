@@ -22,6 +22,7 @@
 #include "game/GameManager.h"
 #include "game/GuyAnim.h"
 #include "game/PoolSystem.h"
+#include "game/SceneGeometry.h"
 #include "ui/RateUsManager.h"
 
 namespace {
@@ -56,9 +57,9 @@ constexpr float kRoundingSlack = 1e-3f;
 constexpr double kBoldSeconds = 15;
 constexpr double kGiveUpSeconds = 45;
 
-// The lap turns at a steady 72 degrees a second (a full turn in 5 s) and reverses where each lap
-// starts, at the pivot's zero angle.
-constexpr double kLapSpeed = 72;
+// The lap turns at a steady speed (degrees a second) and reverses where each lap starts, at the
+// pivot's zero angle.
+constexpr double kLapSpeed = 360.0 / SceneGeometry::kLapSeconds;
 constexpr double kLapTurnTolerance = 1e-3;  // degrees
 
 // The ring's curves change speed smoothly, except where one turning step hands over to the
