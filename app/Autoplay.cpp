@@ -22,6 +22,7 @@
 #include "game/GameManager.h"
 #include "game/GuyAnim.h"
 #include "game/PoolSystem.h"
+#include "game/SceneGeometry.h"
 #include "ui/RateUsManager.h"
 
 namespace {
@@ -56,9 +57,9 @@ constexpr float kRoundingSlack = 1e-3f;
 constexpr double kBoldSeconds = 15;
 constexpr double kGiveUpSeconds = 45;
 
-// The lap turns at a steady 72 degrees a second (a full turn in 5 s) and reverses where each lap
-// starts, at the pivot's zero angle.
-constexpr double kLapSpeed = 72;
+// The lap turns at a steady speed (degrees a second) and reverses where each lap starts, at the
+// pivot's zero angle.
+constexpr double kLapSpeed = 360.0 / SceneGeometry::kLapSeconds;
 constexpr double kLapTurnTolerance = 1e-3;  // degrees
 
 // The ring's curves change speed smoothly, except where one turning step hands over to the
@@ -619,7 +620,7 @@ bool Autoplay::dismissScreens(double realTime, bool& screenUp) {
         return engine::uiHitTest(world_, at) == button;
     };
     Vec2 at;
-    const bool card = card_ && realTime - cardSeenAt_ >= kCardPatience - 1e-9 && hits(card_.get(), at);
+    const bool card = card_ && realTime - cardSeenAt_ >= kCardPatience - engine::kTimeEpsilon && hits(card_.get(), at);
     const bool later = !card && popupUp && !popupTapped_ && rate->listenersAttached() && hits(rate->btnLater.get(), at);
     if (!card && !later) return false;
 
@@ -685,8 +686,20 @@ Autoplay::Motion Autoplay::track(double now, double lapAngle, double ringAngle) 
     return m;
 }
 
+/// What the player sees at a frame, before it decides anything.
+struct Autoplay::Observation {
+    double now = 0, dt = 0;          // scaled seconds: the time now and the frame about to be played
+    double floorY = 0, borderY = 0;  // the heights the runner moves between
+    double y = 0;                    // the runner's height
+    double lapAngle = 0;             // degrees
+    Motion motion;
+    bool moved = false;  // the runner turned up off the rise or fall it was on
+    bool held = false;   // the player's finger is down
+    int inPlay = 0, lightsLeft = 0;
+    Care care = Care::Careful;
+};
+
 void Autoplay::beforeFrame(double realTime) {
-    engine::Input& input = world_.input();
     const engine::Time& clock = world_.time();
     const double now = clock.scaledTime();
     const double dt = (realTime - clock.realTime()) * clock.timeScale();
@@ -694,79 +707,86 @@ void Autoplay::beforeFrame(double realTime) {
     // the centre would press whatever button of it lies there.
     bool screenUp = false;
     if (dismissScreens(realTime, screenUp) || screenUp) return;
+    Observation seen;
+    if (!observe(now, dt, seen)) return;
+    ++frame_;
+    // The last plan's forecast covered this frame too: it is carried on, its touches made on time,
+    // while the scene goes the way that forecast said, for a few frames at most.
+    const bool changed = offForecast(seen);
+    if (changed || frame_ >= thought_.until) think(seen, changed);
+    touchFromPlan(seen);
+}
+
+bool Autoplay::observe(double now, double dt, Observation& seen) {
     // Nothing moves while game time stands still.
-    if (!findScene() || dt <= 0) return;
-
+    if (!findScene() || dt <= 0) return false;
     const GameManager& game = *game_;
-    const engine::Transform& pivot = *game.rotatePlayer;
-    const engine::Transform& ring = *game.obstaclesParent;
-    const double floorY = game.floorPosition, borderY = game.positionTouchBorder;
+    seen.now = now;
+    seen.dt = dt;
+    seen.floorY = game.floorPosition;
+    seen.borderY = game.positionTouchBorder;
     // Before the first set-up the ring has no radius yet: nothing to play.
-    if (borderY - floorY < 0.5) return;
+    if (seen.borderY - seen.floorY < 0.5) return false;
 
-    // ---- What the scene shows now ----
-    const double y = runner_->localPosition().y;
-    const double lapAngle = pivot.eulerAngles().z;
-    const Motion motion = track(now, lapAngle, ring.eulerAngles().z);
-    bool moved = false;
-    if (std::fabs(rise_.at(now) - y) > kOffCourse) {
-        rise_ = {y, y, now, 0};
-        moved = true;
+    seen.y = runner_->localPosition().y;
+    seen.lapAngle = game.rotatePlayer->eulerAngles().z;
+    seen.motion = track(now, seen.lapAngle, game.obstaclesParent->eulerAngles().z);
+    if (std::fabs(rise_.at(now) - seen.y) > kOffCourse) {
+        rise_ = {seen.y, seen.y, now, 0};
+        seen.moved = true;
     }
-    const bool held = input.heldTouch(kFinger) != nullptr;
+    seen.held = world_.input().heldTouch(kFinger) != nullptr;
 
     // How long the light squares have been out of reach: since the last slash or new layout.
     // (As the game counts them when it looks for a win: every frame, so the pool's flag only.)
-    int inPlay = 0, lightsLeft = 0;
     for (const auto& ref : pool_->squares) {
         const DotManager* s = ref.get();
         if (!s || !s->isEnable) continue;
-        ++inPlay;
-        if (!s->isBlack()) ++lightsLeft;
+        ++seen.inPlay;
+        if (!s->isBlack()) ++seen.lightsLeft;
     }
-    if (lightsLeft != lightsLeft_) {
-        lightsLeft_ = lightsLeft;
+    if (seen.lightsLeft != lightsLeft_) {
+        lightsLeft_ = seen.lightsLeft;
         progressAt_ = now;
     }
     const double waited = now - progressAt_;
-    const Care care = waited < kBoldSeconds ? Care::Careful : waited < kGiveUpSeconds ? Care::Bold : Care::Reckless;
+    seen.care = waited < kBoldSeconds ? Care::Careful : waited < kGiveUpSeconds ? Care::Bold : Care::Reckless;
+    return true;
+}
 
-    // ---- Whether the last plan still holds ----
-    // Its forecast covered this frame too: it is carried on, its touches made on time, while the
-    // scene goes the way that forecast said, for a few frames at most.
-    ++frame_;
-    const double since = now - thought_.at;
-    const bool changed = !thought_.valid || moved || held != thought_.held || inPlay != thought_.inPlay ||
-                         lightsLeft != thought_.lightsLeft || static_cast<int>(care) != thought_.care ||
-                         motion.lapDirection != thought_.lapDirection ||
-                         std::fabs(motion.ringSpeed - (thought_.ringSpeed + thought_.ringAcceleration * since)) >
-                             kSpeedDrift;
-    if (!changed && frame_ < thought_.until) {
-        touchFromPlan(held, y, now, dt);
-        return;
-    }
+bool Autoplay::offForecast(const Observation& seen) const {
+    const Thought& t = thought_;
+    const double since = seen.now - t.at;
+    return !t.valid || seen.moved || seen.held != t.held || seen.inPlay != t.inPlay ||
+           seen.lightsLeft != t.lightsLeft || static_cast<int>(seen.care) != t.care ||
+           seen.motion.lapDirection != t.lapDirection ||
+           std::fabs(seen.motion.ringSpeed - (t.ringSpeed + t.ringAcceleration * since)) > kSpeedDrift;
+}
 
+void Autoplay::think(const Observation& seen, bool changed) {
+    const GameManager& game = *game_;
+    const engine::Transform& pivot = *game.rotatePlayer;
     Sight sight;
     const engine::WorldShape collider = runnerCollider_->worldShape();
     sight.pivot = pivot.position().xy();
     const Vec2 local = rotated(collider.center - sight.pivot, -pivot.rotation());
     sight.sideways = local.x;
-    sight.above = local.y - static_cast<float>(y);
+    sight.above = local.y - static_cast<float>(seen.y);
     sight.radius = collider.radius;
-    sight.ringAt = ring.position().xy();
-    sight.lapAngle = lapAngle;
-    sight.lapDirection = motion.lapDirection;
-    sight.ringSpeed = motion.ringSpeed;
-    sight.ringAcceleration = motion.ringAcceleration;
-    sight.dt = dt;
-    sight.yLo = static_cast<float>(floorY) - 0.01f;
-    sight.yHi = static_cast<float>(borderY) + 0.01f;
+    sight.ringAt = game.obstaclesParent->position().xy();
+    sight.lapAngle = seen.lapAngle;
+    sight.lapDirection = seen.motion.lapDirection;
+    sight.ringSpeed = seen.motion.ringSpeed;
+    sight.ringAcceleration = seen.motion.ringAcceleration;
+    sight.dt = seen.dt;
+    sight.yLo = static_cast<float>(seen.floorY) - 0.01f;
+    sight.yHi = static_cast<float>(seen.borderY) + 0.01f;
     std::vector<Square>& squares = scratch_->squares;
     readSquares(*pool_, sight.ringAt, squares);
 
     // ---- Forecast, and the best plan against it ----
     Forecast& f = scratch_->forecast;
-    forecast(squares, sight, care, f);
+    forecast(squares, sight, seen.care, f);
     // The plan so far, carried on to now, where its touches still fall on frames a plan may use.
     Plan guess;
     for (int i = thought_.next; i < thought_.count; ++i) {
@@ -775,39 +795,48 @@ void Autoplay::beforeFrame(double realTime) {
         if (ahead < 0 || e == std::end(kEventFrames)) break;
         guess.frame[guess.count++] = static_cast<int>(e - std::begin(kEventFrames));
     }
-    Planner planner(f, scratch_->bits, floorY, borderY, game.waitTime);
+    Planner planner(f, scratch_->bits, seen.floorY, seen.borderY, game.waitTime);
     // A second look with nothing changed: a plan that still slashes when it said it would is kept
     // without a search (what it would find beyond is a later slash, or more of them).
     std::pair<Plan, Outcome> best{guess, {}};
     const bool whole = guess.count == thought_.count - thought_.next;
-    if (changed || !whole || thought_.slashAt < 0 || !planner.keeps(held, rise_, y, now, dt, guess, best.second) ||
+    if (changed || !whole || thought_.slashAt < 0 ||
+        !planner.keeps(seen.held, rise_, seen.y, seen.now, seen.dt, guess, best.second) ||
         frame_ + best.second.lightAt != thought_.slashAt)
-        best = planner.best(held, rise_, y, now, dt, guess);
+        best = planner.best(seen.held, rise_, seen.y, seen.now, seen.dt, guess);
     // With nothing light in sight and nothing to do, the plan can wait longer for a second look.
     const Plan& plan = best.first;
     const bool idle = plan.count == 0 && f.lastLightStep < 0;
-    thought_ = {true,       frame_ + (idle ? kThinkEveryIdle : kThinkEvery),
-                now,        held,
-                inPlay,     lightsLeft,
-                static_cast<int>(care), motion.lapDirection,
-                motion.ringSpeed, motion.ringAcceleration,
-                plan.count, 0,
-                {},         best.second.safe() && best.second.lightAt < kNever ? frame_ + best.second.lightAt : -1};
+    thought_ = {.valid = true,
+                .until = frame_ + (idle ? kThinkEveryIdle : kThinkEvery),
+                .at = seen.now,
+                .held = seen.held,
+                .inPlay = seen.inPlay,
+                .lightsLeft = seen.lightsLeft,
+                .care = static_cast<int>(seen.care),
+                .lapDirection = seen.motion.lapDirection,
+                .ringSpeed = seen.motion.ringSpeed,
+                .ringAcceleration = seen.motion.ringAcceleration,
+                .count = plan.count,
+                .next = 0,
+                .touchAt = {},
+                .slashAt = best.second.safe() && best.second.lightAt < kNever ? frame_ + best.second.lightAt : -1};
     for (int i = 0; i < plan.count; ++i) thought_.touchAt[i] = frame_ + kEventFrames[plan.frame[i]];
-    touchFromPlan(held, y, now, dt);
 }
 
-void Autoplay::touchFromPlan(bool held, double y, double now, double dt) {
+void Autoplay::touchFromPlan(const Observation& seen) {
     if (thought_.next >= thought_.count || thought_.touchAt[thought_.next] != frame_) return;
     engine::Input& input = world_.input();
     const Vec2 centre(static_cast<float>(input.screenWidth()) / 2, static_cast<float>(input.screenHeight()) / 2);
-    if (held) input.touchEnded(kFinger, centre);
-    else input.touchBegan(kFinger, centre);
+    if (seen.held) {
+        input.touchEnded(kFinger, centre);
+    } else {
+        input.touchBegan(kFinger, centre);
+    }
     ++touches_;
-    const GameManager& game = *game_;
-    const double floorY = game.floorPosition, borderY = game.positionTouchBorder;
-    const double target = !held ? borderY : floorY;
-    rise_ = {y, target, now + dt, std::fabs(y - target) / (borderY - floorY) * game.waitTime};
-    thought_.held = !held;
+    const double target = !seen.held ? seen.borderY : seen.floorY;
+    rise_ = {seen.y, target, seen.now + seen.dt,
+             std::fabs(seen.y - target) / (seen.borderY - seen.floorY) * game_->waitTime};
+    thought_.held = !seen.held;
     ++thought_.next;
 }

@@ -80,9 +80,21 @@ private:
     bool dismissScreens(double realTime, bool& screenUp);
     /// Takes in this frame's angles and tells how they are moving.
     Motion track(double now, double lapAngle, double ringAngle);
-    /// Makes the plan's next touch when it is due at this frame, the finger being `held` and the
-    /// runner at height y at scaled time `now`, frames of dt.
-    void touchFromPlan(bool held, double y, double now, double dt);
+
+    // One frame of play: what the player sees, whether the last plan still holds, the search.
+    struct Observation;
+    /// Reads the scene at scaled time `now`, the coming frame `dt` long; false when there is
+    /// nothing to play.
+    bool observe(double now, double dt, Observation& seen);
+    /// Whether the scene has left what the last think's forecast said (or there was none): a
+    /// square gone or added, the runner moved, the finger or the care changed, the lap turned,
+    /// the ring's speed off its forecast.
+    bool offForecast(const Observation& seen) const;
+    /// Forecasts from what is seen and settles the plan to carry out: the last one when the scene
+    /// has not `changed` and it still slashes when it said it would, else the best a search finds.
+    void think(const Observation& seen, bool changed);
+    /// Makes the plan's next touch when it is due at this frame.
+    void touchFromPlan(const Observation& seen);
 
     // What one think works on, kept from frame to frame so that thinking allocates nothing.
     struct Scratch;

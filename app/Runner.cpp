@@ -45,9 +45,6 @@ namespace {
 volatile std::sig_atomic_t stopSignal = 0;
 extern "C" void onStopSignal(int signal) { stopSignal = signal; }
 
-// Frame times are sums of 1/60 s: --max-seconds 1 must stop after 60 frames, not 61.
-constexpr double kTimeSlack = 1e-9;
-
 /// Every game event passes here: on to the trace output when asked for, and watched for the
 /// start of --until-level's level.
 class RunEvents final : public engine::TraceSink {
@@ -258,7 +255,7 @@ int RunGame(const Options& options, std::FILE* out, std::FILE* err) {
     for (;;) {
         if (events.reached()) break;
         if (options.frames && world.time().frameCount() >= *options.frames) break;
-        if (options.maxSeconds && world.time().realTime() >= *options.maxSeconds - kTimeSlack) break;
+        if (options.maxSeconds && world.time().realTime() >= *options.maxSeconds - engine::kTimeEpsilon) break;
         if (stopSignal) {
             status = 128 + stopSignal;
             break;

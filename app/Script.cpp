@@ -18,9 +18,6 @@ constexpr double kMaxCoordinate = 1e6;  // pixels, either side of the origin
 // device or a runaway file is refused before it fills the memory.
 constexpr std::size_t kMaxScriptBytes = 4 << 20;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";  // some editors start UTF-8 files with it
-// Frame times are sums of 1/60 s; a touch due at 1.0 s must not slip a frame because sixty of
-// them add up to 0.9999999999999999.
-constexpr double kTimeSlack = 1e-9;
 
 std::vector<std::string_view> words(std::string_view line) {
     std::vector<std::string_view> out;
@@ -155,7 +152,7 @@ void ScriptPlayer::beforeFrame(engine::World& world, double frameTime) {
     engine::Input& input = world.input();
     const engine::Vec2 centre(static_cast<float>(input.screenWidth()) / 2,
                               static_cast<float>(input.screenHeight()) / 2);
-    while (next_ < touches_.size() && touches_[next_].time <= frameTime + kTimeSlack) {
+    while (next_ < touches_.size() && touches_[next_].time <= frameTime + engine::kTimeEpsilon) {
         const ScriptTouch& t = touches_[next_++];
         const engine::Vec2 at = t.position.value_or(centre);
         if (t.kind == ScriptTouch::Kind::Hide || t.kind == ScriptTouch::Kind::Show) {

@@ -18,9 +18,6 @@
 namespace app {
 namespace {
 
-// Frame ends are sums of 1/60 s: --at 1 must be the 60th frame, not the 61st.
-constexpr double kTimeSlack = 1e-9;
-
 /// When the picture is due and what became of it.
 class PictureTaker {
 public:
@@ -28,7 +25,7 @@ public:
         : file_(options.screenshotFile.value_or("")), at_(options.screenshotAt.value_or(0)), err_(err) {}
 
     bool wanted() const { return !file_.empty(); }
-    bool due(engine::World& world) const { return wanted() && !taken_ && world.time().realTime() >= at_ - kTimeSlack; }
+    bool due(engine::World& world) const { return wanted() && !taken_ && world.time().realTime() >= at_ - engine::kTimeEpsilon; }
     bool taken() const { return taken_; }
 
     void write(int width, int height, const std::vector<std::uint8_t>& rgba) {
@@ -140,7 +137,7 @@ public:
     }
     void endFrame(engine::World& world) override {
         inner_->endFrame(world);
-        if (written_ || world.time().realTime() < at_ - kTimeSlack) return;
+        if (written_ || world.time().realTime() < at_ - engine::kTimeEpsilon) return;
         written_ = true;
         const std::string json = DescribeScreen(world, world.input().screenWidth(), world.input().screenHeight());
         std::FILE* f = std::fopen(file_.c_str(), "wb");

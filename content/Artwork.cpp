@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "game/SceneGeometry.h"
+
 namespace app {
 
 using engine::Color;
@@ -295,6 +297,10 @@ constexpr Color kCheek{1.0f, 0.62f, 0.66f};
 
 constexpr float kFailureDotDiameter = 5;  // 50 units at scale 10: past the zoomed view's corners
 
+using SceneGeometry::kFloorRadius;
+using SceneGeometry::kLinkLength;
+using SceneGeometry::kSquareSize;
+
 Color vertical(Color top, Color bottom, float y, float yTop, float yBottom) {
     const float t = std::clamp((yTop - y) / (yTop - yBottom), 0.0f, 1.0f);
     return engine::lerp(top, bottom, t);
@@ -320,11 +326,11 @@ void drawDarkFace(Canvas& c) {
     c.paint(unite(capsule({-k, -k}, {k, k}, r), capsule({-k, k}, {k, -k}, r)), kPale.withAlpha(0.9f));
 }
 
-/// A link line: 24 texels along its length, which is only kLinkLineUnitLength at scale 1, so the
+/// A link line: 24 texels along its length, which is only kLinkLength at scale 1, so the
 /// texels across it are dense (ActivateLine stretches the length alone); 0.08 units thick.
 SpritePtr makeLine(std::string name, bool dashed) {
     constexpr int kLength = 24;
-    constexpr float ppu = kLength / kLinkLineUnitLength;  // 1200
+    constexpr float ppu = kLength / kLinkLength;  // 1200
     constexpr float halfWidth = 0.04f, edge = 0.012f;
     constexpr int kHeight = static_cast<int>(2 * (halfWidth + edge) * ppu) + 4;
     auto sprite = emptySprite(std::move(name), kLength, kHeight, ppu, {0, 0.5f});

@@ -4,8 +4,8 @@
 // a run draws it on another core while the window opens (app/Runner.cpp); artwork() is safe to
 // call from any thread.
 //
-// Sizes are in world units at scale 1 (camera height 40, the ring's squares at radius 10, the
-// runner's floor at radius 4.19). Pixels are straight-alpha RGBA8.
+// Sizes are in world units at scale 1, to the scene's geometry (game/SceneGeometry.h). Pixels are
+// straight-alpha RGBA8.
 #include <vector>
 
 #include "engine/render/Sprite.h"
@@ -15,13 +15,6 @@ namespace app {
 /// Local rotation (degrees) of a link line's object under its square: the line sprite runs along
 /// its own +X, the square's +Y points at the ring's centre.
 constexpr float kLinkLineRotation = 90.0f;
-/// ActivateLine sets a link line's X scale to 50 times the square's distance from the centre, so
-/// a line sprite this long at scale 1 reaches the centre exactly.
-constexpr float kLinkLineUnitLength = 1.0f / 50.0f;
-/// Outer edge of the floor line: the runner's feet rest here.
-constexpr float kFloorRadius = 4.19f;
-/// Side of the light face, and of the box collider both faces are drawn for.
-constexpr float kSquareSize = 1.4f;
 
 struct ButtonIcons {
     engine::SpritePtr previous, next, settings, unlock, like, leaderboard, rate, share, moreGames, soundOn, soundOff;
@@ -53,13 +46,13 @@ struct SceneryArt {
 };
 
 struct Artwork {
-    /// Ring line whose outer edge is at kFloorRadius, over a faint disc; pivot at the centre.
+    /// Ring line whose outer edge is at the floor radius, over a faint disc; pivot at the centre.
     engine::SpritePtr floor;
     /// Light face: white rounded square with a thick dark outline (the runner slashes these).
     engine::SpritePtr squareLight;
     /// Dark face: near-black eight-pointed star with a pale rim and an X (these end the attempt).
     engine::SpritePtr squareDark;
-    /// Link lines, pivot at the left end, kLinkLineUnitLength long: light solid, dark dashed.
+    /// Link lines, pivot at the left end, the link length long: light solid, dark dashed.
     engine::SpritePtr lineLight, lineDark;
 
     /// Whole-character frames (legs, body, head, eyes), 1.5 units square, pivot at the feet,

@@ -1,8 +1,7 @@
 // The game's scenes built in code, as a scene file would hold them.
 //
-// World space: the ring's pivot at the origin, squares up to 10 units out, the runner's floor at
-// 4.19; the camera looks down +z from z = -10 and shows 40 units of height. Lower z is nearer the
-// camera; sorting orders decide first.
+// World space as game/SceneGeometry.h has it: the ring's pivot at the origin, squares up to 10
+// units out, the camera looking down +z. Lower z is nearer the camera; sorting orders decide first.
 //
 // The game screen is laid out in reference pixels of a 1080 x 1920 canvas scaled by height, origin
 // bottom-left, y up. Every button sits in a strip that the attempt controller's play-area test
@@ -50,6 +49,7 @@
 #include "game/LevelManager.h"
 #include "game/PlayerManager.h"
 #include "game/PoolSystem.h"
+#include "game/SceneGeometry.h"
 #include "game/SlashDestroyer.h"
 #include "input/InputTouch.h"
 #include "scenery/AnimCameraColor.h"
@@ -90,18 +90,10 @@ using engine::Color;
 using engine::Vec2;
 using engine::Vec3;
 
-// Camera: half of the 40 units of view height on a 9:16 screen; the attempt controller fits it to others.
-constexpr float kCameraSize = 20;
-// Half the ring's full width: the outermost square's far edge (10.7 units out) plus a margin. The
-// attempt controller fits the camera to show at least this and kCameraSize (equal on 9:16).
-constexpr float kViewHalfWidth = 11.25f;
-constexpr Vec3 kCameraPosition{0, 0, -10};
-
 // Runner. The root sits on the floor circle; the collider is a little smaller than the body so
-// that a contact is a visible touch.
-constexpr float kFloorY = 4.19f;
-// The body's pivot is at its feet, so it stands on the floor and faces the ring (local +y points
-// away from the centre); its middle is half a body above the feet.
+// that a contact is a visible touch. The body's pivot is at its feet, so it stands on the floor
+// and faces the ring (local +y points away from the centre); its middle is half a body above the
+// feet.
 constexpr Vec3 kBodyCentre{0, 0.6f, 0};
 constexpr float kRunnerColliderRadius = 0.5f;  // centred on the body's middle
 constexpr int kRunnerSortingOrder = 20;
@@ -111,12 +103,8 @@ constexpr float kTrailRate = 40;
 constexpr float kTrailLifetime = 0.3f;
 constexpr float kTrailSize = 0.25f;
 
-// Squares: 1.4 units, the box collider the same. The link line is a thin bar whose X scale the
-// square sets to 50 per ring unit of distance (500 at 10 units): 1/50 unit long at scale 1, so
-// every line reaches from its square to the ring's centre.
-constexpr float kSquareSize = 1.4f;
-constexpr Vec2 kLinkSize{1.0f / 50.0f, 0.12f};
-// The faces and lines carry their own colours (content/Artwork.h): drawn untinted.
+// Squares: the box collider as large as the light face. The faces and lines carry their own
+// colours (content/Artwork.h): drawn untinted.
 constexpr Color kSquareTint{1, 1, 1, 1};
 // Under the link lines (sorting order 0) and the squares.
 constexpr int kFloorSortingOrder = -1;
@@ -325,7 +313,7 @@ engine::Template squareTemplate(SpritesPtr sprites) {
     return [sprites](World& world) -> GameObject& {
         auto& root = world.createObject("Square");
         auto& dot = root.addComponent<DotManager>();
-        root.addComponent<engine::BoxCollider2D>().size = {layout::kSquareSize, layout::kSquareSize};
+        root.addComponent<engine::BoxCollider2D>().size = {SceneGeometry::kSquareSize, SceneGeometry::kSquareSize};
         auto child = [&](const char* name, engine::SpritePtr sprite, engine::Color color) -> engine::SpriteRenderer& {
             return addSprite(world.createObject(name, &root.transform()), std::move(sprite), color, 0);
         };
@@ -396,7 +384,7 @@ struct Runner {
 Runner buildRunner(World& world, const SpritesPtr& sprites, const engine::Template& slash) {
     auto& pivot = world.createObject("rotatePlayer");
     auto& root = world.createObject("PLAYER", &pivot.transform());
-    root.transform().setLocalPosition({0, layout::kFloorY, 0});
+    root.transform().setLocalPosition({0, SceneGeometry::kFloorRadius, 0});
 
     auto& body = world.createObject("Body", &root.transform());
     auto& anim = body.addComponent<GuyAnim>();
@@ -694,8 +682,8 @@ GameObject& placed(World& world, const char* name, Transform* parent, engine::Ve
 
 void stretchToView(GameObject& layer, float coveredHalfWidth) {
     auto& stretch = layer.addComponent<StretchToView>();
-    stretch.viewHalfHeight = layout::kCameraSize;
-    stretch.viewHalfWidth = layout::kViewHalfWidth;
+    stretch.viewHalfHeight = SceneGeometry::kCameraSize;
+    stretch.viewHalfWidth = SceneGeometry::kViewHalfWidth;
     stretch.coveredHalfWidth = coveredHalfWidth;
 }
 
@@ -783,9 +771,9 @@ void buildMenuScene(World& world) {
 
     auto& camera = world.createObject("Main Camera");
     camera.setTag("MainCamera");
-    camera.transform().setPosition(layout::kCameraPosition);
+    camera.transform().setPosition(SceneGeometry::kCameraPosition);
     auto& cam = camera.addComponent<engine::Camera>();
-    cam.orthographicSize = layout::kCameraSize;
+    cam.orthographicSize = SceneGeometry::kCameraSize;
     cam.backgroundColor = layout::kBackgroundColor;
 
     auto& screen = world.createObject("MenuScreen");
@@ -843,9 +831,9 @@ void BuildGameScene(World& world) {
 
     auto& camera = world.createObject("Main Camera");
     camera.setTag("MainCamera");
-    camera.transform().setPosition(layout::kCameraPosition);
+    camera.transform().setPosition(SceneGeometry::kCameraPosition);
     auto& cam = camera.addComponent<engine::Camera>();
-    cam.orthographicSize = layout::kCameraSize;
+    cam.orthographicSize = SceneGeometry::kCameraSize;
     cam.backgroundColor = layout::kBackgroundColor;
     auto& music = world.createObject("Music", &camera.transform());
     auto& musicSource = music.addComponent<engine::AudioSource>();
@@ -877,8 +865,6 @@ void BuildGameScene(World& world) {
     game.obstaclesParent = ring.transform();
     game.rotatePlayer = runner.rotatePlayer;
     game.spriteDotGameOverZoom = dotSprite;
-    game.viewHalfHeight = layout::kCameraSize;
-    game.viewHalfWidth = layout::kViewHalfWidth;
 
     buildGameScreen(world);
     buildRatePopup(world);

@@ -27,8 +27,6 @@
 
 namespace {
 
-constexpr engine::Vec3 kCameraHome{0, 0, -10};
-
 void placeMainCamera(engine::World& world, engine::Vec3 p) {
     if (engine::Camera* camera = world.mainCamera()) camera->transform().setPosition(p);
 }
@@ -39,7 +37,7 @@ void placeMainCamera(engine::World& world, engine::Vec3 p) {
 
 void GameManager::onCreate() {
     height = 40;
-    placeMainCamera(world(), kCameraHome);
+    placeMainCamera(world(), SceneGeometry::kCameraPosition);
     AddTouchListener();
     ResetPosition();
     // Every scene load starts with no recorded failures.
@@ -138,7 +136,7 @@ void GameManager::CreateGame(int level) {
         world().tweens().killTarget(&camera->orthographicSize);
         world().tweens().killTarget(&camera->transform());
         camera->orthographicSize = cameraSize;
-        camera->transform().setPosition(kCameraHome);
+        camera->transform().setPosition(SceneGeometry::kCameraPosition);
     }
     if (engine::AudioSource* music = canvasManager()->music()) {
         world().tweens().killTarget(music);
@@ -148,7 +146,7 @@ void GameManager::CreateGame(int level) {
     poolSystem()->DespawnAllSquares();
     poolSystem()->DespawnAllParticles();
     poolSystem()->DespawnAllWaves();
-    placeMainCamera(world(), kCameraHome);
+    placeMainCamera(world(), SceneGeometry::kCameraPosition);
 
     rotateVector = {0, 0, 1};
     if ((Level & 1) == 0) rotateVector = {0, 0, -1};
@@ -254,7 +252,7 @@ void GameManager::StopBlink() {
 
 // --- the runner's lap and the ring's turning ----------------------------------------------------
 
-// One full turn of the pivot in 5 s, then the next lap the other way round. Each lap's renewal
+// One full turn of the pivot per lap, then the next lap the other way round. Each lap's renewal
 // kills the sequence that has just finished and builds a fresh one.
 void GameManager::SequenceDOTLogic() {
     engine::Transform& player = *PLAYER();
@@ -266,10 +264,10 @@ void GameManager::SequenceDOTLogic() {
     rotateDOTVector = rotateDOTVector * -1.0f;
     // Not part of the sequence: the runner turns to face its new direction of travel.
     engine::scaleX(player, -rotateDOTVector.z, 0.2f);
-    sequenceDOT.append(
-        engine::localRotate(*rotatePlayer, rotateDOTVector * 360.0f, 5.0f, engine::RotateMode::FastBeyond360)
-            .setRelative()
-            .setEase(engine::Ease::Linear));
+    sequenceDOT.append(engine::localRotate(*rotatePlayer, rotateDOTVector * 360.0f, SceneGeometry::kLapSeconds,
+                                           engine::RotateMode::FastBeyond360)
+                           .setRelative()
+                           .setEase(engine::Ease::Linear));
     sequenceDOT.setLoops(1, engine::LoopMode::Incremental);
     sequenceDOT.onStepComplete([this] { SequenceDOTLogic(); });
 }

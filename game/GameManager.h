@@ -20,6 +20,7 @@
 #include "engine/tween/Ease.h"
 #include "engine/tween/Sequence.h"
 #include "engine/tween/Tween.h"
+#include "game/SceneGeometry.h"
 #include "services/SceneHelper.h"
 
 class DotManager;
@@ -37,15 +38,14 @@ public:
     // controller's own state.
 
     /// The least the camera shows around the centre, in world units: the whole height of the play
-    /// (ring, interface strip and hills) and the ring's full width (the outermost square's far
-    /// edge, 10.7 units out, plus a margin). On a 9:16 screen both hold at once.
-    float viewHalfHeight = 20;
-    float viewHalfWidth = 11.25f;
+    /// (ring, interface strip and hills) and the ring's full width. On a 9:16 screen both hold at once.
+    float viewHalfHeight = SceneGeometry::kCameraSize;
+    float viewHalfWidth = SceneGeometry::kViewHalfWidth;
     /// Orthographic size of the main camera at the start of every attempt and the start of the
     /// failure zoom: the least that shows the view above on the current screen (FitCamera).
-    float cameraSize = 20;
+    float cameraSize = SceneGeometry::kCameraSize;
     /// The runner's local Y when resting on the floor.
-    float floorPosition = 4.19f;
+    float floorPosition = SceneGeometry::kFloorRadius;
     /// Level of the current attempt: decides the layout and the ring's turning direction.
     int Level = 0;
     /// True until the runner's lap is first built.

@@ -24,14 +24,14 @@ void PauseScreen::Resume() {
     if (state_ != State::Paused) return;
     state_ = State::Counting;
     resumeAt_ = world().time().realTime() + countdownSeconds;
-    if (count) count->text = std::to_string(static_cast<int>(std::ceil(countdownSeconds - 1e-6)));
+    if (count) count->text = std::to_string(static_cast<int>(std::ceil(countdownSeconds - engine::kTimeEpsilon)));
 }
 
 void PauseScreen::onFrame() {
     if (state_ != State::Counting) return;
     const double left = resumeAt_ - world().time().realTime();
-    if (left > 1e-6) {
-        if (count) count->text = std::to_string(static_cast<int>(std::ceil(left - 1e-6)));
+    if (left > engine::kTimeEpsilon) {
+        if (count) count->text = std::to_string(static_cast<int>(std::ceil(left - engine::kTimeEpsilon)));
         return;
     }
     state_ = State::Playing;

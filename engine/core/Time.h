@@ -4,6 +4,12 @@
 
 namespace engine {
 
+/// Seconds within which a moment counts as reached. The clock is a sum of 1/60 s frames, so sixty
+/// of them make 0.9999999999999999 and hours of them drift by nanoseconds: a deadline, a touch or a
+/// tween end that is a whole number of frames away still lands on its exact frame. Far below a
+/// frame, so it never moves anything by one.
+inline constexpr double kTimeEpsilon = 1e-6;
+
 class Time {
 public:
     static constexpr float kPhysicsStep = 0.02f;      // scaled seconds per physics step

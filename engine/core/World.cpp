@@ -11,10 +11,6 @@
 
 namespace engine {
 
-// Scaled or real deadlines that fall within this of "now" count as reached, so that durations
-// which are whole numbers of 1/60 s frames land on the exact frame despite rounding.
-constexpr double kTimeEpsilon = 1e-6;
-
 struct World::RoutineRecord {
     Component* owner;
     Life ownerLife;
@@ -38,7 +34,7 @@ struct World::InvokeRecord {
 
 World::World()
     : input_(std::make_unique<Input>()),
-      physics_(std::make_unique<Physics>(*this)),
+      physics_(std::make_unique<Physics>()),
       tweens_(std::make_unique<TweenManager>(random_)),
       mixer_(std::make_unique<Mixer>()),
       gui_(std::make_unique<GuiLayer>()) {

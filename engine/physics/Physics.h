@@ -19,12 +19,10 @@
 
 namespace engine {
 
-class World;
 class Collider2D;
 
 class Physics {
 public:
-    explicit Physics(World& world) : world_(world) {}
     void add(Collider2D& collider);
     void remove(Collider2D& collider);
     /// One step: find begun contacts, then deliver them in a fixed order.
@@ -54,7 +52,6 @@ private:
     };
     void deliver(std::size_t index, bool toSideA);
 
-    World& world_;
     std::vector<Collider2D*> colliders_;  // registration order; a removal during a step leaves a null
     std::vector<Entry> entries_;
     std::vector<Pair> previous_, current_;  // both sorted, since entries_ is in serial order

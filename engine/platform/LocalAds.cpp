@@ -102,11 +102,11 @@ public:
 
     void onFrame() override {
         const double left = shownAt + seconds - world().time().realTime();
-        if (left <= 1e-6) {
+        if (left <= kTimeEpsilon) {
             close(true);
             return;
         }
-        if (countdown) countdown->text = std::to_string(static_cast<int>(std::ceil(left - 1e-6)));
+        if (countdown) countdown->text = std::to_string(static_cast<int>(std::ceil(left - kTimeEpsilon)));
     }
 
     // After the tweens and their callbacks: whoever else set the time scale during this frame
@@ -210,11 +210,11 @@ LocalAds::LocalAds(World& world, Timings timings)
 LocalAds::~LocalAds() = default;
 
 bool LocalAds::isReadyInterstitial() {
-    return !state_->interstitialUp && world_.time().realTime() >= state_->interstitialReadyAt - 1e-6;
+    return !state_->interstitialUp && world_.time().realTime() >= state_->interstitialReadyAt - kTimeEpsilon;
 }
 
 bool LocalAds::isReadyRewardedVideo() {
-    return !state_->rewardedUp && world_.time().realTime() >= state_->rewardedReadyAt - 1e-6;
+    return !state_->rewardedUp && world_.time().realTime() >= state_->rewardedReadyAt - kTimeEpsilon;
 }
 
 void LocalAds::showInterstitial() {

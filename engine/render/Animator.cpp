@@ -10,9 +10,6 @@
 namespace engine {
 
 namespace {
-// As for the World's timers: an end that falls within this of now counts as reached, so a state of
-// whole 1/60 s frames ends on the exact frame.
-constexpr double kTimeEpsilon = 1e-6;
 const std::string kNoState;
 }  // namespace
 

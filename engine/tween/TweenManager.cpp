@@ -49,15 +49,15 @@ void TweenManager::grow(std::size_t tweenCount, std::size_t sequenceCount) {
 
 // --- lookup and creation -----------------------------------------------------------------------
 
-TweenManager::TweenSlot* TweenManager::liveTween(std::uint32_t index, std::uint32_t generation) const {
+const TweenManager::TweenSlot* TweenManager::liveTween(std::uint32_t index, std::uint32_t generation) const {
     if (index >= tweens_.size()) return nullptr;
-    TweenSlot* s = tweens_[index].get();
+    const TweenSlot* s = tweens_[index].get();
     return s->generation == generation && s->live() ? s : nullptr;
 }
 
 TweenManager::TweenSlot* TweenManager::editTween(std::uint32_t index, std::uint32_t generation) {
-    TweenSlot* s = liveTween(index, generation);
-    if (!s) return nullptr;
+    if (!liveTween(index, generation)) return nullptr;
+    TweenSlot* s = tweens_[index].get();
     sweep_ = true;
     if (s->sequence >= 0) {
         letGoSequence(static_cast<std::uint32_t>(s->sequence));
@@ -88,14 +88,14 @@ void TweenManager::letGoSequence(std::uint32_t index) {
 }
 
 TweenManager::SequenceSlot* TweenManager::editSequence(std::uint32_t index, std::uint32_t generation) {
-    SequenceSlot* q = liveSequence(index, generation);
-    if (q) letGoSequence(index);
-    return q;
+    if (!liveSequence(index, generation)) return nullptr;
+    letGoSequence(index);
+    return sequences_[index].get();
 }
 
-TweenManager::SequenceSlot* TweenManager::liveSequence(std::uint32_t index, std::uint32_t generation) const {
+const TweenManager::SequenceSlot* TweenManager::liveSequence(std::uint32_t index, std::uint32_t generation) const {
     if (index >= sequences_.size()) return nullptr;
-    SequenceSlot* q = sequences_[index].get();
+    const SequenceSlot* q = sequences_[index].get();
     return q->generation == generation && q->live() ? q : nullptr;
 }
 

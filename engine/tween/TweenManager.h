@@ -98,7 +98,9 @@ private:
 
     using Entry = tween_detail::ActiveEntry;
 
-    TweenSlot* liveTween(std::uint32_t index, std::uint32_t generation) const;
+    /// The slot a handle names, while it runs; read-only, so that every change goes through
+    /// editTween and the held entry is handed back first.
+    const TweenSlot* liveTween(std::uint32_t index, std::uint32_t generation) const;
     /// liveTween for a change through the handle: a tween advanced from its entry is handed back
     /// to its slot first, so that the next update reads the change.
     TweenSlot* editTween(std::uint32_t index, std::uint32_t generation);
@@ -107,7 +109,7 @@ private:
     TweenSlot& heldTween(const Entry& entry) const;
     /// Lets go of the entry of a held sequence, if it is one.
     void letGoSequence(std::uint32_t index);
-    SequenceSlot* liveSequence(std::uint32_t index, std::uint32_t generation) const;
+    const SequenceSlot* liveSequence(std::uint32_t index, std::uint32_t generation) const;
     /// liveSequence for a change through the handle, with the sequence handed back to its slots.
     SequenceSlot* editSequence(std::uint32_t index, std::uint32_t generation);
     /// Writes a held Vec3 or Color entry's value at t seconds after its delay (directly or through

@@ -8,14 +8,11 @@
 
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
+#include "engine/core/Time.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/Tween.h"
 
 namespace engine::tween_detail {
-
-/// Seconds within which a target time counts as reached, so whole numbers of 1/60 s frames land
-/// on the exact frame despite rounding.
-constexpr double kTimeEpsilon = 1e-6;
 
 /// A float, a Vec3 or a Color, as up to four components.
 struct Value4 {

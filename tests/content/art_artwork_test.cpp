@@ -12,6 +12,7 @@
 
 #include "content/Artwork.h"
 #include "engine/core/Math.h"
+#include "game/SceneGeometry.h"
 
 using engine::Sprite;
 using engine::SpritePtr;
@@ -225,7 +226,7 @@ TEST(Artwork, FailureDotCoversTheZoomedViewAtScaleTen) {
     // (10 units high, under 18 wide on a 16:9 screen), looks at the runner on its floor: at scale
     // 10 the dot must reach from the centre past the far corner of that view.
     const Sprite& dot = *app::artwork().failureDot;
-    EXPECT_GE(dot.worldSize().x * 10 / 2, app::kFloorRadius + std::hypot(5.0f * 16 / 9, 5.0f));
+    EXPECT_GE(dot.worldSize().x * 10 / 2, SceneGeometry::kFloorRadius + std::hypot(5.0f * 16 / 9, 5.0f));
     EXPECT_GT(alphaAtUnits(dot, {0, 0}), 0.99f);
     EXPECT_GT(alphaAtUnits(dot, {dot.worldSize().x * 0.45f, 0}), 0.99f) << "filled to near its edge";
 }

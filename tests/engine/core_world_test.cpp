@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/World.h"
@@ -256,6 +257,31 @@ TEST(Routines, RoutineThatStopsItselfWhileRunning) {
     for (int i = 0; i < 5; ++i) world.frame(kFrame);
     EXPECT_EQ(s.passes, 1);
     EXPECT_EQ(world.routineCount(), 0);
+}
+
+namespace {
+Routine nextFrame() { co_await waitFrame(); }
+}  // namespace
+
+// Start-up makes the artwork and the sounds on other threads while the main one builds the scene,
+// so routine frames may be made and freed on several threads at once, and one thread may free a
+// frame another made.
+TEST(Routines, FramesMadeAndFreedOnSeveralThreadsAtOnce) {
+    auto churn = [] {
+        for (int round = 0; round < 20000; ++round) {
+            std::vector<Routine> held;
+            for (int i = 0; i < 4; ++i) held.push_back(nextFrame());
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i) threads.emplace_back(churn);
+    churn();
+    for (std::thread& t : threads) t.join();
+
+    std::vector<Routine> madeHere;
+    for (int i = 0; i < 300; ++i) madeHere.push_back(nextFrame());
+    std::thread([&] { madeHere.clear(); }).join();
+    churn();
 }
 
 TEST(Invocations, DelayRepeatAndCancel) {
