@@ -1,7 +1,7 @@
 #pragma once
 // What one frame draws of the world, in drawing order, and where: the part that every drawing
-// backend shares (the desktop's SceneRenderer, the page's CanvasRenderer), so each only turns
-// the items into its own draw calls.
+// backend shares (the desktop's two frame targets, the page's canvas), so each only turns the
+// quads and labels handed to its FrameTarget (FrameTarget.h) into its own draw calls.
 //
 // Order: the main camera's background colour; every active, enabled sprite renderer (with a
 // sprite and some alpha) and particle system (with live particles) through the main camera, by
