@@ -146,15 +146,6 @@ void DrawList::drawUi(FrameTarget& target, DrawCounts& counts) const {
     }
 }
 
-SpriteRect DrawText::place(int width, int height) const {
-    const float w = static_cast<float>(width) / scaleFactor, h = static_cast<float>(height) / scaleFactor;
-    const float boxHalf = boxWidth / 2;
-    const float x0 = alignment == TextAlignment::Left    ? -boxHalf
-                     : alignment == TextAlignment::Right ? boxHalf - w
-                                                         : -w / 2;
-    return {x0, -h / 2, x0 + w, h / 2};
-}
-
 SpriteRect spriteRect(const Sprite& sprite) {
     const Vec2 size = sprite.worldSize();
     const float x0 = -sprite.pivot.x * size.x, y0 = -sprite.pivot.y * size.y;
