@@ -9,9 +9,13 @@
 #include "engine/render/Material.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 
 namespace engine {
 namespace {
+
+constexpr int kDotPixels = 32;
 
 Affine2 flipToPixels(int height) { return {1, 0, 0, -1, 0, static_cast<float>(height), 0, 1}; }
 
@@ -26,9 +30,17 @@ Affine2 cameraToPixels(const Camera& camera, Vec2 half, int width, int height) {
 
 }  // namespace
 
+DrawList::DrawList() {
+    auto dot = std::make_shared<Sprite>();
+    dot->width = dot->height = kDotPixels;
+    dot->pixels = particleDotPixels(kDotPixels);
+    dot_ = std::move(dot);
+}
+
 void DrawList::build(World& world, int width, int height) {
     items_.clear();
     gui_.clear();
+    ui_.clear();
     screenToPixels_ = flipToPixels(height);
     Camera* camera = world.mainCamera();
     background_ = camera ? camera->backgroundColor.withAlpha(1) : Color::black();
@@ -62,8 +74,76 @@ void DrawList::build(World& world, int width, int height) {
         });
     }
 
+    if (width > 0 && height > 0) collectUiElements(world, width, height, ui_);
     for (const GuiQuad& q : world.gui().quads()) gui_.push_back(&q);
     std::stable_sort(gui_.begin(), gui_.end(), [](const GuiQuad* a, const GuiQuad* b) { return a->depth > b->depth; });
+}
+
+DrawCounts DrawList::draw(FrameTarget& target) const {
+    DrawCounts counts;
+    target.begin(background_);
+    for (const DrawItem& item : items_) {
+        if (item.sprite) {
+            drawSprite(*item.sprite, target);
+            ++counts.sprites;
+        } else {
+            drawParticles(*item.particles, target, counts);
+        }
+    }
+    drawUi(target, counts);
+    for (const GuiQuad* q : gui_) {
+        // A cover that has faded out is still handed in every frame; blending it over the whole
+        // screen would cost a CPU renderer milliseconds for nothing.
+        if (q->color.a <= 0) continue;
+        target.quad({screenToPixels_, {q->x, q->y, q->x + q->width, q->y + q->height}, q->color, q->texture});
+        ++counts.guiQuads;
+    }
+    target.end();
+    return counts;
+}
+
+void DrawList::drawSprite(const SpriteRenderer& r, FrameTarget& target) const {
+    const DrawQuad quad{
+        worldToPixels_ * r.transform().localToWorld(), spriteRect(*r.sprite), r.color, r.sprite, r.flipX, r.flipY};
+    if (const Material* material = gradientMaterial(r))
+        target.gradientQuad(quad, *material);
+    else
+        target.quad(quad);
+}
+
+void DrawList::drawParticles(const ParticleSystem& system, FrameTarget& target, DrawCounts& counts) const {
+    const SpritePtr& picture = system.sprite && system.sprite->hasPixels() ? system.sprite : dot_;
+    for (int i = 0; i < system.particleCount(); ++i) {
+        const Particle& p = system.particle(i);
+        const float half = system.sizeOf(p) / 2;
+        const Color c = system.colorOf(p);
+        if (half <= 0 || c.a <= 0) continue;
+        const SpriteRect rect{p.position.x - half, p.position.y - half, p.position.x + half, p.position.y + half};
+        target.quad({worldToPixels_, rect, c, picture, false, false, false});
+        ++counts.particles;
+    }
+}
+
+void DrawList::drawUi(FrameTarget& target, DrawCounts& counts) const {
+    for (const UiElement& e : ui_) {
+        const Affine2 boxToPixels = screenToPixels_ * e.frame.toScreen;
+        if (const Image* image = e.object->getComponent<Image>(); image && image->enabled()) {
+            const Color c = uiDrawColor(e, image->color);
+            if (c.a > kUiVisibleAlpha) {
+                const Vec2 half = e.frame.size * 0.5f;
+                target.quad({boxToPixels, {-half.x, -half.y, half.x, half.y}, c, image->sprite});
+                ++counts.uiImages;
+            }
+        }
+        if (const Text* text = e.object->getComponent<Text>(); text && text->enabled()) {
+            const Color c = uiDrawColor(e, text->color);
+            if (text->text.empty() || c.a <= kUiVisibleAlpha || e.scaleFactor <= 0) continue;
+            const int pixels = std::max(1, static_cast<int>(std::lround(text->fontSize * e.scaleFactor)));
+            const int wrap = static_cast<int>(std::lround(std::fabs(e.frame.size.x) * e.scaleFactor));
+            target.text({boxToPixels, e.scaleFactor, e.frame.size.x, pixels, wrap, text->alignment, c, text->text});
+            ++counts.texts;
+        }
+    }
 }
 
 SpriteRect spriteRect(const Sprite& sprite) {

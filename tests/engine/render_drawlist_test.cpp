@@ -12,6 +12,11 @@
 #include "engine/render/Material.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 
 using namespace engine;
 
@@ -120,6 +125,71 @@ TEST_F(DrawListTest, GuiQuadsBackToFrontByDepthKeepingRequestOrder) {
     std::vector<float> order;
     for (const GuiQuad* q : list.guiQuads()) order.push_back(q->x);
     EXPECT_EQ(order, (std::vector<float>{2, 5, 1, 3, 4}));
+}
+
+/// Notes what a frame hands to its target, one line a call.
+class RecordingTarget : public FrameTarget {
+public:
+    std::vector<std::string> calls;
+
+    void begin(Color background) override { calls.push_back("begin " + std::to_string(background.b)); }
+    void quad(const DrawQuad& q) override {
+        const std::string picture = q.picture ? std::to_string(q.picture->width) : "none";
+        calls.push_back((q.lasting ? "quad " : "particle ") + picture + " at " + std::to_string(q.rect.x0));
+    }
+    void gradientQuad(const DrawQuad& q, const Material&) override {
+        calls.push_back("gradient " + std::to_string(q.picture->width));
+    }
+    void text(const DrawText& t) override {
+        const SpriteRect r = t.place(40, 20);  // 2 target pixels a reference pixel: 20 x 10 in the box
+        calls.push_back("text " + t.text + " " + std::to_string(t.pixels) + " from " + std::to_string(r.x0));
+    }
+    void end() override { calls.push_back("end"); }
+};
+
+TEST_F(DrawListTest, HandsTheFrameToItsTargetInOrderLeavingOutWhatCannotShow) {
+    addCamera();
+    auto material = std::make_shared<Material>();
+    material->setColor("_Color", Color::white());
+    material->setColor("_Color2", Color::black());
+    addSprite("backdrop", 0, 0).sharedMaterial = material;
+    addSprite("front", 1, 0).sprite = Sprite::create("wide", 8, 4);
+    auto& sparks = world.createObject("sparks").addComponent<ParticleSystem>();
+    sparks.sortingOrder = 2;
+
+    GameObject& canvas = world.createObject("canvas");
+    canvas.addComponent<Canvas>().referenceResolution = {400, 300};  // 2 target pixels each on 800 x 600
+    GameObject& label = world.createObject("label", &canvas.transform());
+    label.addComponent<RectTransform>().size = {100, 50};
+    label.addComponent<Image>();
+    auto& text = label.addComponent<Text>();
+    text.text = "Go";
+    text.fontSize = 20;
+    text.alignment = TextAlignment::Left;
+    GameObject& hidden = world.createObject("hidden", &canvas.transform());
+    hidden.addComponent<RectTransform>();
+    hidden.addComponent<Text>().text = "faded";
+    hidden.addComponent<CanvasGroup>().alpha = 0;
+    world.gui().drawQuad({5, 0, 1, 1, Color::white(), 0, nullptr});
+    world.gui().drawQuad({6, 0, 1, 1, Color::white().withAlpha(0), 0, nullptr});  // a faded cover
+
+    list.build(world, 800, 600);
+    RecordingTarget target;
+    const DrawCounts counts = list.draw(target);
+    const int live = sparks.particleCount();
+    ASSERT_GT(live, 0);
+    for (std::string& call : target.calls)  // the plain dot, not kept: particle sizes change every frame
+        if (call.starts_with("particle 32 at ")) call = "a particle";
+    std::vector<std::string> expected{"begin 0.600000", "gradient 4", "quad 8 at -0.040000"};
+    expected.insert(expected.end(), live, "a particle");
+    expected.insert(expected.end(),
+                    {"quad none at -50.000000", "text Go 40 from -50.000000", "quad none at 5.000000", "end"});
+    EXPECT_EQ(target.calls, expected);
+    EXPECT_EQ(counts.sprites, 2);
+    EXPECT_EQ(counts.particles, live);
+    EXPECT_EQ(counts.uiImages, 1);
+    EXPECT_EQ(counts.texts, 1);
+    EXPECT_EQ(counts.guiQuads, 1);
 }
 
 TEST(DrawListHelpers, SpriteRectFollowsPivotAndSize) {

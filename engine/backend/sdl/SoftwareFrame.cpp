@@ -14,6 +14,7 @@
 #endif
 
 #include "engine/backend/sdl/SdlColor.h"
+#include "engine/backend/sdl/TextPictures.h"
 #include "engine/render/Material.h"
 
 // SDL's software renderer fills a turned or stretched textured quad at tens of nanoseconds a
@@ -74,6 +75,7 @@ inline std::uint32_t overBackground(std::uint32_t under, unsigned r, unsigned g,
 
 struct SoftwareFrame::Impl {
     SDL_Renderer* renderer;
+    TextPictures& texts;
     long frame = 0;
 
     struct Layer {
@@ -103,13 +105,13 @@ struct SoftwareFrame::Impl {
     std::array<std::uint32_t, 256> underKeep{};  // and what shows of the background colour at each alpha
     std::vector<std::uint32_t> scratch;  // a stretch made for one draw only
 
-    explicit Impl(SDL_Renderer* r) : renderer(r) {}
+    Impl(SDL_Renderer* r, TextPictures& t) : renderer(r), texts(t) {}
 
     ~Impl() {
         if (layerTexture) SDL_DestroyTexture(layerTexture);
     }
 
-    bool begin(int width, int height, SDL_Color bg) {
+    bool lock(int width, int height) {
         if (!layerTexture || layerTextureWidth != width || layerTextureHeight != height) {
             if (layerTexture) SDL_DestroyTexture(layerTexture);
             layerTexture =
@@ -126,10 +128,13 @@ struct SoftwareFrame::Impl {
         layer.stride = pitch / 4;
         layer.width = width;
         layer.height = height;
+        return true;
+    }
+
+    void begin(SDL_Color bg) {
         layer.background = 0xFF000000u | (std::uint32_t{bg.r} << 16) | (std::uint32_t{bg.g} << 8) | bg.b;
         layer.plain = true;
         layer.filled = false;  // the backdrop usually covers it all; see fillAll()
-        return true;
     }
 
     /// The background colour in the rows [y0, y1) outside the columns [x0, x1).
@@ -604,28 +609,38 @@ struct SoftwareFrame::Impl {
     }
 };
 
-SoftwareFrame::SoftwareFrame(SDL_Renderer* renderer) : impl_(std::make_unique<Impl>(renderer)) {}
+SoftwareFrame::SoftwareFrame(SDL_Renderer* renderer, TextPictures& texts)
+    : impl_(std::make_unique<Impl>(renderer, texts)) {}
 SoftwareFrame::~SoftwareFrame() = default;
 
-bool SoftwareFrame::begin(int width, int height, Color background, long frame) {
+bool SoftwareFrame::lock(int width, int height, long frame) {
     impl_->frame = frame;
-    return impl_->begin(width, height, toSdl(background));
+    return impl_->lock(width, height);
 }
 
+void SoftwareFrame::begin(Color background) { impl_->begin(toSdl(background)); }
 void SoftwareFrame::end() { impl_->end(); }
 
-void SoftwareFrame::quad(const Affine2& m, float x0, float y0, float x1, float y1, Color tint, const Sprite* sprite,
-                         bool flipX, bool flipY, const SpritePtr& kept) {
-    impl_->quad(m, x0, y0, x1, y1, toSdl(tint), sprite, flipX, flipY, kept);
+void SoftwareFrame::quad(const DrawQuad& q) {
+    static const SpritePtr kNotKept;
+    impl_->quad(q.toPixels, q.rect.x0, q.rect.y0, q.rect.x1, q.rect.y1, toSdl(q.tint), q.picture.get(), q.flipX,
+                q.flipY, q.lasting ? q.picture : kNotKept);
 }
 
-void SoftwareFrame::backgroundQuad(const Affine2& m, float x0, float y0, float x1, float y1, Color tint,
-                                   const Material& material, const Sprite* sprite, bool flipX, bool flipY) {
-    impl_->backgroundQuad(m, x0, y0, x1, y1, tint, material, sprite, flipX, flipY);
+void SoftwareFrame::gradientQuad(const DrawQuad& q, const Material& material) {
+    impl_->backgroundQuad(q.toPixels, q.rect.x0, q.rect.y0, q.rect.x1, q.rect.y1, q.tint, material, q.picture.get(),
+                          q.flipX, q.flipY);
 }
 
-void SoftwareFrame::evictUnused(long frame, long unusedFrames) {
-    std::erase_if(impl_->stretches, [&](const Impl::Stretch& e) { return frame - e.lastUsed > unusedFrames; });
+void SoftwareFrame::text(const DrawText& t) {
+    const TextPicture* picture = impl_->texts.of(t);
+    if (!picture || !picture->pixels) return;
+    quad({t.boxToPixels, t.place(picture->width, picture->height), t.color, picture->pixels});
+}
+
+void SoftwareFrame::evictUnused(long unusedFrames) {
+    std::erase_if(impl_->stretches,
+                  [&](const Impl::Stretch& e) { return impl_->frame - e.lastUsed > unusedFrames; });
 }
 
 }  // namespace engine

@@ -6,21 +6,13 @@
 #include <unordered_map>
 
 #include "engine/backend/web/PageCalls.h"
-#include "engine/core/World.h"
 #include "engine/render/DrawList.h"
-#include "engine/render/GuiLayer.h"
 #include "engine/render/Material.h"
-#include "engine/render/ParticleSystem.h"
-#include "engine/render/SpriteRenderer.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/Text.h"
-#include "engine/ui/UiSystem.h"
 
 namespace engine {
 namespace {
 
 constexpr long kEvictAfterFrames = 600;  // a bitmap unused this long is released
-constexpr int kDotPixels = 32;           // the plain particle dot
 constexpr int kNoTexture = -1;
 
 // Command codes, as page.js reads them.
@@ -36,7 +28,7 @@ Affine2 unitOnto(float x0, float y0, float x1, float y1, bool flipX = false, boo
 
 }  // namespace
 
-struct CanvasRenderer::Impl {
+struct CanvasRenderer::Impl : FrameTarget {
     long frame = 0;
     Counts counts;
     std::vector<std::string> texts, previousTexts;
@@ -50,24 +42,13 @@ struct CanvasRenderer::Impl {
     };
     std::unordered_map<const Sprite*, Bitmap> bitmaps;
     int nextId = 1;
-    int dotId = kNoTexture;
 
     std::vector<float> commands;
     std::string chars;
     DrawList list;
-    std::vector<UiElement> ui;
 
-    Impl() { makeDot(); }
-
-    ~Impl() {
+    ~Impl() override {
         for (auto& [key, b] : bitmaps) rw_canvas_texture_free(b.id);
-        if (dotId != kNoTexture) rw_canvas_texture_free(dotId);
-    }
-
-    void makeDot() {
-        const std::vector<std::uint8_t> pixels = particleDotPixels(kDotPixels);
-        dotId = nextId++;
-        rw_canvas_texture(dotId, kDotPixels, kDotPixels, pixels.data());
     }
 
     /// The page's bitmap of a sprite with pixels, made or refreshed as needed.
@@ -107,26 +88,29 @@ struct CanvasRenderer::Impl {
     void putMatrix(const Affine2& m) { put({m.a, m.b, m.c, m.d, m.tx, m.ty}); }
     void putColor(Color c) { put({c.r, c.g, c.b, c.a}); }
 
-    void image(int bitmap, const Affine2& unitToCanvas, Color c) {
-        put({static_cast<float>(kImage), static_cast<float>(bitmap)});
-        putMatrix(unitToCanvas);
-        putColor(c);
+    static Affine2 unitToCanvas(const DrawQuad& q) {
+        return q.toPixels * unitOnto(q.rect.x0, q.rect.y0, q.rect.x1, q.rect.y1, q.flipX, q.flipY);
     }
 
-    /// A sprite drawn with a background material: its picture scrolled by "_UVXOffset" and
-    /// "_UVYOffset" (shares of the picture; it repeats), tinted by a gradient from "_Color" to
-    /// "_Color2" turned by "_Angle" degrees and moved by "_Offset", as SceneRenderer draws it.
+    void begin(Color bg) override { put({static_cast<float>(kClear), bg.r, bg.g, bg.b}); }
+
+    void quad(const DrawQuad& q) override {
+        put({static_cast<float>(kImage), static_cast<float>(bitmapOf(q.picture))});
+        putMatrix(unitToCanvas(q));
+        putColor(q.tint);
+    }
+
     /// The gradient belongs to the rectangle, so it is given in the picture's pixels with the
     /// flips undone: a canvas linear gradient from p0 (first colour) to p1, clamped beyond both.
-    void gradient(int bitmap, int width, int height, const Affine2& unitToCanvas, Color tint, const Material& mat,
-                  bool flipX, bool flipY) {
-        const Color c1 = mat.getColor("_Color"), c2 = mat.getColor("_Color2");
+    void gradientQuad(const DrawQuad& q, const Material& mat) override {
+        const int bitmap = bitmapOf(q.picture);
+        const Color c1 = mat.getColor("_Color"), c2 = mat.getColor("_Color2"), tint = q.tint;
         const float angle = mat.getFloat("_Angle") * kDegToRad, offset = mat.getFloat("_Offset");
-        const float w = bitmap == kNoTexture ? 1.0f : static_cast<float>(width);
-        const float h = bitmap == kNoTexture ? 1.0f : static_cast<float>(height);
+        const float w = bitmap == kNoTexture ? 1.0f : static_cast<float>(q.picture->width);
+        const float h = bitmap == kNoTexture ? 1.0f : static_cast<float>(q.picture->height);
         // Across the rectangle (s right, t up, 0..1) the mix is 0.5 + (s-0.5)cos + (t-0.5)sin + offset.
-        const float gx = std::cos(angle) * (flipX ? -1.0f : 1.0f) / w;
-        const float gy = std::sin(angle) * (flipY ? 1.0f : -1.0f) / h;
+        const float gx = std::cos(angle) * (q.flipX ? -1.0f : 1.0f) / w;
+        const float gy = std::sin(angle) * (q.flipY ? 1.0f : -1.0f) / h;
         const float g2 = gx * gx + gy * gy;
         const float atCentre = 0.5f + offset;
         const float p0x = w / 2 - atCentre * gx / g2, p0y = h / 2 - atCentre * gy / g2;
@@ -134,86 +118,28 @@ struct CanvasRenderer::Impl {
         // the picture with v up, as the material's user sees it.
         const float shiftX = -mat.getFloat("_UVXOffset") * w, shiftY = mat.getFloat("_UVYOffset") * h;
         put({static_cast<float>(kGradient), static_cast<float>(bitmap)});
-        putMatrix(unitToCanvas);
+        putMatrix(unitToCanvas(q));
         putColor(tint);
         put({c1.r * tint.r, c1.g * tint.g, c1.b * tint.b, c2.r * tint.r, c2.g * tint.g, c2.b * tint.b});
         put({p0x, p0y, p0x + gx / g2, p0y + gy / g2, shiftX, shiftY, c1.a, c2.a});
     }
 
-    // --- the world ------------------------------------------------------------------------------
-
-    void drawSprite(const SpriteRenderer& r, const Affine2& view) {
-        const Sprite& sprite = *r.sprite;
-        const SpriteRect q = spriteRect(sprite);
-        const Affine2 m = view * r.transform().localToWorld() * unitOnto(q.x0, q.y0, q.x1, q.y1, r.flipX, r.flipY);
-        const int bitmap = bitmapOf(r.sprite);
-        if (const Material* mat = gradientMaterial(r))
-            gradient(bitmap, sprite.width, sprite.height, m, r.color, *mat, r.flipX, r.flipY);
-        else
-            image(bitmap, m, r.color);
-        ++counts.sprites;
-    }
-
-    void drawParticles(const ParticleSystem& system, const Affine2& view) {
-        int bitmap = bitmapOf(system.sprite);
-        if (bitmap == kNoTexture) bitmap = dotId;
-        for (int i = 0; i < system.particleCount(); ++i) {
-            const Particle& p = system.particle(i);
-            const float half = system.sizeOf(p) / 2;
-            const Color c = system.colorOf(p);
-            if (half <= 0 || c.a <= 0) continue;
-            const Vec2 at{p.position.x, p.position.y};
-            image(bitmap, view * unitOnto(at.x - half, at.y - half, at.x + half, at.y + half), c);
-            ++counts.particles;
-        }
-    }
-
-    // --- the UI ---------------------------------------------------------------------------------
-
-    void drawText(const UiElement& e, const Text& text, const Affine2& flip) {
-        const Color c = uiDrawColor(e, text.color);
-        if (text.text.empty() || c.a <= kUiVisibleAlpha || e.scaleFactor <= 0) return;
-        const float pixels = std::max(1.0f, std::round(text.fontSize * e.scaleFactor));
-        const float wrap = std::round(std::fabs(e.frame.size.x) * e.scaleFactor);
+    void text(const DrawText& t) override {
         // Canvas pixels about the box centre, y down: where the browser lays out the lines.
-        const float k = 1 / e.scaleFactor;
-        const Affine2 m = flip * e.frame.toScreen * Affine2{k, 0, 0, -k, 0, 0, 0, 1};
-        const float align = text.alignment == TextAlignment::Left    ? 0.0f
-                            : text.alignment == TextAlignment::Right ? 2.0f
-                                                                     : 1.0f;
-        put({static_cast<float>(kText), static_cast<float>(chars.size()), static_cast<float>(text.text.size())});
+        const float k = 1 / t.scaleFactor;
+        const Affine2 m = t.boxToPixels * Affine2{k, 0, 0, -k, 0, 0, 0, 1};
+        const float align = t.alignment == TextAlignment::Left    ? 0.0f
+                            : t.alignment == TextAlignment::Right ? 2.0f
+                                                                  : 1.0f;
+        put({static_cast<float>(kText), static_cast<float>(chars.size()), static_cast<float>(t.text.size())});
         putMatrix(m);
-        put({pixels, wrap, align, e.frame.size.x / 2 * e.scaleFactor});
-        putColor(c);
-        chars += text.text;
-        texts.push_back(text.text);
-        ++counts.texts;
+        put({static_cast<float>(t.pixels), static_cast<float>(t.wrapWidth), align, t.boxWidth / 2 * t.scaleFactor});
+        putColor(t.color);
+        chars += t.text;
+        texts.push_back(t.text);
     }
 
-    void drawUi(World& world, int width, int height) {
-        collectUiElements(world, width, height, ui);
-        const Affine2& flip = list.screenToPixels();
-        for (const UiElement& e : ui) {
-            if (const Image* img = e.object->getComponent<Image>(); img && img->enabled()) {
-                const Color c = uiDrawColor(e, img->color);
-                if (c.a > kUiVisibleAlpha) {
-                    const Vec2 half = e.frame.size * 0.5f;
-                    image(bitmapOf(img->sprite), flip * e.frame.toScreen * unitOnto(-half.x, -half.y, half.x, half.y),
-                          c);
-                    ++counts.uiImages;
-                }
-            }
-            if (const Text* text = e.object->getComponent<Text>(); text && text->enabled()) drawText(e, *text, flip);
-        }
-    }
-
-    void drawGui() {
-        for (const GuiQuad* q : list.guiQuads()) {
-            image(bitmapOf(q->texture), list.screenToPixels() * unitOnto(q->x, q->y, q->x + q->width, q->y + q->height),
-                  q->color);
-            ++counts.guiQuads;
-        }
-    }
+    void end() override { rw_canvas_draw(commands.data(), static_cast<int>(commands.size()), chars.data()); }
 
     void draw(World& world, int width, int height) {
         ++frame;
@@ -224,17 +150,7 @@ struct CanvasRenderer::Impl {
         chars.clear();
         if (width <= 0 || height <= 0) return;
         list.build(world, width, height);
-        const Color bg = list.background();
-        put({static_cast<float>(kClear), bg.r, bg.g, bg.b});
-        for (const DrawItem& item : list.items()) {
-            if (item.sprite)
-                drawSprite(*item.sprite, list.worldToPixels());
-            else
-                drawParticles(*item.particles, list.worldToPixels());
-        }
-        drawUi(world, width, height);
-        drawGui();
-        rw_canvas_draw(commands.data(), static_cast<int>(commands.size()), chars.data());
+        counts = list.draw(*this);
         if (texts != previousTexts) publishTexts();
         evictUnused();
     }

@@ -1,9 +1,9 @@
 #pragma once
-// Draws one frame of a World on the page's 2D canvas, in the order of engine/render/DrawList.h
-// (background, world items through the main camera, the UI trees, the GUI quads), as the
-// desktop's SceneRenderer does. Sprites without pixels show as rectangles of their colour.
+// Draws one frame of a World on the page's 2D canvas: the frame target (engine/render/FrameTarget.h)
+// of the page, drawing the DrawList as the desktop's SceneRenderer does. Sprites without pixels
+// show as rectangles of their colour.
 //
-// The C++ side walks the world and writes one list of drawing commands a frame; page.js plays
+// The C++ side turns the list into one list of drawing commands a frame; page.js plays
 // it on the canvas (drawImage under each sprite's transform, tinted copies for coloured sprites,
 // fillText for labels in the browser's bold sans-serif). Sprite pixels cross once per sprite
 // version and stay on the page as bitmaps until unused for a while.
@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "engine/render/DrawList.h"
 
 namespace engine {
 
@@ -27,9 +29,7 @@ public:
     /// Draws the world's current state on the canvas, which is this many pixels.
     void draw(World& world, int width, int height);
 
-    struct Counts {
-        int sprites = 0, particles = 0, uiImages = 0, texts = 0, guiQuads = 0;
-    };
+    using Counts = DrawCounts;
     const Counts& lastCounts() const;
     /// The labels the last frame drew, in drawing order.
     const std::vector<std::string>& lastTexts() const;
