@@ -27,6 +27,7 @@ set(RIMWHIRL_ENGINE_SOURCES
   engine/render/Animator.cpp
   engine/render/Camera.cpp
   engine/render/DrawList.cpp
+  engine/render/FrameTarget.cpp
   engine/render/Material.cpp
   engine/render/ParticleSystem.cpp
   engine/render/RenderTweens.cpp
@@ -72,10 +73,12 @@ set(RIMWHIRL_HEADLESS_BACKEND_SOURCES
 set(RIMWHIRL_SDL_BACKEND_SOURCES
   engine/backend/sdl/AudioDevice.cpp
   engine/backend/sdl/FontFinder.cpp
+  engine/backend/sdl/GeometryFrame.cpp
   engine/backend/sdl/OffscreenPicture.cpp
   engine/backend/sdl/SceneRenderer.cpp
   engine/backend/sdl/SdlUrlOpener.cpp
   engine/backend/sdl/SoftwareFrame.cpp
+  engine/backend/sdl/TextPictures.cpp
   engine/backend/sdl/Window.cpp
 )
 
