@@ -7,16 +7,13 @@
 #include "app/TraceOutput.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
-#include "engine/platform/Ads.h"
 #include "engine/platform/LocalSocial.h"
-#include "engine/storage/MemoryStore.h"
 #include "engine/tween/Ease.h"
 #include "game/DotManager.h"
 #include "game/GameManager.h"
 #include "game/PoolSystem.h"
 #include "game/Util.h"
-#include "services/AdsManager.h"
-#include "social/LeaderboardManager.h"
+#include "services/RunContext.h"
 
 namespace app {
 namespace {
@@ -65,18 +62,16 @@ void field(std::string& json, const char* key) {
 }  // namespace
 
 std::optional<std::string> DumpLevel(int level, int failures, std::optional<std::uint64_t> seed, std::string& error) {
-    engine::MemoryStore store;
-    engine::NoAds ads;
+    // Progress in memory, no adverts: nothing of the player's is read or written.
     engine::LocalSocial social;
-    Util::Bind(&store);
-    AdsManager::Bind(&ads);
-    const auto previousShuffleSeed = GameManager::shuffleSeed;
-    GameManager::shuffleSeed = seed;  // read when the controller is created
+    RunScope run;
+    run->shuffleSeed = seed;  // read when the controller is created
 
     std::optional<std::string> result;
     {
         engine::World world;
-        LeaderboardManager::Bind(&social, &world.log());
+        run->social = &social;
+        run->log = &world.log();
         if (seed) world.random().setSeed(*seed);
         // The game scene alone: a level above 999 asks for "Menu", which must not replace the
         // scene halfway through the set-up (outside a frame a scene loads at once).
@@ -137,11 +132,7 @@ std::optional<std::string> DumpLevel(int level, int failures, std::optional<std:
             json += "}\n";
             result = std::move(json);
         }
-        LeaderboardManager::Bind(nullptr, nullptr);
     }
-    GameManager::shuffleSeed = previousShuffleSeed;
-    AdsManager::Bind(nullptr);
-    Util::Bind(nullptr);
     return result;
 }
 

@@ -29,11 +29,8 @@
 #include "engine/platform/LocalSocial.h"
 #include "engine/platform/UrlOpener.h"
 #include "engine/storage/SqliteStore.h"
-#include "game/GameManager.h"
 #include "game/Util.h"
-#include "services/AdsManager.h"
-#include "services/Links.h"
-#include "social/LeaderboardManager.h"
+#include "services/RunContext.h"
 #ifdef RIMWHIRL_HAS_WINDOW
 #include "engine/backend/sdl/SdlUrlOpener.h"
 #endif
@@ -69,20 +66,6 @@ private:
     bool reached_ = false;
 };
 
-/// The class-wide bindings of the platform services last exactly as long as the run.
-struct Bindings {
-    Bindings(engine::KeyValueStore& store, engine::Ads& ads) {
-        Util::Bind(&store);
-        AdsManager::Bind(&ads);
-    }
-    ~Bindings() {
-        AdsManager::Bind(nullptr);
-        Util::Bind(nullptr);
-    }
-    Bindings(const Bindings&) = delete;
-    Bindings& operator=(const Bindings&) = delete;
-};
-
 struct SignalHandlers {
     SignalHandlers() {
         stopSignal = 0;
@@ -109,16 +92,15 @@ void printError(std::FILE* err, const std::string& line) { std::fprintf(err, "ri
 
 /// Links open in the system browser only from the window; headless runs log them.
 struct LinkOpener {
-    LinkOpener(bool window, engine::Log& log) {
+    LinkOpener(bool window, engine::Log& log, RunContext& run) {
 #ifdef RIMWHIRL_HAS_WINDOW
         if (window) opener_ = std::make_unique<engine::SdlUrlOpener>(&log);
 #else
         (void)window;
         (void)log;
 #endif
-        Links::Bind(opener_.get());
+        run.linkOpener = opener_.get();
     }
-    ~LinkOpener() { Links::Bind(nullptr); }
     LinkOpener(const LinkOpener&) = delete;
     LinkOpener& operator=(const LinkOpener&) = delete;
 
@@ -218,20 +200,21 @@ int RunGame(const Options& options, std::FILE* out, std::FILE* err) {
         return kExitFiles;
     }
     // No advert network is built in: the local stand-in shows its cards, unless --no-ads.
-    engine::NoAds noAds;
     engine::LocalSocial social(store.get());
-    Bindings bindings(*store, noAds);
+    RunScope run;
+    run->store = store.get();
     std::optional<engine::LocalAds> localAds;  // outlives the world, whose cards share its state
 
     engine::World world;
     world.log().setSink(logSink);
-    LinkOpener links(!options.headless, world.log());
-    if (!options.noAds) AdsManager::Bind(&localAds.emplace(world));
+    LinkOpener links(!options.headless, world.log(), run.context());
+    if (!options.noAds) run->ads = &localAds.emplace(world);
     social.attach(&world);
-    LeaderboardManager::Bind(&social, &world.log());
+    run->social = &social;
+    run->log = &world.log();
     world.random().setSeed(options.seed ? *options.seed : std::random_device{}());
     // Without --seed the dark-square shuffle is seeded from the clock at every set-up.
-    GameManager::shuffleSeed = options.seed;
+    run->shuffleSeed = options.seed;
 
     // A level's start writes its progress in one batch: its events are told once that is on disk.
     engine::SqliteStore& progress = *store;
@@ -279,7 +262,6 @@ int RunGame(const Options& options, std::FILE* out, std::FILE* err) {
     world.quit();
     traceOutput.release();
     world.setTraceSink(nullptr);
-    LeaderboardManager::Bind(nullptr, nullptr);
     social.attach(nullptr);
     // With the trace's reader gone the run has done what was asked of it; any other failure to
     // write it (a full disk) is an error.

@@ -21,6 +21,7 @@
 #include "game/PoolSystem.h"
 #include "game/Util.h"
 #include "input/InputTouch.h"
+#include "services/RunContext.h"
 #include "social/LeaderboardManager.h"
 #include "ui/CanvasManager.h"
 #include "ui/PauseScreen.h"
@@ -44,7 +45,7 @@ void GameManager::onCreate() {
     ResetPosition();
     // Every scene load starts with no recorded failures.
     Util::SetCountGameOver(0);
-    if (shuffleSeed) shuffleSeeds_.setSeed(*shuffleSeed ^ 0x9e3779b97f4a7c15ULL);
+    if (const auto& seed = RunContext::Current().shuffleSeed) shuffleSeeds_.setSeed(*seed ^ 0x9e3779b97f4a7c15ULL);
 }
 
 void GameManager::onStart() {

@@ -23,10 +23,7 @@
 #include "engine/platform/UrlOpener.h"
 #include "engine/storage/LocalStorageStore.h"
 #include "engine/storage/MemoryStore.h"
-#include "game/Util.h"
-#include "services/AdsManager.h"
-#include "services/Links.h"
-#include "social/LeaderboardManager.h"
+#include "services/RunContext.h"
 
 namespace {
 
@@ -91,6 +88,7 @@ public:
 /// store outlives the world, whose hooks may still write progress; the advert stand-in, whose
 /// cards live in the world, outlives it too.
 struct Session {
+    RunScope run;
     engine::Log storeLog;
     std::unique_ptr<engine::BrowserStorage> items;
     std::unique_ptr<engine::KeyValueStore> store;
@@ -130,15 +128,16 @@ int main() {
         session->world.log().warn(
             "progress: this browser keeps no storage for the page; progress lasts until it closes");
     }
-    Util::Bind(session->store.get());
-    Links::Bind(&session->links);
+    session->run->store = session->store.get();
+    session->run->linkOpener = &session->links;
 
     // As on desktop: no advert network, the local stand-in's cards; best scores in the store.
     engine::World& world = session->world;
-    AdsManager::Bind(&session->ads.emplace(world));
+    session->run->ads = &session->ads.emplace(world);
     session->social = std::make_unique<engine::LocalSocial>(session->store.get());
     session->social->attach(&world);
-    LeaderboardManager::Bind(session->social.get(), &world.log());
+    session->run->social = session->social.get();
+    session->run->log = &world.log();
     world.random().setSeed(std::random_device{}());
     world.setTraceSink(&session->events);
     world.onSceneLoaded = [&world](const std::string& scene) { world.trace("scene_loaded", {{"scene", scene}}); };
