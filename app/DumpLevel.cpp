@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/GameScene.h"
-#include "app/TraceOutput.h"
+#include "engine/core/Json.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/platform/LocalSocial.h"
@@ -55,7 +55,7 @@ std::vector<SquareRecord> readLayout(const GameManager& game, const PoolSystem& 
 
 void field(std::string& json, const char* key) {
     if (json.size() > 1) json += ',';
-    AppendJsonString(json, key);
+    engine::AppendJsonString(json, key);
     json += ':';
 }
 
@@ -94,19 +94,19 @@ std::optional<std::string> DumpLevel(int level, int failures, std::optional<std:
             field(json, "level");
             json += std::to_string(game->Level);
             field(json, "rotateDelay");
-            AppendJsonNumber(json, game->rotateCircleDelay, 6);
+            engine::AppendJsonNumber(json, game->rotateCircleDelay, 6);
             field(json, "rotateLoopType");
             json += std::to_string(static_cast<int>(game->loopType));
             field(json, "rotateEaseType");
             json += std::to_string(easeIndex);
             field(json, "ease");
-            AppendJsonString(json, engine::easeName(easeIndex));
+            engine::AppendJsonString(json, engine::easeName(easeIndex));
             field(json, "numberDotsOnCircle");
             json += std::to_string(game->numberDotsOnCircle);
             field(json, "sizeRayonRation");
-            AppendJsonNumber(json, game->SizeRayonRatio, 6);
+            engine::AppendJsonNumber(json, game->SizeRayonRatio, 6);
             field(json, "positionTouchBorder");
-            AppendJsonNumber(json, game->positionTouchBorder, 6);
+            engine::AppendJsonNumber(json, game->positionTouchBorder, 6);
             field(json, "rotateAxisZ");
             json += game->rotateVector.z < 0 ? "-1" : "1";
             field(json, "squares");
@@ -116,13 +116,13 @@ std::optional<std::string> DumpLevel(int level, int failures, std::optional<std:
                 const SquareRecord& s = squares[i];
                 json += i ? ",\n" : "\n";
                 json += "{\"theta\":";
-                AppendJsonNumber(json, s.theta, 6);
+                engine::AppendJsonNumber(json, s.theta, 6);
                 json += ",\"factor\":";
-                AppendJsonNumber(json, s.factor, 6);
+                engine::AppendJsonNumber(json, s.factor, 6);
                 json += ",\"x\":";
-                AppendJsonNumber(json, s.x, 6);
+                engine::AppendJsonNumber(json, s.x, 6);
                 json += ",\"y\":";
-                AppendJsonNumber(json, s.y, 6);
+                engine::AppendJsonNumber(json, s.y, 6);
                 json += s.dark ? ",\"dark\":true}" : ",\"dark\":false}";
                 dark += s.dark ? 1 : 0;
             }

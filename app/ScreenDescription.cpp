@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Json.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
-#include "engine/storage/LocalStorageStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -28,7 +28,11 @@ std::string number(double v) {
     return text;
 }
 
-std::string quoted(const std::string& text) { return engine::LocalStorageStore::encodeText(text); }
+std::string quoted(const std::string& text) {
+    std::string out;
+    engine::AppendJsonString(out, text);
+    return out;
+}
 
 /// A box in screen pixels, origin bottom-left, y up.
 struct Box {

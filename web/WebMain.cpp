@@ -16,6 +16,7 @@
 #include "app/ScreenDescription.h"
 #include "engine/backend/web/BrowserStorage.h"
 #include "engine/backend/web/WebPage.h"
+#include "engine/core/Json.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/platform/LocalAds.h"
@@ -58,27 +59,10 @@ public:
 class PageEvents final : public engine::TraceSink {
 public:
     void event(std::string_view name, std::initializer_list<engine::TraceField> fields) override {
-        using engine::LocalStorageStore;
-        std::string json = "{\"name\":" + LocalStorageStore::encodeText(std::string(name)) + ",\"fields\":{";
-        bool first = true;
-        for (const auto& f : fields) {
-            json += (first ? "" : ",") + LocalStorageStore::encodeText(std::string(f.key)) + ":";
-            first = false;
-            switch (f.kind) {
-                case engine::TraceField::Kind::Int:
-                    json += std::to_string(f.integer);
-                    break;
-                case engine::TraceField::Kind::Real:
-                    json += std::to_string(f.real);
-                    break;
-                case engine::TraceField::Kind::Bool:
-                    json += f.integer ? "true" : "false";
-                    break;
-                case engine::TraceField::Kind::Text:
-                    json += LocalStorageStore::encodeText(std::string(f.text));
-                    break;
-            }
-        }
+        std::string json = "{\"name\":";
+        engine::AppendJsonString(json, name);
+        json += ",\"fields\":{";
+        engine::AppendTraceFields(json, fields);
         json += "}}";
         rw_event(json.c_str());
     }

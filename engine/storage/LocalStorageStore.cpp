@@ -3,12 +3,11 @@
 #include <charconv>
 #include <cstdint>
 
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 
 namespace engine {
 namespace {
-
-constexpr char kHex[] = "0123456789abcdef";
 
 int hexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -55,37 +54,7 @@ std::string LocalStorageStore::encodeInt(int value) { return std::to_string(valu
 
 std::string LocalStorageStore::encodeText(const std::string& utf8) {
     std::string out;
-    out.reserve(utf8.size() + 2);
-    out += '"';
-    for (const char ch : utf8) {
-        const auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (c < 0x20) {
-                    out += "\\u00";
-                    out += kHex[c >> 4];
-                    out += kHex[c & 15];
-                } else {
-                    out += ch;  // UTF-8 bytes pass as they are
-                }
-        }
-    }
-    out += '"';
+    AppendJsonString(out, utf8);
     return out;
 }
 
