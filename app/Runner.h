@@ -7,16 +7,15 @@
 //   - before it: the script's touches due by the end of this frame, then the built-in player;
 //   - after it, before the backend draws: the trace lines kept back while a batch of progress
 //     writes was open, the store's pending writes;
-//   - then the stop conditions: --until-level reached, --frames done, --max-seconds reached, a stop
-//      signal (SIGINT, SIGTERM: status 128 + signal), the trace's output failing (its reader gone:
-//      status 0; else status 1), or the backend reporting no next frame.
+//   - then the stop conditions: --until-level reached, --frames done, --max-seconds reached, a
+//     stop signal (SIGINT, SIGTERM: status 128 + signal), the trace's output failing (its reader
+//     gone: status 0; else status 1), or the backend reporting no next frame.
 // When the loop stops, world.quit() runs the quit hooks, then backend.finish.
 #include <cstdio>
 #include <optional>
 
 #include "app/Cli.h"
 #include "engine/platform/Host.h"
-
 
 namespace app {
 
