@@ -81,7 +81,7 @@ void GameManager::onPause(bool paused) {
 
 void GameManager::onQuit() { Util::Store().save(); }
 
-// The touch lists are class-wide and outlive the scene: a controller made by a later scene load
+// The touch lists belong to the run and outlive the scene: a controller made by a later scene load
 // must not find this one's handlers still there.
 void GameManager::onDestroy() { RemoveTouchListener(); }
 
