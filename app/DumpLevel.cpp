@@ -5,18 +5,16 @@
 
 #include "app/TraceOutput.h"
 #include "content/GameScene.h"
+#include "engine/core/Json.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
-#include "engine/platform/Ads.h"
 #include "engine/platform/LocalSocial.h"
-#include "engine/storage/MemoryStore.h"
 #include "engine/tween/Ease.h"
 #include "game/DotManager.h"
 #include "game/GameManager.h"
 #include "game/PoolSystem.h"
 #include "game/Util.h"
-#include "services/AdsManager.h"
-#include "social/LeaderboardManager.h"
+#include "services/RunContext.h"
 
 namespace app {
 namespace {
@@ -58,25 +56,23 @@ std::vector<SquareRecord> readLayout(const GameManager& game, const PoolSystem& 
 
 void field(std::string& json, const char* key) {
     if (json.size() > 1) json += ',';
-    AppendJsonString(json, key);
+    engine::appendJsonString(json, key);
     json += ':';
 }
 
 }  // namespace
 
 std::optional<std::string> DumpLevel(int level, int failures, std::optional<std::uint64_t> seed, std::string& error) {
-    engine::MemoryStore store;
-    engine::NoAds ads;
+    // Progress in memory, no adverts: nothing of the player's is read or written.
     engine::LocalSocial social;
-    Util::Bind(&store);
-    AdsManager::Bind(&ads);
-    const auto previousShuffleSeed = GameManager::shuffleSeed;
-    GameManager::shuffleSeed = seed;  // read when the controller is created
+    RunScope run;
+    run->shuffleSeed = seed;  // read when the controller is created
 
     std::optional<std::string> result;
     {
         engine::World world;
-        LeaderboardManager::Bind(&social, &world.log());
+        run->social = &social;
+        run->log = &world.log();
         if (seed) world.random().setSeed(*seed);
         // The game scene alone: a level above 999 asks for "Menu", which must not replace the
         // scene halfway through the set-up (outside a frame a scene loads at once).
@@ -99,19 +95,19 @@ std::optional<std::string> DumpLevel(int level, int failures, std::optional<std:
             field(json, "level");
             json += std::to_string(game->Level);
             field(json, "rotateDelay");
-            AppendJsonNumber(json, game->rotateCircleDelay, 6);
+            engine::appendJsonNumber(json, game->rotateCircleDelay, 6);
             field(json, "rotateLoopType");
             json += std::to_string(static_cast<int>(game->loopType));
             field(json, "rotateEaseType");
             json += std::to_string(easeIndex);
             field(json, "ease");
-            AppendJsonString(json, engine::easeName(easeIndex));
+            engine::appendJsonString(json, engine::easeName(easeIndex));
             field(json, "numberDotsOnCircle");
             json += std::to_string(game->numberDotsOnCircle);
             field(json, "sizeRayonRation");
-            AppendJsonNumber(json, game->SizeRayonRatio, 6);
+            engine::appendJsonNumber(json, game->SizeRayonRatio, 6);
             field(json, "positionTouchBorder");
-            AppendJsonNumber(json, game->positionTouchBorder, 6);
+            engine::appendJsonNumber(json, game->positionTouchBorder, 6);
             field(json, "rotateAxisZ");
             json += game->rotateVector.z < 0 ? "-1" : "1";
             field(json, "squares");
@@ -121,13 +117,13 @@ std::optional<std::string> DumpLevel(int level, int failures, std::optional<std:
                 const SquareRecord& s = squares[i];
                 json += i ? ",\n" : "\n";
                 json += "{\"theta\":";
-                AppendJsonNumber(json, s.theta, 6);
+                engine::appendJsonNumber(json, s.theta, 6);
                 json += ",\"factor\":";
-                AppendJsonNumber(json, s.factor, 6);
+                engine::appendJsonNumber(json, s.factor, 6);
                 json += ",\"x\":";
-                AppendJsonNumber(json, s.x, 6);
+                engine::appendJsonNumber(json, s.x, 6);
                 json += ",\"y\":";
-                AppendJsonNumber(json, s.y, 6);
+                engine::appendJsonNumber(json, s.y, 6);
                 json += s.dark ? ",\"dark\":true}" : ",\"dark\":false}";
                 dark += s.dark ? 1 : 0;
             }
@@ -137,11 +133,7 @@ std::optional<std::string> DumpLevel(int level, int failures, std::optional<std:
             json += "}\n";
             result = std::move(json);
         }
-        LeaderboardManager::Bind(nullptr, nullptr);
     }
-    GameManager::shuffleSeed = previousShuffleSeed;
-    AdsManager::Bind(nullptr);
-    Util::Bind(nullptr);
     return result;
 }
 

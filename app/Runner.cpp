@@ -9,7 +9,6 @@
 #endif
 #include <memory>
 #include <new>
-#include <random>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -23,17 +22,13 @@
 #include "content/Sounds.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
-#include "engine/platform/Ads.h"
 #include "engine/platform/DataDir.h"
-#include "engine/platform/LocalAds.h"
-#include "engine/platform/LocalSocial.h"
 #include "engine/platform/UrlOpener.h"
 #include "engine/storage/sqlite/SqliteStore.h"
 #include "game/GameManager.h"
 #include "game/Util.h"
-#include "services/AdsManager.h"
-#include "services/Links.h"
-#include "social/LeaderboardManager.h"
+#include "services/RunContext.h"
+#include "session/Session.h"
 #ifdef RIMWHIRL_HAS_WINDOW
 #include "engine/backend/sdl/SdlUrlOpener.h"
 #endif
@@ -66,20 +61,6 @@ private:
     bool reached_ = false;
 };
 
-/// The class-wide bindings of the platform services last exactly as long as the run.
-struct Bindings {
-    Bindings(engine::KeyValueStore& store, engine::Ads& ads) {
-        Util::Bind(&store);
-        AdsManager::Bind(&ads);
-    }
-    ~Bindings() {
-        AdsManager::Bind(nullptr);
-        Util::Bind(nullptr);
-    }
-    Bindings(const Bindings&) = delete;
-    Bindings& operator=(const Bindings&) = delete;
-};
-
 struct SignalHandlers {
     SignalHandlers() {
         stopSignal = 0;
@@ -106,16 +87,15 @@ void printError(std::FILE* err, const std::string& line) { std::fprintf(err, "ri
 
 /// Links open in the system browser only from the window; headless runs log them.
 struct LinkOpener {
-    LinkOpener(bool window, engine::Log& log) {
+    LinkOpener(bool window, engine::Log& log, RunContext& run) {
 #ifdef RIMWHIRL_HAS_WINDOW
         if (window) opener_ = std::make_unique<engine::SdlUrlOpener>(&log);
 #else
         (void)window;
         (void)log;
 #endif
-        Links::Bind(opener_.get());
+        run.linkOpener = opener_.get();
     }
-    ~LinkOpener() { Links::Bind(nullptr); }
     LinkOpener(const LinkOpener&) = delete;
     LinkOpener& operator=(const LinkOpener&) = delete;
 
@@ -214,42 +194,39 @@ int RunGame(const Options& options, std::FILE* out, std::FILE* err) {
         printError(err, storeError);
         return kExitFiles;
     }
-    // No advert network is built in: the local stand-in shows its cards, unless --no-ads.
-    engine::NoAds noAds;
-    engine::LocalSocial social(store.get());
-    Bindings bindings(*store, noAds);
-    std::optional<engine::LocalAds> localAds;  // outlives the world, whose cards share its state
-
-    engine::World world;
-    world.log().setSink(logSink);
-    LinkOpener links(!options.headless, world.log());
-    if (!options.noAds) AdsManager::Bind(&localAds.emplace(world));
-    social.attach(&world);
-    LeaderboardManager::Bind(&social, &world.log());
-    world.random().setSeed(options.seed ? *options.seed : std::random_device{}());
-    // Without --seed the dark-square shuffle is seeded from the clock at every set-up.
-    GameManager::shuffleSeed = options.seed;
-
     // A level's start writes its progress in one batch: its events are told once that is on disk.
+    // The trace reads the clock of the world the session makes next.
     engine::SqliteStore& progress = *store;
-    TraceOutput traceOutput(out, [&world] { return world.time().realTime(); },
+    engine::World* worldClock = nullptr;
+    TraceOutput traceOutput(out, [&worldClock] { return worldClock->time().realTime(); },
                             [&progress] { return progress.batchOpen(); });
     RunEvents events(options.untilLevel, options.trace ? &traceOutput : nullptr);
-    world.setTraceSink(&events);
-    world.onSceneLoaded = [&world](const std::string& scene) { world.trace("scene_loaded", {{"scene", scene}}); };
 
-    RegisterScenes(world);
+    // No advert network is built in: the local stand-in shows its cards, unless --no-ads. Without
+    // --seed the dark-square shuffle is seeded from the clock at every set-up.
+    Session session({store.get(), !options.noAds, options.seed, logSink, &events});
+    engine::World& world = session.world();
+    worldClock = &world;
+    LinkOpener links(!options.headless, world.log(), session.context());
     world.input().setScreenSize(options.screenWidth, options.screenHeight);
     std::optional<Autoplay> autoplay;
     if (options.autoplay) autoplay.emplace(world);
     if (script || autoplay) world.input().setMobilePlatform(true);
+    session.beforeFrame = [&](double frameEnd) {
+        if (script) script->beforeFrame(world, frameEnd);
+        if (autoplay) autoplay->beforeFrame(frameEnd);
+    };
+    session.afterFrame = [&] {
+        traceOutput.release();
+        store->pump(world.time().realTime());
+    };
 
     // The game screen starts the last level played 0.1 s after it opens; storing --level as the
     // last level played is exactly what starting it would do, and lets the screen start it.
     if (options.level) Util::SetLastLevelPlayed(*options.level);
 
     SignalHandlers signals;
-    world.loadScene("Game");
+    session.start();
 
     int status = kExitOk;
     for (;;) {
@@ -261,23 +238,10 @@ int RunGame(const Options& options, std::FILE* out, std::FILE* err) {
             break;
         }
         if (traceOutput.writeError() != 0) break;
-        const std::optional<double> duration = backend->beginFrame(world);
-        if (!duration) break;
-        const double frameEnd = world.time().realTime() + *duration;
-        if (script) script->beforeFrame(world, frameEnd);
-        if (autoplay) autoplay->beforeFrame(frameEnd);
-        world.frame(*duration);
-        traceOutput.release();
-        world.input().endFrame();
-        social.pump();
-        store->pump(world.time().realTime());
-        backend->endFrame(world);
+        if (!session.frame(*backend)) break;
     }
-    world.quit();
+    session.quit();
     traceOutput.release();
-    world.setTraceSink(nullptr);
-    LeaderboardManager::Bind(nullptr, nullptr);
-    social.attach(nullptr);
     // With the trace's reader gone the run has done what was asked of it; any other failure to
     // write it (a full disk) is an error.
     if (const int e = traceOutput.writeError(); e != 0 && e != EPIPE && status == kExitOk) {

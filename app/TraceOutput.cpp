@@ -1,61 +1,21 @@
 #include "app/TraceOutput.h"
 
 #include <cerrno>
-#include <cmath>
+
+#include "engine/core/Json.h"
 
 namespace app {
 
-void AppendJsonString(std::string& out, std::string_view s) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    out += '"';
-    for (const char c : s) {
-        const auto u = static_cast<unsigned char>(c);
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (u < 0x20 || u == 0x7f) {
-                    out += "\\u00";
-                    out += kHex[u >> 4];
-                    out += kHex[u & 0xf];
-                } else {
-                    out += c;
-                }
-        }
-    }
-    out += '"';
-}
-
-void AppendJsonNumber(std::string& out, double value, int significant) {
-    if (!std::isfinite(value)) {
-        out += "null";
-        return;
-    }
-    if (value == 0) value = 0;  // no "-0"
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.*g", significant, value);
-    out += buffer;
-}
+using engine::appendJsonNumber;
+using engine::appendJsonString;
 
 std::string FormatTraceLine(double t, std::string_view event, std::initializer_list<engine::TraceField> fields) {
     std::string line = "{\"t\":";
-    AppendJsonNumber(line, t);
+    appendJsonNumber(line, t);
     line += ",\"event\":";
-    AppendJsonString(line, event);
-    for (const auto& f : fields) {
-        line += ',';
-        AppendJsonString(line, f.key);
-        line += ':';
-        switch (f.kind) {
-            case engine::TraceField::Kind::Int: line += std::to_string(f.integer); break;
-            case engine::TraceField::Kind::Real: AppendJsonNumber(line, f.real); break;
-            case engine::TraceField::Kind::Bool: line += f.integer ? "true" : "false"; break;
-            case engine::TraceField::Kind::Text: AppendJsonString(line, f.text); break;
-        }
-    }
+    appendJsonString(line, event);
+    if (fields.size() > 0) line += ',';
+    engine::appendTraceFields(line, fields);
     line += "}\n";
     return line;
 }

@@ -18,12 +18,6 @@
 
 namespace app {
 
-/// Appends s as a JSON string, quotes included; control characters are escaped.
-void AppendJsonString(std::string& out, std::string_view s);
-/// Appends a number with at most `significant` significant digits; NaN and infinities, which
-/// JSON cannot hold, become null.
-void AppendJsonNumber(std::string& out, double value, int significant = 9);
-
 /// One trace line, newline included.
 std::string FormatTraceLine(double t, std::string_view event, std::initializer_list<engine::TraceField> fields);
 

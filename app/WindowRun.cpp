@@ -8,6 +8,7 @@
 #include "content/Artwork.h"
 #include "content/ScreenDescription.h"
 #include "engine/backend/headless/Png.h"
+#include "engine/backend/headless/SimulatedClock.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #ifdef RIMWHIRL_HAS_WINDOW
@@ -62,9 +63,9 @@ public:
     bool ok() const { return picture_.ok(); }
     const std::string& error() const { return picture_.error(); }
 
-    std::optional<double> beginFrame(engine::World&) override {
+    std::optional<double> beginFrame(engine::World& world) override {
         if (taker_.taken()) return std::nullopt;
-        return 1.0 / 60;
+        return picture_.beginFrame(world);
     }
     void endFrame(engine::World& world) override {
         if (taker_.due(world)) taker_.write(picture_.width(), picture_.height(), picture_.render(world));
@@ -164,6 +165,16 @@ private:
     std::FILE* err_;
     bool written_ = false;
     int status_ = kExitOk;
+};
+
+/// No window and no audio device: the simulated clock.
+class HeadlessBackend final : public Backend {
+public:
+    std::optional<double> beginFrame(engine::World& world) override { return clock_.beginFrame(world); }
+    void endFrame(engine::World& world) override { clock_.endFrame(world); }
+
+private:
+    engine::SimulatedClock clock_;
 };
 
 std::unique_ptr<Backend> MakeFrameBackend(const Options& options, std::FILE* err, std::string& error, int& status) {

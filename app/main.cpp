@@ -1,4 +1,4 @@
-// rimwhirl: see --help, and app/Runner.h for the frame loop.
+// rimwhirl: see --help, app/Runner.h for the run and session/Session.h for the frame.
 #include <cstdio>
 #include <new>
 #include <string>

@@ -8,7 +8,7 @@ set(RIMWHIRL_ENGINE_SOURCES
   engine/core/Component.cpp
   engine/core/GameObject.cpp
   engine/core/Handle.cpp
-  engine/core/JsonText.cpp
+  engine/core/Json.cpp
   engine/core/Log.cpp
   engine/core/Random.cpp
   engine/core/Routine.cpp
@@ -86,6 +86,7 @@ set(RIMWHIRL_SDL_BACKEND_SOURCES
 set(RIMWHIRL_WEB_BACKEND_SOURCES
   engine/backend/web/BrowserStorage.cpp
   engine/backend/web/CanvasRenderer.cpp
+  engine/backend/web/PageServices.cpp
   engine/backend/web/WebAudio.cpp
   engine/backend/web/WebPage.cpp
 )
@@ -122,6 +123,7 @@ set(RIMWHIRL_GAME_SOURCES
   services/AdsManager.cpp
   services/Constant.cpp
   services/Links.cpp
+  services/RunContext.cpp
   services/SceneHelper.cpp
   services/SoundManager.cpp
   social/LeaderboardInit.cpp
@@ -148,6 +150,11 @@ set(RIMWHIRL_CONTENT_SOURCES
   content/GameScene.cpp
   content/ScreenDescription.cpp
   content/Sounds.cpp
+)
+
+# The session every host runs (the browser's too): the run's context, services and World.
+set(RIMWHIRL_SESSION_SOURCES
+  session/Session.cpp
 )
 
 # The desktop host and tools: command line, run loop, scripts, built-in player, traces (main.cpp apart).

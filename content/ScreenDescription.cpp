@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
-#include "engine/core/JsonText.h"
+#include "engine/core/Json.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/render/Camera.h"
@@ -28,7 +28,11 @@ std::string number(double v) {
     return text;
 }
 
-std::string quoted(const std::string& text) { return engine::jsonQuoted(text); }
+std::string quoted(const std::string& text) {
+    std::string out;
+    engine::appendJsonString(out, text);
+    return out;
+}
 
 /// A box in screen pixels, origin bottom-left, y up.
 struct Box {

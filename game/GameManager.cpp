@@ -21,6 +21,7 @@
 #include "game/PoolSystem.h"
 #include "game/Util.h"
 #include "input/InputTouch.h"
+#include "services/RunContext.h"
 #include "social/LeaderboardManager.h"
 #include "ui/CanvasManager.h"
 #include "ui/PauseScreen.h"
@@ -42,7 +43,7 @@ void GameManager::onCreate() {
     ResetPosition();
     // Every scene load starts with no recorded failures.
     Util::SetCountGameOver(0);
-    if (shuffleSeed) shuffleSeeds_.setSeed(*shuffleSeed ^ 0x9e3779b97f4a7c15ULL);
+    if (const auto& seed = RunContext::Current().shuffleSeed) shuffleSeeds_.setSeed(*seed ^ 0x9e3779b97f4a7c15ULL);
 }
 
 void GameManager::onStart() {
@@ -78,7 +79,7 @@ void GameManager::onPause(bool paused) {
 
 void GameManager::onQuit() { Util::Store().save(); }
 
-// The touch lists are class-wide and outlive the scene: a controller made by a later scene load
+// The touch lists belong to the run and outlive the scene: a controller made by a later scene load
 // must not find this one's handlers still there.
 void GameManager::onDestroy() { RemoveTouchListener(); }
 

@@ -10,7 +10,6 @@
 // starts at T + 2.3 s (StopBlink). A failure hands over to the game screen 2.7 s after the touch;
 // a win after the ring has shrunk away for 1 s.
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "engine/core/Handle.h"
@@ -93,12 +92,6 @@ public:
     /// Where the failure zoom takes the camera: the runner's x and y, the camera's z.
     engine::Vec3 targetPosition;
 
-    /// Seed of the dark-square shuffle, class-wide (the app sets it from --seed). Empty: every
-    /// set-up seeds its shuffle generator from the clock. Set: each controller, when it is
-    /// created, seeds a sequence generator from it, and every set-up takes the seed of its shuffle
-    /// generator from that sequence, so successive set-ups differ and a run repeats exactly.
-    static inline std::optional<std::uint64_t> shuffleSeed;
-
     /// Sets up an attempt at level (the game screen has stored it as the last level played).
     void CreateGame(int level);
     /// A dark square was touched: the failure sequence, unless no light square is left.
@@ -158,6 +151,10 @@ private:
     void SpawnOnRing(engine::Vec3 p);
     std::uint64_t NextShuffleSeed();
 
+    // The dark-square shuffle: with the run's shuffle seed (RunContext, from --seed) set, each
+    // controller seeds this sequence generator from it when created, and every set-up takes the
+    // seed of its shuffle from the sequence, so successive set-ups differ and a run repeats
+    // exactly. With none, every set-up seeds its shuffle from the clock.
     engine::Random shuffleSeeds_;
     bool touchListening_ = false;
 };

@@ -17,6 +17,7 @@
 #include "game/GameManager.h"
 #include "game/PoolSystem.h"
 #include "game/Util.h"
+#include "services/RunContext.h"
 
 void GameManager::PlaceSquare(float theta, engine::Vec3 p) {
     obstaclesParent->setEulerAngles({0, 0, theta});
@@ -159,11 +160,11 @@ void GameManager::CreateBlackSquare() {
 // With no seed given every shuffle generator is seeded from the clock; the counter keeps two
 // set-ups within one clock tick apart.
 std::uint64_t GameManager::NextShuffleSeed() {
-    if (shuffleSeed) {
+    RunContext& run = RunContext::Current();
+    if (run.shuffleSeed) {
         const std::uint64_t high = shuffleSeeds_.next();
         return (high << 32) | shuffleSeeds_.next();
     }
-    static std::uint64_t calls = 0;
     const auto ticks = std::chrono::high_resolution_clock::now().time_since_epoch().count();
-    return static_cast<std::uint64_t>(ticks) ^ (++calls * 0x9e3779b97f4a7c15ULL);
+    return static_cast<std::uint64_t>(ticks) ^ (++run.clockShuffles * 0x9e3779b97f4a7c15ULL);
 }

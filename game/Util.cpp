@@ -1,21 +1,8 @@
 #include "game/Util.h"
 
-#include "engine/storage/MemoryStore.h"
+#include "services/RunContext.h"
 
-namespace {
-
-engine::KeyValueStore* bound = nullptr;
-
-engine::KeyValueStore& Fallback() {
-    static engine::MemoryStore store;
-    return store;
-}
-
-}  // namespace
-
-void Util::Bind(engine::KeyValueStore* store) { bound = store; }
-
-engine::KeyValueStore& Util::Store() { return bound ? *bound : Fallback(); }
+engine::KeyValueStore& Util::Store() { return RunContext::Current().storeInUse(); }
 
 void Util::SetAndSave(const std::string& key, int value) {
     engine::KeyValueStore& store = Store();

@@ -3,8 +3,7 @@
 // unlocked, the sound switch, failures in a row and the rate-prompt counter. Every setter saves
 // at once, so progress survives the app being killed at any moment. Reads never write.
 //
-// The store is reached class-wide: the app binds the platform's store once at start-up; until
-// then (tests, tools) a class-wide in-memory store stands in, so nothing ever crashes.
+// The store is the run's (RunContext): the platform's, or an in-memory one when none is given.
 #include <string>
 
 #include "engine/storage/KeyValueStore.h"
@@ -20,9 +19,6 @@ public:
     static inline const std::string SOUND_ON = "SOUND_ON";
     static inline const std::string NUMOFLEVELPLAYED = "NUMOFLEVELPLAYED";
 
-    /// Uses store from now on; nullptr goes back to the class-wide in-memory store. The store
-    /// must outlive its binding.
-    static void Bind(engine::KeyValueStore* store);
     /// The store in use. Other parts keep their own keys here ("GAMEOVER_COUNT", "__LEADERBOARDID").
     static engine::KeyValueStore& Store();
 

@@ -4,6 +4,7 @@
 
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "services/RunContext.h"
 
 void InputTouch::TouchEvent::Subscribe(OnTouchDown listener) {
     if (listener) listeners_.push_back(listener);
@@ -29,9 +30,12 @@ void InputTouch::TouchEvent::Raise(engine::Vec3 pos) const {
     raising_ = false;
 }
 
-void InputTouch::ResetListeners() {
-    onTouchDown.Clear();
-    onTouchUp.Clear();
+const InputTouch::RunTouchEvent InputTouch::onTouchDown{true};
+const InputTouch::RunTouchEvent InputTouch::onTouchUp{false};
+
+InputTouch::TouchEvent& InputTouch::RunTouchEvent::list() const {
+    RunContext& run = RunContext::Current();
+    return down_ ? run.touchDown : run.touchUp;
 }
 
 void InputTouch::onFrame() {

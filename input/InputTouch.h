@@ -2,8 +2,8 @@
 // The game's only source of player input. Every frame it turns touches (on a phone) or the
 // primary mouse button (anywhere else), and the play key (Space or Up), into two class-wide
 // events carrying the screen position in pixels as (x, y, 0); the key's position is the screen's
-// centre. The listener lists belong to the class: they outlive every InputTouch and every scene
-// load of the run. Presses the UI claimed (PointerRouter.h) never get here.
+// centre. The listener lists belong to the run (RunContext): they outlive every InputTouch and
+// every scene load. Presses the UI claimed (PointerRouter.h) never get here.
 //
 // On a phone at most one touch event is raised per frame: the first touch, in index order, that
 // has ended or begun and has a listener for it; Ended is tested before Began. Cancelled touches
@@ -43,7 +43,6 @@ public:
     /// An ordered list of listeners.
     class TouchEvent {
     public:
-        TouchEvent() : raising_(false) {}  // no member initialisers: the class-wide events below need it complete
         /// Appends; the same listener twice is called twice. An empty listener changes nothing.
         void Subscribe(OnTouchDown listener);
         /// Removes the last entry equal to listener; nothing when it is not there.
@@ -52,18 +51,30 @@ public:
         int ListenerCount() const { return static_cast<int>(listeners_.size()); }
         /// Calls the listeners in order with the list as it was when the raise began.
         void Raise(engine::Vec3 pos) const;
-        void Clear() { listeners_.clear(); }
 
     private:
         std::vector<OnTouchDown> listeners_;
         mutable std::vector<OnTouchDown> snapshot_;
-        mutable bool raising_;
+        mutable bool raising_ = false;
     };
 
-    static inline TouchEvent onTouchDown;
-    static inline TouchEvent onTouchUp;
-    /// Empties both lists (tests; the app starts with them empty).
-    static void ResetListeners();
+    /// One of the run's two lists, reached class-wide as onTouchDown and onTouchUp.
+    class RunTouchEvent {
+    public:
+        explicit RunTouchEvent(bool down) : down_(down) {}
+        void Subscribe(OnTouchDown listener) const { list().Subscribe(listener); }
+        void Unsubscribe(OnTouchDown listener) const { list().Unsubscribe(listener); }
+        bool HasListeners() const { return list().HasListeners(); }
+        int ListenerCount() const { return list().ListenerCount(); }
+        void Raise(engine::Vec3 pos) const { list().Raise(pos); }
+
+    private:
+        TouchEvent& list() const;
+        bool down_;
+    };
+
+    static const RunTouchEvent onTouchDown;
+    static const RunTouchEvent onTouchUp;
 
     /// While true this instance raises nothing (the rate prompt's popup). Set by the scene.
     bool BLOCK_INPUT = false;

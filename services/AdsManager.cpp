@@ -1,10 +1,5 @@
 #include "services/AdsManager.h"
 
-namespace {
-engine::NoAds noAds;
-engine::Ads* bound = nullptr;
-}  // namespace
+#include "services/RunContext.h"
 
-void AdsManager::Bind(engine::Ads* ads) { bound = ads; }
-
-engine::Ads& AdsManager::Instance() { return bound ? *bound : noAds; }
+engine::Ads& AdsManager::Instance() { return RunContext::Current().adsInUse(); }

@@ -2,17 +2,12 @@
 
 #include "engine/core/World.h"
 #include "engine/platform/UrlOpener.h"
-
-namespace {
-engine::UrlOpener* boundOpener = nullptr;
-}  // namespace
-
-void Links::Bind(engine::UrlOpener* opener) { boundOpener = opener; }
+#include "services/RunContext.h"
 
 void Links::Open(engine::World& world, const std::string& url) {
     world.trace("url_opened", {{"url", url}});
-    if (boundOpener)
-        boundOpener->open(url);
+    if (engine::UrlOpener* opener = RunContext::Current().linkOpener)
+        opener->open(url);
     else
         world.log().info("open url " + url);
 }

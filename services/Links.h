@@ -3,8 +3,8 @@
 // opening them. Where a page has no real address yet the value is a page of the project's
 // placeholder site, rimwhirl.example (a reserved domain that never resolves).
 //
-// The app binds the platform's opener once at start-up (the window's system browser); with none
-// bound (headless runs, tests) a link is only written to the log. Either way the address is
+// The opener is the run's (RunContext: the window's system browser, the page's new tab); with
+// none (headless runs, tests) a link is only written to the log. Either way the address is
 // handed over unchanged, empty or not, and traced as "url_opened".
 #include <string>
 
@@ -32,9 +32,7 @@ public:
     static inline const std::string GoogleStorePage = "";
     static inline const std::string AmazonStorePage = "";
 
-    /// Uses opener from now on; nullptr goes back to logging only. It must outlive its binding.
-    static void Bind(engine::UrlOpener* opener);
-    /// Traces "url_opened" with the address, then hands it to the bound opener (or logs
+    /// Traces "url_opened" with the address, then hands it to the run's opener (or logs
     /// "open url <address>").
     static void Open(engine::World& world, const std::string& url);
 };

@@ -5,23 +5,18 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Social.h"
 #include "game/Util.h"
+#include "services/RunContext.h"
 
 namespace {
 
-engine::Social* boundSocial = nullptr;
-engine::Log* boundLog = nullptr;
+engine::Social* social() { return RunContext::Current().social; }
 
-// The answers only ever write log lines, to the log bound when they arrive.
+// The answers only ever write log lines, to the run's log when they arrive.
 void logLine(const std::string& line) {
-    if (boundLog) boundLog->info(line);
+    if (engine::Log* log = RunContext::Current().log) log->info(line);
 }
 
 }  // namespace
-
-void LeaderboardManager::Bind(engine::Social* social, engine::Log* log) {
-    boundSocial = social;
-    boundLog = log;
-}
 
 std::string LeaderboardManager::LEADERBOARDID() { return Util::Store().getString(KEY, ""); }
 
@@ -31,11 +26,12 @@ void LeaderboardManager::LEADERBOARDID(const std::string& value) {
     Util::Store().save();
 }
 
-bool LeaderboardManager::IsInitialized() { return boundSocial && boundSocial->isAuthenticated(); }
+bool LeaderboardManager::IsInitialized() { return social() && social()->isAuthenticated(); }
 
 void LeaderboardManager::AuthAndroid() {
-    if (!boundSocial) return;
-    boundSocial->authenticate([](bool success) { logLine(std::string("AuthAndroid success = ") + (success ? "True" : "False")); });
+    if (!social()) return;
+    social()->authenticate(
+        [](bool success) { logLine(std::string("AuthAndroid success = ") + (success ? "True" : "False")); });
 }
 
 void LeaderboardManager::ReportScore(int score) {
@@ -44,10 +40,10 @@ void LeaderboardManager::ReportScore(int score) {
         AuthAndroid();
         return;
     }
-    boundSocial->reportScore(static_cast<std::int64_t>(score), LEADERBOARDID(),
-                             [](bool success) { logLine(success ? "Update Score Success" : "Update Score Fail"); });
+    social()->reportScore(static_cast<std::int64_t>(score), LEADERBOARDID(),
+                          [](bool success) { logLine(success ? "Update Score Success" : "Update Score Fail"); });
 }
 
 void LeaderboardManager::ShowLeaderboardUI() {
-    if (boundSocial) boundSocial->showLeaderboard();
+    if (social()) social()->showLeaderboard();
 }

@@ -1,15 +1,10 @@
 #pragma once
 // The one leaderboard, reached class-wide: lazy sign-in, score reports (the score is a level
-// number) and the platform's leaderboard view. The app binds the platform's social interface and
-// a log once; with nothing bound no one is ever signed in and nothing is logged.
+// number) and the platform's leaderboard view, through the run's social interface and log
+// (RunContext); with none given no one is ever signed in and nothing is logged.
 //
 // A report made while signed out is dropped and starts one sign-in request of its own.
 #include <string>
-
-namespace engine {
-class Social;
-class Log;
-}  // namespace engine
 
 class LeaderboardManager {
 public:
@@ -19,9 +14,6 @@ public:
     static inline const std::string KEY = "__LEADERBOARDID";
     /// Set once the start-up routine has stored the identifier; nothing reads it.
     static inline bool LEADERBOARD_INIT_IS_INITIALIZED = false;
-
-    /// Both may be nullptr; they must outlive their binding.
-    static void Bind(engine::Social* social, engine::Log* log);
 
     /// The identifier stored under KEY; empty when absent.
     static std::string LEADERBOARDID();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/Autoplay.h"
+#include "services/RunContext.h"
 #include "tests/content/game_scene_fixture.h"
 
 namespace {
@@ -99,14 +100,12 @@ TEST_F(AutoplayTest, TouchesNothingBeforeTheFirstAttempt) {
 
 /// One run from a fresh store under fixed seeds: the game's events with their frames.
 std::vector<std::string> RunUnderSeeds(int frames) {
-    engine::MemoryStore store;
     TraceLog trace;
     std::vector<std::string> out;
     {
+        RunScope run;
+        run->shuffleSeed = 77;
         engine::World world;
-        Util::Bind(&store);
-        InputTouch::ResetListeners();
-        GameManager::shuffleSeed = 77;
         world.random().setSeed(78);
         world.input().setMobilePlatform(true);
         trace.world = &world;
@@ -117,8 +116,6 @@ std::vector<std::string> RunUnderSeeds(int frames) {
         PlayFrames(world, player, [] { return false; }, frames);
         world.setTraceSink(nullptr);
     }
-    GameManager::shuffleSeed.reset();
-    Util::Bind(nullptr);
     for (const auto& e : trace.entries)
         out.push_back(e.name + " " + std::to_string(e.level) + " @" + std::to_string(e.frame));
     return out;

@@ -18,6 +18,7 @@
 #include "app/Runner.h"
 #include "engine/storage/sqlite/SqliteStore.h"
 #include "game/GameManager.h"
+#include "services/RunContext.h"
 #include "tests/app/run_rimwhirl.h"
 
 namespace fs = std::filesystem;
@@ -98,7 +99,6 @@ TEST(RunTraceOrder, LevelsAndScoresAreOnDiskWhenTheirLinesAreWritten) {
     const int status = app::RunGame(options, out, err);
     fclose(out);
     fclose(err);
-    GameManager::shuffleSeed.reset();
 
     EXPECT_EQ(status, 0);
     EXPECT_GT(check.levelsChecked, 5);

@@ -4,6 +4,7 @@
 
 #include "app/Autoplay.h"
 #include "engine/platform/LocalAds.h"
+#include "services/RunContext.h"
 #include "tests/content/game_scene_fixture.h"
 #include "ui/RateUsManager.h"
 
@@ -29,7 +30,7 @@ protected:
 
 TEST_F(AutoplayScreensTest, TapsLaterOnTheRatePopupAndClosesAnAdvertCard) {
     engine::LocalAds ads(world);
-    AdsManager::Bind(&ads);
+    run->ads = &ads;
     store.setInt(Util::NUMOFLEVELPLAYED, 30);
     Open();
     Autoplay player(world);
@@ -58,7 +59,7 @@ TEST_F(AutoplayScreensTest, TapsLaterOnTheRatePopupAndClosesAnAdvertCard) {
 // screen is the popup's "rate now".
 TEST_F(AutoplayScreensTest, AnswersThePromptThatComesWithAnAdvertAfterAWin) {
     engine::LocalAds ads(world);
-    AdsManager::Bind(&ads);
+    run->ads = &ads;
     store.setInt(Util::NUMOFLEVELPLAYED, 30);
     store.setInt(CanvasManager::GAMEOVER_COUNT, 5);
     Open();

@@ -7,6 +7,7 @@
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "services/RunContext.h"
 #include "tests/content/game_scene_fixture.h"
 
 namespace {
@@ -20,7 +21,7 @@ protected:
 
     void SetUp() override {
         GameSceneTest::SetUp();
-        AdsManager::Bind(&ads);
+        run->ads = &ads;
     }
     void OpenUntilSetUp() {
         Open();

@@ -6,6 +6,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
+#include "services/RunContext.h"
 #include "tests/content/game_scene_fixture.h"
 
 namespace {
@@ -172,7 +173,7 @@ TEST_F(GameEndingTest, ALevelChosenDuringAFailureStartsClean) {
         {"shake", 5}, {"zoom", 25}, {"fall", 45}, {"waits", 70}, {"dot", 120}, {"replay due", 170},
     };
     gametest::FakeAds ads;
-    AdsManager::Bind(&ads);
+    run->ads = &ads;
     ads.rewardedReady = true;
     for (const bool unlock : {false, true}) {
         for (const LeaveRow& row : moments) {
@@ -210,7 +211,7 @@ TEST_F(GameEndingTest, ALevelChosenDuringAFailureStartsClean) {
 // failure replays the level once, as it would have.
 TEST_F(GameEndingTest, AnUnlockSkippedDuringAFailureLeavesItRunning) {
     gametest::FakeAds ads;
-    AdsManager::Bind(&ads);
+    run->ads = &ads;
     ads.rewardedReady = true;
     ads.rewardWatched = false;
     OpenUntilPlay(2);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "services/RunContext.h"
 #include "tests/content/game_scene_fixture.h"
 
 namespace {
@@ -101,10 +102,8 @@ TEST_F(GameLayoutTest, LightSquaresSitInFrontOfDarkOnes) {
 
 // Indices, in placement order, of the dark squares of three set-ups of level 34 in a fresh run.
 std::vector<std::set<int>> DarkSquaresOfThreeSetUps() {
-    engine::MemoryStore store;
-    Util::Bind(&store);
-    InputTouch::ResetListeners();
-    GameManager::shuffleSeed = 77;
+    RunScope run;
+    run->shuffleSeed = 77;
     std::vector<std::set<int>> sets;
     {
         engine::World world;
@@ -122,8 +121,6 @@ std::vector<std::set<int>> DarkSquaresOfThreeSetUps() {
             sets.push_back(dark);
         }
     }
-    GameManager::shuffleSeed.reset();
-    Util::Bind(nullptr);
     return sets;
 }
 

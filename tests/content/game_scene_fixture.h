@@ -26,6 +26,7 @@
 #include "game/Util.h"
 #include "input/InputTouch.h"
 #include "services/AdsManager.h"
+#include "services/RunContext.h"
 #include "ui/CanvasManager.h"
 
 // Reaches the controller's private steps that a test must call directly.
@@ -80,25 +81,19 @@ class GameSceneTest : public ::testing::Test {
 protected:
     static constexpr engine::Vec2 kCentre{540, 960};  // inside the play area of the 1080 x 1920 screen
 
+    RunScope run;  // the run outlives the world, whose components leave it when destroyed
     engine::MemoryStore store;
     TraceLog trace;
     engine::World world;  // declared last: destroyed before the store it writes to
 
     void SetUp() override {
-        Util::Bind(&store);
-        InputTouch::ResetListeners();
-        GameManager::shuffleSeed = 20240607;
+        run->store = &store;
+        run->shuffleSeed = 20240607;
         world.random().setSeed(99);
         world.input().setMobilePlatform(true);
         trace.world = &world;
         world.setTraceSink(&trace);
         RegisterScenes(world);
-    }
-
-    void TearDown() override {
-        GameManager::shuffleSeed.reset();
-        AdsManager::Bind(nullptr);
-        Util::Bind(nullptr);
     }
 
     /// Loads the game scene (its creation hooks run at once) and adds the probe.

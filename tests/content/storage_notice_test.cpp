@@ -7,6 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/storage/sqlite/SqliteStore.h"
+#include "services/RunContext.h"
 #include "tests/content/game_scene_fixture.h"
 #include "tests/support/storage_files.h"
 #include "ui/UnsavedNotice.h"
@@ -20,11 +21,7 @@ protected:
         std::string error;
         progress = engine::SqliteStore::open(dir.path, log, error);
         ASSERT_NE(progress, nullptr) << error;
-        Util::Bind(progress.get());
-    }
-    void TearDown() override {
-        GameSceneTest::TearDown();
-        Util::Bind(nullptr);
+        run->store = progress.get();
     }
     engine::Text& notice() {
         engine::GameObject* object = world.find("UnsavedNotice");

@@ -8,6 +8,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "input/InputTouch.h"
+#include "services/RunContext.h"
 
 namespace {
 
@@ -24,8 +25,7 @@ struct Listener {
 
 class InputTouchTest : public ::testing::Test {
 protected:
-    void SetUp() override { InputTouch::ResetListeners(); }
-    void TearDown() override { InputTouch::ResetListeners(); }
+    RunScope run;
 };
 
 // What happens between two frames: the input, and the block switch.
@@ -59,7 +59,7 @@ Step block(bool blocked) {
 
 }  // namespace
 
-TEST_F(InputTouchTest, EdgeCases) {
+TEST(InputTouch, EdgeCases) {
     using Frame = std::vector<Step>;
     struct Case {
         const char* name;
@@ -108,7 +108,7 @@ TEST_F(InputTouchTest, EdgeCases) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        InputTouch::ResetListeners();
+        RunScope run;  // each case starts with empty lists
         engine::World world;
         world.input().setMobilePlatform(c.mobile);
         auto& touch = world.createObject("input").addComponent<InputTouch>();

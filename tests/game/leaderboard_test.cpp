@@ -13,6 +13,7 @@
 #include "engine/storage/MemoryStore.h"
 #include "game/LevelManager.h"
 #include "game/Util.h"
+#include "services/RunContext.h"
 #include "social/LEADERBOARDIDS.h"
 #include "social/LeaderboardInit.h"
 #include "social/LeaderboardManager.h"
@@ -52,14 +53,12 @@ struct FakeSocial : engine::Social {
 class LeaderboardTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Util::Bind(&store);
-        LeaderboardManager::Bind(&social, &world.log());
-    }
-    void TearDown() override {
-        LeaderboardManager::Bind(nullptr, nullptr);
-        Util::Bind(nullptr);
+        run->store = &store;
+        run->social = &social;
+        run->log = &world.log();
     }
 
+    RunScope run;
     engine::MemoryStore store;
     engine::World world;
     FakeSocial social;

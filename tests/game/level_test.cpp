@@ -5,6 +5,7 @@
 #include "engine/tween/Ease.h"
 #include "game/Level.h"
 #include "game/Util.h"
+#include "services/RunContext.h"
 
 namespace {
 
@@ -69,8 +70,9 @@ TEST(Level, RulesHoldForEveryLevel) {
 }
 
 TEST(Level, OnlyApplyLimitTouchesProgress) {
+    RunScope run;
     engine::MemoryStore store;
-    Util::Bind(&store);
+    run->store = &store;
     Util::SetLastLevelPlayed(1000);
     Util::SetMaxLevelUnlock(1000);
 
@@ -86,7 +88,6 @@ TEST(Level, OnlyApplyLimitTouchesProgress) {
     EXPECT_EQ(Util::GetLastLevelPlayed(), 999);
     EXPECT_EQ(Util::GetMaxLevelUnlock(), 999);
     EXPECT_EQ(store.saveCount(), saves + 2);
-    Util::Bind(nullptr);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "engine/ui/Text.h"
 #include "game/Util.h"
 #include "services/Links.h"
+#include "services/RunContext.h"
 #include "social/LeaderboardManager.h"
 #include "ui/ButtonStart.h"
 #include "ui/LoadSite.h"
@@ -42,6 +43,7 @@ constexpr const char* kBoard = "org.rimwhirl.levels";
 
 class LinksTest : public ::testing::Test {
 protected:
+    RunScope run;
     engine::MemoryStore store;
     RecordingOpener opener;
     std::int64_t clock = 1738343045;  // 2025-01-31 17:04:05 UTC
@@ -49,19 +51,15 @@ protected:
     engine::World world;
 
     void SetUp() override {
-        Util::Bind(&store);
-        Links::Bind(&opener);
+        run->store = &store;
+        run->linkOpener = &opener;
         social.attach(&world);
-        LeaderboardManager::Bind(&social, &world.log());
+        run->social = &social;
+        run->log = &world.log();
         LeaderboardManager::LEADERBOARDID(kBoard);
         world.createObject("router").addComponent<engine::PointerRouter>();
     }
-    void TearDown() override {
-        social.attach(nullptr);
-        LeaderboardManager::Bind(nullptr, nullptr);
-        Links::Bind(nullptr);
-        Util::Bind(nullptr);
-    }
+    void TearDown() override { social.attach(nullptr); }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {
             world.frame(1.0 / 60);

@@ -9,6 +9,7 @@
 #include "engine/storage/MemoryStore.h"
 #include "game/Util.h"
 #include "services/Constant.h"
+#include "services/RunContext.h"
 #include "services/SoundManager.h"
 
 namespace {
@@ -17,8 +18,7 @@ engine::AudioClipRef clip(const char* name) { return engine::makeAudioClip(name,
 
 class ServicesTest : public ::testing::Test {
 protected:
-    void SetUp() override { Util::Bind(&store); }
-    void TearDown() override { Util::Bind(nullptr); }
+    void SetUp() override { run->store = &store; }
 
     SoundManager& makeSoundManager() {
         world.beginBuild();  // the clips are set before the creation hook, as in a scene
@@ -36,6 +36,7 @@ protected:
     }
     int playing() { return world.audio().activeOneShots(); }
 
+    RunScope run;
     engine::MemoryStore store;
     engine::World world;
 };

@@ -6,13 +6,14 @@
 
 #include "engine/storage/MemoryStore.h"
 #include "game/Util.h"
+#include "services/RunContext.h"
 
 namespace {
 
 class UtilTest : public ::testing::Test {
 protected:
-    void SetUp() override { Util::Bind(&store); }
-    void TearDown() override { Util::Bind(nullptr); }
+    void SetUp() override { run->store = &store; }
+    RunScope run;
     engine::MemoryStore store;
 };
 
@@ -79,8 +80,8 @@ TEST_F(UtilTest, SettersWriteTheExactKeysAndSaveAtOnce) {
     EXPECT_EQ(&Util::Store(), &store);
 }
 
-TEST(UtilUnbound, FallsBackToAnInMemoryStore) {
-    Util::Bind(nullptr);
+TEST(UtilWithNoStoreGiven, KeepsProgressInMemoryForTheRun) {
+    RunScope run;
     Util::SetLastLevelPlayed(7);
     EXPECT_EQ(Util::GetLastLevelPlayed(), 7);
     Util::Store().deleteKey(Util::LAST_LEVEL_PLAYED);

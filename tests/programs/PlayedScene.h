@@ -4,7 +4,7 @@
 // for the programs that measure it: the allocation count, the soak and the benchmarks. The
 // built-in player can play it; the events it cares about are counted as they come.
 //
-// One PlayedScene at a time: the game's services are bound class-wide for its lifetime.
+// One PlayedScene at a time: it installs the run's context for its lifetime.
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -21,6 +21,7 @@
 #include "game/Util.h"
 #include "input/InputTouch.h"
 #include "services/AdsManager.h"
+#include "services/RunContext.h"
 
 namespace played {
 
@@ -56,10 +57,7 @@ public:
 
     /// The game scene loaded at `level`; the built-in player joins when `autoplay` is set.
     PlayedScene(int level, std::uint64_t seed, bool autoplay) {
-        Util::Bind(&store_);
-        AdsManager::Bind(&ads_);
-        InputTouch::ResetListeners();
-        GameManager::shuffleSeed = seed;
+        run_->shuffleSeed = seed;
         world_.random().setSeed(seed + 1);
         world_.input().setMobilePlatform(true);
         world_.input().setScreenSize(1080, 1920);
@@ -72,9 +70,6 @@ public:
     ~PlayedScene() {
         world_.quit();
         world_.setTraceSink(nullptr);
-        GameManager::shuffleSeed.reset();
-        AdsManager::Bind(nullptr);
-        Util::Bind(nullptr);
     }
     PlayedScene(const PlayedScene&) = delete;
     PlayedScene& operator=(const PlayedScene&) = delete;
@@ -102,8 +97,7 @@ public:
     PoolSystem* pool() { return world_.findObjectOfType<PoolSystem>(); }
 
 private:
-    engine::MemoryStore store_;
-    engine::NoAds ads_;
+    RunScope run_;  // in memory, no adverts
     EventCounts events_;
     engine::World world_;  // declared last: goes before the store and the sink it uses
     std::optional<Autoplay> autoplay_;

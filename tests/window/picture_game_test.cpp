@@ -16,6 +16,7 @@
 #include "engine/backend/sdl/OffscreenPicture.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
+#include "services/RunContext.h"
 #include "tests/content/game_scene_fixture.h"
 #include "tests/support/picture_colours.h"
 #include "tests/support/picture_png_reader.h"
@@ -44,7 +45,7 @@ protected:
     /// Level 1 on a phone-shaped screen, seeded, with the mouse as the input.
     void OpenLevelOne() {
         world.random().setSeed(kSeed);
-        GameManager::shuffleSeed = kSeed;
+        run->shuffleSeed = kSeed;
         world.input().setMobilePlatform(false);
         world.input().setScreenSize(kWidth, kHeight);
         Util::SetLastLevelPlayed(1);

@@ -1,19 +1,22 @@
 #pragma once
 // Pictures of the world without a display: SDL's software renderer drawing into a surface in
 // memory, with the same SceneRenderer the window uses. Needs no SDL_Init and no video driver.
+// As a host its frames are those of the simulated clock; render() draws the one asked for.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/backend/headless/SimulatedClock.h"
+
 namespace engine {
 
 class World;
 
-class OffscreenPicture {
+class OffscreenPicture final : public SimulatedClock {
 public:
     OffscreenPicture(int width, int height);
-    ~OffscreenPicture();
+    ~OffscreenPicture() override;
     OffscreenPicture(const OffscreenPicture&) = delete;
     OffscreenPicture& operator=(const OffscreenPicture&) = delete;
 

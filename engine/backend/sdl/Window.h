@@ -25,6 +25,7 @@
 
 #include "engine/backend/sdl/AudioDevice.h"
 #include "engine/input/DeviceInput.h"
+#include "engine/platform/Host.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -55,10 +56,10 @@ struct FrameStats {
 /// `devRoot`/dri, or an NVIDIA device); without one OpenGL would only be a software rasteriser.
 bool hasGraphicsDevice(const std::string& devRoot = "/dev");
 
-class Window {
+class Window final : public Host {
 public:
     Window();
-    ~Window();
+    ~Window() override;
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
@@ -71,10 +72,11 @@ public:
 
     /// Handles the pending events and returns the real seconds since the previous frame began,
     /// or nothing once the player asked to quit.
-    std::optional<double> beginFrame(World& world);
+    std::optional<double> beginFrame(World& world) override;
     /// Draws the world, feeds the audio device, presents and waits for the frame's turn. With
     /// `capture`, the drawn frame is also read back into it as RGBA8 pixels, top row first.
-    void endFrame(World& world, std::vector<std::uint8_t>* capture = nullptr);
+    void endFrame(World& world, std::vector<std::uint8_t>* capture);
+    void endFrame(World& world) override { endFrame(world, nullptr); }
 
     /// Drawable size in pixels.
     int width() const { return drawableWidth_; }

@@ -14,6 +14,7 @@
 #include "engine/backend/web/CanvasRenderer.h"
 #include "engine/backend/web/PageCalls.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Json.h"
 #include "engine/core/World.h"
 #include "engine/input/DeviceInput.h"
 #include "engine/input/Input.h"
@@ -299,7 +300,10 @@ std::string WebPage::describe() const {
                       ",\"texts\":[";
     if (renderer_) {
         const auto& texts = renderer_->lastTexts();
-        for (std::size_t i = 0; i < texts.size(); ++i) out += (i ? "," : "") + LocalStorageStore::encodeText(texts[i]);
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            if (i) out += ',';
+            appendJsonString(out, texts[i]);
+        }
     }
     out += "]";
     if (world_ && describer_) out += "," + describer_(*world_, width_, height_, cssWidth_ / width_);

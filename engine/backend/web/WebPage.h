@@ -1,7 +1,7 @@
 #pragma once
 // The game on a web page: the canvas, the browser's events and its frame clock around one World,
-// on Emscripten's HTML5 API. The app's frame function calls beginFrame before World::frame and
-// endFrame after it, as with the desktop window (engine/backend/sdl/Window.h).
+// on Emscripten's HTML5 API: the session's host (engine/platform/Host.h), as the desktop window is
+// (engine/backend/sdl/Window.h).
 //
 // - Size: the page's style sizes the canvas (web/shell.html fills a portrait screen); the canvas
 //   draws at its size in device pixels, which is also the screen size the game reads and the
@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "engine/backend/web/WebAudio.h"
+#include "engine/platform/Host.h"
 
 struct EmscriptenTouchEvent;
 struct EmscriptenMouseEvent;
@@ -50,10 +51,10 @@ struct PageSettings {
     bool sound = true;
 };
 
-class WebPage {
+class WebPage final : public Host {
 public:
     explicit WebPage(PageSettings settings = {});
-    ~WebPage();
+    ~WebPage() override;
     WebPage(const WebPage&) = delete;
     WebPage& operator=(const WebPage&) = delete;
 
@@ -63,9 +64,9 @@ public:
 
     /// The input of the events since the last frame is in world.input(); returns the real
     /// seconds since the previous frame began.
-    std::optional<double> beginFrame(World& world);
+    std::optional<double> beginFrame(World& world) override;
     /// Draws the world on the canvas and feeds the audio.
-    void endFrame(World& world);
+    void endFrame(World& world) override;
 
     /// Canvas size in device pixels.
     int width() const { return width_; }

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cstdint>
 
-#include "engine/core/JsonText.h"
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -52,7 +52,11 @@ LocalStorageStore::LocalStorageStore(ItemStorage& items, Log& log) : items_(item
 
 std::string LocalStorageStore::encodeInt(int value) { return std::to_string(value); }
 
-std::string LocalStorageStore::encodeText(const std::string& utf8) { return jsonQuoted(utf8); }
+std::string LocalStorageStore::encodeText(const std::string& utf8) {
+    std::string out;
+    appendJsonString(out, utf8);
+    return out;
+}
 
 std::optional<int> LocalStorageStore::decodeInt(const std::string& item) {
     // JSON's integers only: an optional minus, no plus, no spaces, no leading zeros.

@@ -1,0 +1,26 @@
+#include "services/RunContext.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+// The one piece of class-wide state: which run is on. Set and cleared by RunScope only.
+RunContext* installed = nullptr;
+
+[[noreturn]] void fail(const char* what) {
+    std::fprintf(stderr, "rimwhirl: %s\n", what);
+    std::abort();
+}
+}  // namespace
+
+RunContext& RunContext::Current() {
+    if (!installed) fail("the game was reached with no run context installed (make a RunScope first)");
+    return *installed;
+}
+
+RunScope::RunScope() {
+    if (installed) fail("a second run context was installed while one is still in use");
+    installed = &context_;
+}
+
+RunScope::~RunScope() { installed = nullptr; }
