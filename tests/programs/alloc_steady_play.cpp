@@ -3,17 +3,14 @@
 // frames of play. The player's own thinking is not counted: it is not part of the game. Frames of
 // an attempt's set-up or ending are skipped, not counted.
 //
-// Two runs under the same seeds. The first plays the game as it is and reports what it allocates,
-// apart for the frames with a slash. A slashed square leaves a slash copy, a new object by design
-// that plays its animation and removes itself, so the second run plays with the runner's slash
-// template emptied (no copies made, everything else alike): there every frame of play must
-// allocate nothing, but for a frame in which an effect pool grows by one to a new most in flight,
-// which is counted and reported apart.
+// Every frame of play must allocate nothing, those with a slash included (the slash copies are
+// pooled by the runner), but for a frame in which an effect pool or the runner's slash copies
+// grow by one to a new most in flight, which is counted and reported apart.
 //
 // This program replaces the global operator new, so it is an executable of its own. Exit status
-// 0 when the second run's count is 0, 1 when it is not (or when too few frames of play could be
-// measured). It prints one line per run for people and a line of key=value figures for tools.
-// With --where it prints the call stacks of the second run's allocations (the first 200).
+// 0 when the count is 0, 1 when it is not (or when too few frames of play could be measured). It
+// prints one line for people and a line of key=value figures for tools. With --where it prints
+// the call stacks of the allocations counted (the first 200).
 #include <execinfo.h>
 #include <unistd.h>
 
@@ -120,18 +117,16 @@ struct Count {
     long total() const { return steady + withSlash; }
 };
 
-/// Effect objects the pool holds, in play or put away.
+/// Effect objects and slash copies made so far, in play or put away.
 std::size_t effects(played::PlayedScene& scene) {
     const PoolSystem* pool = scene.pool();
-    return pool ? pool->particles.size() + pool->waves.size() : 0;
+    const PlayerManager* runner = scene.world().findObjectOfType<PlayerManager>();
+    return (pool ? pool->particles.size() + pool->waves.size() : 0) + (runner ? runner->slashes.size() : 0);
 }
 
-Count play(bool slashCopies, bool where) {
+Count play(bool where) {
     played::PlayedScene scene(kLevel, kSeed, true);
     const auto& events = scene.events();
-    if (!slashCopies)
-        for (const auto& object : scene.world().objects())
-            if (auto* player = object->getComponent<PlayerManager>()) player->SlashAnimGO = nullptr;
 
     Count count;
     int warm = 0;
@@ -193,17 +188,15 @@ int main(int argc, char** argv) {
         void* warm[1];
         backtrace(warm, 1);  // loads the unwinder now, not inside a counted frame
     }
-    const Count game = play(true, false);
-    const Count bare = play(false, where);
+    const Count game = play(where);
     report("as played", game);
-    report("without slash copies", bare);
     std::printf(
-        "figures allocations_without_slash_copies=%ld allocations_as_played=%ld allocations_in_slash_frames=%ld "
-        "slashes=%ld measured_frames=%d allocations_in_pool_growth=%ld\n",
-        bare.total(), game.total(), game.withSlash, game.slashes, bare.measured, bare.growth);
-    if (game.measured < kMeasuredFrames || bare.measured < kMeasuredFrames) {
+        "figures allocations_as_played=%ld allocations_in_slash_frames=%ld slashes=%ld measured_frames=%d "
+        "allocations_in_pool_growth=%ld\n",
+        game.total(), game.withSlash, game.slashes, game.measured, game.growth);
+    if (game.measured < kMeasuredFrames) {
         std::printf("too few frames of play on level %d within %d frames\n", kLevel, kFrameLimit);
         return 1;
     }
-    return bare.total() == 0 ? 0 : 1;
+    return game.total() == 0 ? 0 : 1;
 }
