@@ -78,7 +78,7 @@ void Figure_Allocations(benchmark::State& state) {
     bool zero = false;
     for (auto _ : state) zero = capture(RIMWHIRL_ALLOC_EXE, text);
     for (const char* key : {"allocations_as_played", "allocations_in_slash_frames", "slashes", "measured_frames",
-                            "allocations_in_pool_growth"})
+                            "allocations_in_pool_growth", "allocations_in_endings", "ending_frames"})
         state.counters[key] = figure(text, key);
     // The figure is recorded either way; the label says whether it meets the rule.
     state.SetLabel(zero ? "zero as played" : "NOT ZERO as played: rimwhirl_alloc_steady_play --where shows where");
