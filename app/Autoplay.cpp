@@ -600,7 +600,7 @@ bool Autoplay::dismissScreens(double realTime, bool& screenUp) {
                          rate->popupCanvasGroup->gameObject().activeInHierarchy();
     // A second tap during the closing fade would run the choice, and the fade, again.
     if (!popupUp) popupTapped_ = false;
-    if (card_ && card_->gameObject().destroyRequested()) card_.reset();
+    if (card_ && !card_->gameObject().activeInHierarchy()) card_.reset();
     if (!card_ && world_.time().timeScale() == 0) {
         if (engine::Button* card = engine::LocalAds::cardButtonIn(world_)) {
             card_ = card;

@@ -77,12 +77,11 @@ void Figure_Allocations(benchmark::State& state) {
     std::string text;
     bool zero = false;
     for (auto _ : state) zero = capture(RIMWHIRL_ALLOC_EXE, text);
-    for (const char* key : {"allocations_without_slash_copies", "allocations_as_played", "allocations_in_slash_frames",
-                            "slashes", "measured_frames", "allocations_in_pool_growth"})
+    for (const char* key : {"allocations_as_played", "allocations_in_slash_frames", "slashes", "measured_frames",
+                            "allocations_in_pool_growth", "allocations_in_endings", "ending_frames"})
         state.counters[key] = figure(text, key);
     // The figure is recorded either way; the label says whether it meets the rule.
-    state.SetLabel(zero ? "zero without slash copies"
-                        : "NOT ZERO without slash copies: rimwhirl_alloc_steady_play --where shows where");
+    state.SetLabel(zero ? "zero as played" : "NOT ZERO as played: rimwhirl_alloc_steady_play --where shows where");
 }
 BENCHMARK(Figure_Allocations)->Name("Figure/allocations_steady_play_level_34")->Iterations(1)->Unit(benchmark::kSecond);
 #endif

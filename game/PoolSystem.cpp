@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr std::size_t kSquares = 50;    // no level lays out more than 44
+constexpr std::size_t kSquares = 50;  // no level lays out more than 44
 constexpr std::size_t kParticles = 10;
 constexpr std::size_t kWaves = 10;
 
@@ -111,25 +111,39 @@ void PoolSystem::DespawnParticle(engine::GameObject* obj) {
 void PoolSystem::DespawnWave(engine::GameObject* obj) { DespawnParticle(obj); }
 
 // Each of these collects first and returns afterwards, so the walk never sees a half-done list.
+// The collection reuses its scratch list (set-ups allocate nothing once it has grown); a return
+// that led back here would find it busy and collect into a list of its own.
+namespace {
+
+template <class T, class InPlay, class Despawn>
+void despawnAllIn(std::vector<T*>& scratch, bool& busy, const std::vector<engine::Ref<T>>& list, InPlay inPlay,
+                  Despawn despawn) {
+    std::vector<T*> own;
+    std::vector<T*>& collected = busy ? own : scratch;
+    const bool outer = !busy;
+    busy = true;
+    collected.clear();
+    for (const auto& o : list)
+        if (inPlay(o)) collected.push_back(o.get());
+    for (T* o : collected) despawn(o);
+    if (outer) busy = false;
+}
+
+}  // namespace
+
 void PoolSystem::DespawnAllSquares() {
-    std::vector<DotManager*> inPlaySquares;
-    for (const auto& s : squares)
-        if (s && s->isEnable) inPlaySquares.push_back(s.get());
-    for (DotManager* s : inPlaySquares) DespawnSquare(s);
+    despawnAllIn(
+        squaresScratch_, scratchBusy_, squares, [](const engine::Ref<DotManager>& s) { return s && s->isEnable; },
+        [this](DotManager* s) { DespawnSquare(s); });
 }
 
 void PoolSystem::DespawnAllParticles() {
-    std::vector<engine::GameObject*> active;
-    for (const auto& o : particles)
-        if (inPlay(o)) active.push_back(o.get());
-    for (engine::GameObject* o : active) DespawnParticle(o);
+    despawnAllIn(effectsScratch_, scratchBusy_, particles, inPlay,
+                 [this](engine::GameObject* o) { DespawnParticle(o); });
 }
 
 void PoolSystem::DespawnAllWaves() {
-    std::vector<engine::GameObject*> active;
-    for (const auto& o : waves)
-        if (inPlay(o)) active.push_back(o.get());
-    for (engine::GameObject* o : active) DespawnWave(o);
+    despawnAllIn(effectsScratch_, scratchBusy_, waves, inPlay, [this](engine::GameObject* o) { DespawnWave(o); });
 }
 
 void PoolSystem::DespawnAll() {

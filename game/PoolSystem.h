@@ -47,4 +47,9 @@ private:
     void PreparePools();
     /// A new pooled copy of obj (free); nullptr when the scene left the template empty.
     engine::GameObject* DOInstantiate(const engine::Template& obj);
+
+    // What the despawn-all operations collect before they return it.
+    std::vector<DotManager*> squaresScratch_;
+    std::vector<engine::GameObject*> effectsScratch_;
+    bool scratchBusy_ = false;
 };

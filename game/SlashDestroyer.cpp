@@ -1,5 +1,5 @@
 #include "game/SlashDestroyer.h"
 
-#include "engine/core/World.h"
+#include "engine/core/GameObject.h"
 
-void SlashDestroyer::DetroyMe() { world().destroy(gameObject()); }
+void SlashDestroyer::DetroyMe() { gameObject().setActive(false); }

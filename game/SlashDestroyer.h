@@ -4,6 +4,6 @@
 
 class SlashDestroyer : public engine::Component {
 public:
-    /// Destroys this slash copy with its children (at the end of the frame).
+    /// Puts this slash copy away (deactivates it with its children) for the runner's next slash.
     void DetroyMe();
 };

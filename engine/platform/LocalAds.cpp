@@ -24,7 +24,10 @@ struct LocalAds::State {
     bool interstitialUp = false;
     bool rewardedUp = false;
     std::vector<Ref<Button>> buttons;  // of the cards up, oldest first
-    long cardSets = -1;                 // Time::timeScaleSets() after a card's own last hold
+    long cardSets = -1;                // Time::timeScaleSets() after a card's own last hold
+    // Each kind's card, built at its first showing in the scene and hidden when it closes, so
+    // that showing it again makes nothing; empty again once a scene load has removed it.
+    Ref<GameObject> interstitialCard, rewardedCard;
 };
 
 namespace {
@@ -79,7 +82,18 @@ public:
         hold(time);
     }
 
-    /// Ends the card: by its button (early) or because its time ran out.
+    /// Shows the card, counting down from now.
+    void open() {
+        closed_ = false;
+        shownAt = world().time().realTime();
+        if (countdown) countdown->text = std::to_string(static_cast<int>(std::ceil(seconds)));
+        state->buttons.push_back(button);
+        freezeTime();
+        gameObject().setActive(true);
+    }
+
+    /// Ends the card: by its button (early) or because its time ran out. The card is hidden
+    /// for its next showing.
     void close(bool ranOut) {
         if (closed_) return;
         closed_ = true;
@@ -94,9 +108,8 @@ public:
             world().trace("rewarded_shown", {{"reward", ranOut}});
         }
         std::erase_if(state->buttons, [this](const Ref<Button>& b) { return !b || b == button; });
-        // Outside a frame the destroy is immediate and takes this card with it: locals only after.
         std::function<void(bool)> callback = std::move(done);
-        world().destroy(gameObject());
+        if (!gameObject().destroyRequested()) gameObject().setActive(false);
         if (callback) callback(ranOut);
     }
 
@@ -194,10 +207,21 @@ AdCard& buildCard(World& world, Kind kind, const LocalAds::Timings& timings, std
     button.onClick.addListener([self] {
         if (self) self->close(false);
     });
-    card.state->buttons.push_back(button);
-    card.freezeTime();
     world.endBuild();
     return card;
+}
+
+/// The kind's card of this scene, shown again, or a new one.
+AdCard& showCard(World& world, Kind kind, const LocalAds::Timings& timings,
+                 const std::shared_ptr<LocalAds::State>& state) {
+    Ref<GameObject>& kept = kind == Kind::Rewarded ? state->rewardedCard : state->interstitialCard;
+    AdCard* card = kept ? kept->getComponent<AdCard>() : nullptr;
+    if (!card) {
+        card = &buildCard(world, kind, timings, state);
+        kept = card->gameObject();
+    }
+    card->open();
+    return *card;
 }
 
 }  // namespace
@@ -220,7 +244,7 @@ bool LocalAds::isReadyRewardedVideo() {
 void LocalAds::showInterstitial() {
     if (!isReadyInterstitial()) return;
     state_->interstitialUp = true;
-    buildCard(world_, Kind::Interstitial, timings_, state_);
+    showCard(world_, Kind::Interstitial, timings_, state_);
     world_.trace("interstitial_shown");
 }
 
@@ -230,7 +254,7 @@ void LocalAds::showRewardedVideo(std::function<void(bool)> done) {
         return;
     }
     state_->rewardedUp = true;
-    buildCard(world_, Kind::Rewarded, timings_, state_).done = std::move(done);
+    showCard(world_, Kind::Rewarded, timings_, state_).done = std::move(done);
 }
 
 bool LocalAds::cardUp() const { return state_->interstitialUp || state_->rewardedUp; }
@@ -238,7 +262,8 @@ bool LocalAds::cardUp() const { return state_->interstitialUp || state_->rewarde
 Button* LocalAds::cardButtonIn(const World& world) {
     const auto& objects = world.objects();
     for (auto it = objects.rbegin(); it != objects.rend(); ++it)
-        if (const AdCard* card = (*it)->getComponent<AdCard>(); card && !(*it)->destroyRequested() && card->button)
+        if (const AdCard* card = (*it)->getComponent<AdCard>();
+            card && (*it)->activeInHierarchy() && !(*it)->destroyRequested() && card->button)
             return card->button.get();
     return nullptr;
 }

@@ -17,8 +17,9 @@
 //   "reward" (true or false) when a rewarded card closes.
 //
 // The cards are UI objects of the current scene on a canvas of sorting order kCardSortingOrder
-// that takes every press. A scene load removes a card; a rewarded card removed that way calls
-// back false. The callback runs on the main thread, inside a frame.
+// that takes every press. Each kind's card is built the first time it shows in a scene and only
+// hidden when it closes, to show again. A scene load removes a card; a rewarded card removed that
+// way calls back false. The callback runs on the main thread, inside a frame.
 #include <functional>
 #include <memory>
 

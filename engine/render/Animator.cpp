@@ -42,6 +42,7 @@ void Animator::play(std::string_view name) {
     }
     current_ = i;
     stateTime_ = 0;
+    startedInFrame_ = world().time().frameCount();
     frame_ = 0;
     ended_ = false;
     showFrame();
@@ -66,7 +67,7 @@ void Animator::showFrame() {
 }
 
 void Animator::onFrame() {
-    if (current_ < 0 || ended_) return;
+    if (current_ < 0 || ended_ || startedInFrame_ == world().time().frameCount()) return;
     const AnimationState& s = states_[static_cast<std::size_t>(current_)].state;
     stateTime_ += static_cast<double>(world().time().deltaTime()) * speed;
     const int n = static_cast<int>(s.frames.size());
@@ -84,10 +85,14 @@ void Animator::onFrame() {
     if (s.loop || stateTime_ < length - kTimeEpsilon) return;
     ended_ = true;
     if (stateEnd_) {
-        // The callback may destroy this object, play another state or replace itself.
-        auto callback = stateEnd_;
+        // The callback may destroy this object, play another state or replace itself: it is
+        // moved out while it runs (a copy could allocate) and put back unless it was replaced.
+        auto callback = std::move(stateEnd_);
+        const long sets = stateEndSets_;
+        const Life alive = life();
         const std::string name = states_[static_cast<std::size_t>(current_)].name;
         callback(name);
+        if (alive.alive() && stateEndSets_ == sets) stateEnd_ = std::move(callback);
     }
 }
 

@@ -3,7 +3,9 @@
 // added is the entry state: it starts whenever the animator is enabled (so a fresh copy of a
 // template plays at once, and reactivating an object starts over). A state of n frames lasts
 // n * frameDuration; a looping state wraps, any other holds its last frame and, when it reaches
-// its end, calls the state-end callback once with the state's name.
+// its end, calls the state-end callback once with the state's name. A state counts its time from
+// the frame after the one it started in, wherever in that frame it started: a reactivated copy
+// plays exactly as long as a new one, which only gets its first every-frame hook the next frame.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -42,7 +44,10 @@ public:
 
     /// The renderer the frames go to; by default the SpriteRenderer on the same object.
     void setTarget(SpriteRenderer* renderer);
-    void onStateEnd(std::function<void(const std::string&)> callback) { stateEnd_ = std::move(callback); }
+    void onStateEnd(std::function<void(const std::string&)> callback) {
+        stateEnd_ = std::move(callback);
+        ++stateEndSets_;
+    }
 
     void onEnable() override;
     void onFrame() override;
@@ -59,10 +64,12 @@ private:
     int current_ = -1;
     int frame_ = 0;
     double stateTime_ = 0;
+    long startedInFrame_ = -1;  // Time::frameCount() when the current state started
     bool ended_ = false;
     Ref<SpriteRenderer> target_;
     bool targetSet_ = false;
     std::function<void(const std::string&)> stateEnd_;
+    long stateEndSets_ = 0;  // onStateEnd calls, to tell a callback that replaced itself
 };
 
 }  // namespace engine

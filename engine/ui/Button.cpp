@@ -1,5 +1,6 @@
 #include "engine/ui/Button.h"
 
+#include <array>
 #include <utility>
 
 #include "engine/core/GameObject.h"
@@ -9,13 +10,24 @@
 namespace engine {
 
 void ClickEvent::addListener(std::function<void()> listener) {
-    if (listener) listeners_.push_back(std::move(listener));
+    if (listener) listeners_.push_back(std::make_shared<const std::function<void()>>(std::move(listener)));
 }
 
 void ClickEvent::invoke() const {
-    // A listener may add or remove listeners (or destroy the button); walk a copy.
-    const std::vector<std::function<void()>> snapshot = listeners_;
-    for (const auto& listener : snapshot) listener();
+    // A listener may add or remove listeners (or destroy the button); walk a snapshot, which keeps
+    // the listeners alive. A click allocates nothing for the first kInline of them.
+    using Listener = std::shared_ptr<const std::function<void()>>;
+    constexpr std::size_t kInline = 8;
+    std::array<Listener, kInline> first;
+    std::vector<Listener> more;
+    const std::size_t n = listeners_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i < kInline)
+            first[i] = listeners_[i];
+        else
+            more.push_back(listeners_[i]);
+    }
+    for (std::size_t i = 0; i < n; ++i) (*(i < kInline ? first[i] : more[i - kInline]))();
 }
 
 bool Button::isInteractable() const {

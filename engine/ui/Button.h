@@ -4,6 +4,7 @@
 // clicks when a press that began on it is let go over it (PointerRouter.h); while such a press is
 // held over it, it is pressed and draws darker (kUiPressedShade).
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -23,7 +24,8 @@ public:
     void invoke() const;
 
 private:
-    std::vector<std::function<void()>> listeners_;
+    // Shared, so that a click's snapshot of them takes no copy of a listener.
+    std::vector<std::shared_ptr<const std::function<void()>>> listeners_;
 };
 
 class Button : public Component {

@@ -265,15 +265,21 @@ TEST_F(SceneGameTest, SlashCopiesAndEffectsRemoveThemselves) {
     RunInFrame([&] { lights[0]->onTriggerBegin(runnerCollider()); });
     Frames(3);
     RunInFrame([&] { lights[1]->onTriggerBegin(runnerCollider()); });
-    ASSERT_EQ(slashAnchor().childCount(), 2);
+    const auto slashesInPlay = [&] {
+        int n = 0;
+        for (engine::Transform* copy : slashAnchor().children()) n += copy->gameObject().activeSelf() ? 1 : 0;
+        return n;
+    };
+    ASSERT_EQ(slashesInPlay(), 2);
     for (engine::Transform* copy : slashAnchor().children()) {
         EXPECT_EQ(copy->localPosition(), (engine::Vec3{0, 0, 0}));
         EXPECT_EQ(copy->localScale(), (engine::Vec3{2, 2, 1}));
     }
-    const int first = FramesUntil([&] { return slashAnchor().childCount() < 2; }, 120);
+    const int first = FramesUntil([&] { return slashesInPlay() < 2; }, 120);
     ASSERT_GT(first, 0);
-    EXPECT_EQ(slashAnchor().childCount(), 1);
-    ASSERT_GT(FramesUntil([&] { return slashAnchor().childCount() == 0; }, 120), 0);
+    EXPECT_EQ(slashesInPlay(), 1);
+    ASSERT_GT(FramesUntil([&] { return slashesInPlay() == 0; }, 120), 0);
+    EXPECT_EQ(slashAnchor().childCount(), 2);  // put away for the next slashes, not destroyed
 
     const auto effectsInPlay = [&] {
         int n = 0;

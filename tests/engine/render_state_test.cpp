@@ -56,6 +56,17 @@ TEST(Animator, NonLoopingStateEndsOnce) {
     EXPECT_EQ(renderer.sprite, frameSprites[0]);
     frames(world, 18);
     EXPECT_EQ(ended.size(), 2u);
+
+    // A callback that replaces itself keeps its replacement for the next end.
+    animator.onStateEnd([&](const std::string&) {
+        ended.push_back("replacing");
+        animator.onStateEnd([&](const std::string&) { ended.push_back("replacement"); });
+    });
+    for (int i = 0; i < 2; ++i) {
+        animator.play("Slash");
+        frames(world, 18);
+    }
+    EXPECT_EQ(ended, (std::vector<std::string>{"Slash", "Slash", "replacing", "replacement"}));
 }
 
 TEST(Animator, LoopingStatesWrapAndPlaySwitches) {
@@ -86,7 +97,7 @@ TEST(Animator, LoopingStatesWrapAndPlaySwitches) {
 }
 
 TEST(Animator, EndEventCanDestroyATemplateCopy) {
-    // How a slash copy removes itself: its animation's end event destroys the object.
+    // A template copy may remove itself: its animation's end event destroys the object.
     World world;
     const auto frameSprites = sprites(4);
     const Template slash = [&](World& w) -> GameObject& {

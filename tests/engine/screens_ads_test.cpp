@@ -67,7 +67,8 @@ protected:
     /// The card's big count of whole seconds left, or empty when no card shows one.
     std::string Countdown() {
         for (const auto& o : world.objects())
-            if (auto* t = o->getComponent<engine::Text>(); t && !o->destroyRequested() && t->fontSize >= 100)
+            if (auto* t = o->getComponent<engine::Text>();
+                t && o->activeInHierarchy() && !o->destroyRequested() && t->fontSize >= 100)
                 return t->text;
         return "";
     }
@@ -101,6 +102,15 @@ TEST_F(LocalAdsTest, TheInterstitialClosesByItselfAfterThreeSecondsAndIsReadyASe
     EXPECT_FALSE(ads.isReadyInterstitial());
     Frames(1);
     EXPECT_TRUE(ads.isReadyInterstitial());
+
+    // Shown again, the same card comes back counting from 3: nothing is built twice.
+    const std::size_t objects = world.objects().size();
+    ads.showInterstitial();
+    EXPECT_EQ(world.objects().size(), objects);
+    EXPECT_EQ(Countdown(), "3");
+    Frames(180);
+    EXPECT_FALSE(ads.cardUp());
+    EXPECT_EQ(Countdown(), "");
 }
 
 TEST_F(LocalAdsTest, ItsButtonClosesTheInterstitialAndPressesNeverPassTheCard) {

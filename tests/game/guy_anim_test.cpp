@@ -124,7 +124,7 @@ TEST_F(GuyAnimTest, Poses) {
     }
 }
 
-TEST(PlayerManager, TwoSlashesMakeTwoCopiesEachRemovedByItsOwnCall) {
+TEST(PlayerManager, TwoSlashesPlayTwoCopiesEachPutAwayByItsOwnCallAndPlayedAgain) {
     engine::World world;
     auto& anchor = world.createObject("slash anchor");
     anchor.transform().setPosition({1, 2, 0});
@@ -132,30 +132,92 @@ TEST(PlayerManager, TwoSlashesMakeTwoCopiesEachRemovedByItsOwnCall) {
     auto& runner = world.createObject("runner");
     auto& player = runner.addComponent<PlayerManager>();
     player.parent = anchor.transform();
-    player.SlashAnimGO = [](engine::World& w) -> engine::GameObject& {
+    int made = 0;
+    player.SlashAnimGO = [&made](engine::World& w) -> engine::GameObject& {
+        ++made;
         auto& root = w.createObject("slash");
         root.addComponent<SlashDestroyer>();
         w.createObject("blade", &root.transform());
         return root;
     };
+    auto inPlay = [&] {
+        std::vector<SlashDestroyer*> copies;
+        for (engine::Transform* t : anchor.transform().children()) {
+            if (!t->gameObject().activeSelf()) continue;
+            EXPECT_EQ(t->localPosition(), (engine::Vec3{0, 0, 0}));
+            EXPECT_EQ(t->localRotation(), 0);
+            EXPECT_EQ(t->localScale(), (engine::Vec3{2, 2, 1}));
+            copies.push_back(t->gameObject().getComponent<SlashDestroyer>());
+        }
+        return copies;
+    };
 
     player.PlaySlash();
     player.PlaySlash();
-    ASSERT_EQ(anchor.transform().childCount(), 2);
-    std::vector<SlashDestroyer*> copies;
-    for (engine::Transform* t : anchor.transform().children()) {
-        EXPECT_EQ(t->localPosition(), (engine::Vec3{0, 0, 0}));
-        EXPECT_EQ(t->localRotation(), 0);
-        EXPECT_EQ(t->localScale(), (engine::Vec3{2, 2, 1}));
-        copies.push_back(t->gameObject().getComponent<SlashDestroyer>());
-    }
+    const std::vector<SlashDestroyer*> copies = inPlay();
+    ASSERT_EQ(copies.size(), 2u);
 
     copies[0]->DetroyMe();
     world.frame(kFrame);
-    ASSERT_EQ(anchor.transform().childCount(), 1);
-    EXPECT_EQ(anchor.transform().child(0)->gameObject().getComponent<SlashDestroyer>(), copies[1]);
-    copies[1]->DetroyMe();
+    EXPECT_EQ(inPlay(), (std::vector<SlashDestroyer*>{copies[1]}));
+    // The copy put away plays the next slash, placed afresh: no new object.
+    copies[0]->transform().setLocalScale({5, 5, 5});
+    player.PlaySlash();
+    EXPECT_EQ(inPlay(), copies);
+    EXPECT_EQ(made, 2);
+    for (SlashDestroyer* copy : copies) copy->DetroyMe();
     world.frame(kFrame);
-    EXPECT_EQ(anchor.transform().childCount(), 0);
+    EXPECT_TRUE(inPlay().empty());
     EXPECT_EQ(world.find("blade"), nullptr);
+}
+
+namespace {
+
+// Slashes from inside a frame, as a contact does, ahead of the copies' own every-frame hooks.
+class SlashInFrame : public engine::Component {
+public:
+    engine::Ref<PlayerManager> player;
+    bool due = false;
+    void onFrame() override {
+        if (due && player) player->PlaySlash();
+        due = false;
+    }
+};
+
+}  // namespace
+
+TEST(PlayerManager, AReusedCopyPlaysAsLongAsANewOne) {
+    engine::World world;
+    auto& trigger = world.createObject("contact").addComponent<SlashInFrame>();
+    auto& anchor = world.createObject("slash anchor");
+    auto& player = world.createObject("runner").addComponent<PlayerManager>();
+    player.parent = anchor.transform();
+    const std::vector<engine::SpritePtr> frames(3, std::make_shared<engine::Sprite>());
+    player.SlashAnimGO = [&frames](engine::World& w) -> engine::GameObject& {
+        auto& root = w.createObject("slash");
+        auto& destroyer = root.addComponent<SlashDestroyer>();
+        root.addComponent<engine::SpriteRenderer>();
+        auto& animator = root.addComponent<engine::Animator>();
+        animator.addState("Slash", {frames, 1.0f / 60, false});
+        const engine::Ref<SlashDestroyer> self(destroyer);
+        animator.onStateEnd([self](const std::string&) {
+            if (self) self->DetroyMe();
+        });
+        return root;
+    };
+    trigger.player = player;
+    auto framesShown = [&] {
+        trigger.due = true;
+        world.frame(kFrame);
+        int shown = 0;
+        while (player.slashes.front()->activeSelf() && shown < 10) {
+            world.frame(kFrame);
+            ++shown;
+        }
+        return shown;
+    };
+
+    EXPECT_EQ(framesShown(), 3);  // the frame it starts in shows its first picture, then 3 frames
+    EXPECT_EQ(framesShown(), 3);
+    EXPECT_EQ(player.slashes.size(), 1u);
 }

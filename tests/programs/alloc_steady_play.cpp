@@ -3,17 +3,21 @@
 // frames of play. The player's own thinking is not counted: it is not part of the game. Frames of
 // an attempt's set-up or ending are skipped, not counted.
 //
-// Two runs under the same seeds. The first plays the game as it is and reports what it allocates,
-// apart for the frames with a slash. A slashed square leaves a slash copy, a new object by design
-// that plays its animation and removes itself, so the second run plays with the runner's slash
-// template emptied (no copies made, everything else alike): there every frame of play must
-// allocate nothing, but for a frame in which an effect pool grows by one to a new most in flight,
-// which is counted and reported apart.
+// Every frame of play must allocate nothing, those with a slash included (the slash copies are
+// pooled by the runner), but for a frame in which an effect pool or the runner's slash copies
+// grow by one to a new most in flight, which is counted and reported apart.
+//
+// A second run goes through the endings of attempts: every round the program holds a finger of
+// its own down until the runner touches a dark square, with the stored counts set so that this
+// end opens the rate prompt and shows an advert stand-in card, and the built-in player then
+// closes the card, answers "later" and plays on until the next attempt has been in play a while.
+// Every frame of a round is counted, but those of the first round (the warm-up); the count is
+// reported, not yet held to 0.
 //
 // This program replaces the global operator new, so it is an executable of its own. Exit status
-// 0 when the second run's count is 0, 1 when it is not (or when too few frames of play could be
-// measured). It prints one line per run for people and a line of key=value figures for tools.
-// With --where it prints the call stacks of the second run's allocations (the first 200).
+// 0 when the count of play is 0, 1 when it is not (or when too little could be measured). It prints
+// one line per run for people and a line of key=value figures for tools. With --where it prints
+// the call stacks of the allocations counted (the first 200).
 #include <execinfo.h>
 #include <unistd.h>
 
@@ -22,8 +26,12 @@
 #include <cstring>
 #include <new>
 
+#include "engine/platform/LocalAds.h"
+#include "engine/ui/CanvasGroup.h"
 #include "game/PlayerManager.h"
 #include "tests/programs/PlayedScene.h"
+#include "ui/CanvasManager.h"
+#include "ui/RateUsManager.h"
 
 namespace {
 
@@ -120,18 +128,16 @@ struct Count {
     long total() const { return steady + withSlash; }
 };
 
-/// Effect objects the pool holds, in play or put away.
+/// Effect objects and slash copies made so far, in play or put away.
 std::size_t effects(played::PlayedScene& scene) {
     const PoolSystem* pool = scene.pool();
-    return pool ? pool->particles.size() + pool->waves.size() : 0;
+    const PlayerManager* runner = scene.world().findObjectOfType<PlayerManager>();
+    return (pool ? pool->particles.size() + pool->waves.size() : 0) + (runner ? runner->slashes.size() : 0);
 }
 
-Count play(bool slashCopies, bool where) {
+Count play(bool where) {
     played::PlayedScene scene(kLevel, kSeed, true);
     const auto& events = scene.events();
-    if (!slashCopies)
-        for (const auto& object : scene.world().objects())
-            if (auto* player = object->getComponent<PlayerManager>()) player->SlashAnimGO = nullptr;
 
     Count count;
     int warm = 0;
@@ -185,6 +191,88 @@ void report(const char* run, const Count& c) {
         c.slashFrames, c.slashes, c.growth, c.growthFrames);
 }
 
+struct Endings {
+    int rounds = 0, measuredRounds = 0, frames = 0;
+    int failures = 0, prompts = 0, cards = 0;  // in the measured rounds
+    long allocations = 0;
+};
+
+/// One frame of the second run, counted when `counted`.
+long countedFrame(played::PlayedScene& scene, bool counted, bool where, bool playerPlays, int frame) {
+    if (playerPlays) scene.playerTurn();
+    stackCount = 0;
+    recordStacks = where && counted;
+    const long before = allocations;
+    counting = counted;
+    scene.worldFrame();
+    counting = false;
+    recordStacks = false;
+    const long made = allocations - before;
+    if (made > 0) printStacks(frame);
+    return made;
+}
+
+Endings playEndings(bool where) {
+    constexpr int kRounds = 4, kWarmUpRounds = 1;
+    constexpr int kPlayFrames = 240;  // of play before the finger goes down, and after the ending
+    played::PlayedScene scene(kLevel, kSeed, true);
+    engine::World& world = scene.world();
+    engine::LocalAds ads(world);
+    AdsManager::Bind(&ads);
+    const auto& events = scene.events();
+    const engine::Vec2 centre{540, 960};
+    constexpr int kFinger = 0;  // the built-in player's is another
+
+    Endings e;
+    int frame = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        const bool counted = round >= kWarmUpRounds;
+        long made = 0;
+        auto run = [&](bool playerPlays) {
+            ++frame;
+            if (counted) ++e.frames;
+            made += countedFrame(scene, counted, where, playerPlays, frame);
+        };
+        // Into play, and on while the attempt lasts.
+        int played = 0;
+        for (int i = 0; i < 20000 && played < kPlayFrames; ++i) {
+            run(true);
+            played = events.inPlay ? played + 1 : 0;
+        }
+        if (!events.inPlay) break;
+
+        const auto* rate = world.findObjectOfType<RateUsManager>();
+        const auto* canvas = world.findObjectOfType<CanvasManager>();
+        if (!rate || !canvas) break;
+        Util::SetNumberOfLevelPLayed(rate->NumberOfLevelPlayedToShowRateUs);
+        Util::Store().setInt(CanvasManager::GAMEOVER_COUNT, canvas->numberOfPlayToShowInterstitial);
+        const long failuresBefore = events.failures, endsBefore = events.attemptsEnded;
+        world.input().touchBegan(kFinger, centre);
+        for (int i = 0; i < 6000 && events.attemptsEnded == endsBefore; ++i) run(false);
+        world.input().touchEnded(kFinger, centre);
+        if (events.attemptsEnded == endsBefore) break;
+        const bool failed = events.failures != failuresBefore;  // else the held finger won the level
+
+        bool prompt = false, card = false;
+        int inPlay = 0;
+        for (int i = 0; i < 20000 && inPlay < kPlayFrames; ++i) {
+            run(true);
+            prompt = prompt || (rate->popupCanvasGroup && rate->popupCanvasGroup->gameObject().activeInHierarchy());
+            card = card || ads.cardUp();
+            inPlay = events.inPlay ? inPlay + 1 : 0;
+        }
+        ++e.rounds;
+        if (!counted) continue;
+        ++e.measuredRounds;
+        e.allocations += made;
+        e.failures += failed ? 1 : 0;
+        e.prompts += prompt ? 1 : 0;
+        e.cards += card ? 1 : 0;
+    }
+    AdsManager::Bind(nullptr);
+    return e;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -193,17 +281,26 @@ int main(int argc, char** argv) {
         void* warm[1];
         backtrace(warm, 1);  // loads the unwinder now, not inside a counted frame
     }
-    const Count game = play(true, false);
-    const Count bare = play(false, where);
+    const Count game = play(where);
+    const Endings endings = playEndings(where);
     report("as played", game);
-    report("without slash copies", bare);
     std::printf(
-        "figures allocations_without_slash_copies=%ld allocations_as_played=%ld allocations_in_slash_frames=%ld "
-        "slashes=%ld measured_frames=%d allocations_in_pool_growth=%ld\n",
-        bare.total(), game.total(), game.withSlash, game.slashes, bare.measured, bare.growth);
-    if (game.measured < kMeasuredFrames || bare.measured < kMeasuredFrames) {
+        "endings: %ld allocations in %d frames of %d rounds after the warm-up, ending in a failure (%d) or a win "
+        "(%d), with the rate prompt (%d) and an advert card (%d), then play again\n",
+        endings.allocations, endings.frames, endings.measuredRounds, endings.failures,
+        endings.measuredRounds - endings.failures, endings.prompts, endings.cards);
+    std::printf(
+        "figures allocations_as_played=%ld allocations_in_slash_frames=%ld slashes=%ld measured_frames=%d "
+        "allocations_in_pool_growth=%ld allocations_in_endings=%ld ending_frames=%d\n",
+        game.total(), game.withSlash, game.slashes, game.measured, game.growth, endings.allocations, endings.frames);
+    if (game.measured < kMeasuredFrames) {
         std::printf("too few frames of play on level %d within %d frames\n", kLevel, kFrameLimit);
         return 1;
     }
-    return bare.total() == 0 ? 0 : 1;
+    const int wanted = endings.measuredRounds;
+    if (wanted < 3 || endings.failures < 1 || endings.prompts != wanted || endings.cards != wanted) {
+        std::printf("the endings did not all show a failure, the rate prompt and a card\n");
+        return 1;
+    }
+    return game.total() == 0 ? 0 : 1;
 }
