@@ -93,6 +93,7 @@ public:
     }
 
     engine::World& world() { return world_; }
+    RunContext& context() { return run_.context(); }
     const EventCounts& events() const { return events_; }
     PoolSystem* pool() { return world_.findObjectOfType<PoolSystem>(); }
 

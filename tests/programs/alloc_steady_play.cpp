@@ -218,7 +218,7 @@ Endings playEndings(bool where) {
     played::PlayedScene scene(kLevel, kSeed, true);
     engine::World& world = scene.world();
     engine::LocalAds ads(world);
-    AdsManager::Bind(&ads);
+    scene.context().ads = &ads;
     const auto& events = scene.events();
     const engine::Vec2 centre{540, 960};
     constexpr int kFinger = 0;  // the built-in player's is another
@@ -269,7 +269,7 @@ Endings playEndings(bool where) {
         e.prompts += prompt ? 1 : 0;
         e.cards += card ? 1 : 0;
     }
-    AdsManager::Bind(nullptr);
+    scene.context().ads = nullptr;
     return e;
 }
 
