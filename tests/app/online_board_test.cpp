@@ -12,6 +12,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
 #include "engine/social/online/BoardClient.h"
 #include "engine/social/online/OnlineSocial.h"
 #include "engine/storage/MemoryStore.h"
@@ -137,6 +138,7 @@ TEST_F(OnlineBoard, TheCardShowsTheTopAndTheOwnRankAndChangesTheName) {
 
     engine::MemoryStore store;
     engine::World world;
+    world.input().setScreenSize(390, 844);
     OnlineSocial online(&store, url_, kBoard);
     online.attach(&world);
     online.authenticate({});
@@ -152,6 +154,7 @@ TEST_F(OnlineBoard, TheCardShowsTheTopAndTheOwnRankAndChangesTheName) {
               (std::vector<std::string>{"LEADERBOARD", "1. " + rival->name + "   level 9", "2. " + name + "   level 6",
                                         "You: 2. " + name + "   level 6"}));
 
+    world.frame(1.0 / 60);  // the loading card goes
     ASSERT_TRUE(online.pressChangeName());
     settle(online);
     const std::string renamed = online.playerName();

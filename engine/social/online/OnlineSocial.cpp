@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <utility>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/ui/BackButton.h"
 #include "engine/ui/Button.h"
@@ -15,6 +17,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RoundedPanel.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
 
 namespace engine {
 namespace {
@@ -222,7 +225,6 @@ void OnlineSocial::buildCard(const std::vector<std::string>& lines, bool nameBut
     World& world = *world_;
     if (overlayUp()) world.destroy(*overlay_);
     cardLines_ = lines;
-    changeNameClick_ = nullptr;
     world.beginBuild();
     auto& root = world.createObject("Leaderboard overlay");
     auto& canvas = root.addComponent<Canvas>();
@@ -256,9 +258,9 @@ void OnlineSocial::buildCard(const std::vector<std::string>& lines, bool nameBut
         text.text = "Change name";
         text.fontSize = kRowSize;
         text.color = kButtonLabel;
-        changeNameClick_ = [this] { changeName(); };
-        button.onClick.addListener([this] {
-            if (changeNameClick_) changeNameClick_();
+        // The card can outlive this object in its world; its button then does nothing.
+        button.onClick.addListener([this, alive = std::weak_ptr<int>(alive_)] {
+            if (alive.lock()) changeName();
         });
         y -= kButtonSize.y / 2;
     }
@@ -276,9 +278,17 @@ void OnlineSocial::buildCard(const std::vector<std::string>& lines, bool nameBut
 }
 
 bool OnlineSocial::pressChangeName() {
-    if (!overlayUp() || !changeNameClick_) return false;
-    changeNameClick_();
-    return true;
+    if (!overlayUp()) return false;
+    std::vector<UiElement> elements;
+    collectUiElements(*world_, world_->input().screenWidth(), world_->input().screenHeight(), elements);
+    for (const UiElement& e : elements) {
+        if (e.object->name() != "Change name" || e.object->destroyRequested()) continue;
+        Button* hit = uiHitTest(*world_, e.frame.screenRect().centre());
+        if (!hit) return false;
+        hit->click();
+        return true;
+    }
+    return false;
 }
 
 void OnlineSocial::changeName() {

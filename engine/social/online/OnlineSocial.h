@@ -21,6 +21,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -67,7 +68,8 @@ public:
     bool overlayUp() const;
     /// The card's lines, top to bottom (empty without a card).
     std::vector<std::string> cardLines() const { return overlayUp() ? cardLines_ : std::vector<std::string>{}; }
-    /// Presses the card's "Change name" button; false without a card showing it.
+    /// A press at the middle of the card's "Change name" button, as the player's would land: what
+    /// the UI has in front there is clicked. False without a card showing the button.
     bool pressChangeName();
     std::string playerName() const;
     std::string playerId() const;
@@ -94,7 +96,7 @@ private:
     int nameTurn_ = 0;
     Ref<GameObject> overlay_;
     std::vector<std::string> cardLines_;
-    std::function<void()> changeNameClick_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // the card's button holds it weakly
 
     BoardClient client_;                         // the worker's alone
     std::map<std::string, std::int64_t> taken_;  // the worker's: best the server took, by token and board
