@@ -164,6 +164,28 @@ TEST_F(OnlineBoard, TheCardShowsTheTopAndTheOwnRankAndChangesTheName) {
     online.attach(nullptr);
 }
 
+// Progress from another board's server: its token is unknown here, so it is forgotten, the card
+// still shows this board, and the next sign-in makes a player here.
+TEST_F(OnlineBoard, ATokenTheServerDoesNotKnowIsForgotten) {
+    engine::MemoryStore store;
+    store.setString(OnlineSocial::kPlayerKey, "7");
+    store.setString(OnlineSocial::kTokenKey, std::string(64, 'f'));
+    store.setString(OnlineSocial::kNameKey, "Elsewhere 12");
+    engine::World world;
+    OnlineSocial online(&store, url_, kBoard);
+    online.attach(&world);
+    online.showLeaderboard();
+    settle(online);
+    EXPECT_EQ(online.cardLines(), (std::vector<std::string>{"LEADERBOARD", "No score yet"}));
+    EXPECT_FALSE(store.hasKey(OnlineSocial::kTokenKey));
+
+    online.authenticate({});
+    settle(online);
+    ASSERT_TRUE(online.isAuthenticated());
+    EXPECT_NE(store.getString(OnlineSocial::kNameKey, ""), "Elsewhere 12");
+    online.attach(nullptr);
+}
+
 // Reports still queued when the game ends are sent on the way out.
 TEST_F(OnlineBoard, ReportsQueuedAtTheEndAreSent) {
     engine::MemoryStore store;

@@ -69,9 +69,17 @@ BoardClient::Outcome BoardClient::report(const std::string& token, const std::st
     return result->status == 401 ? Outcome::Unauthorized : Outcome::Refused;
 }
 
-std::optional<BoardPage> BoardClient::fetch(const std::string& token, const std::string& board, int limit) {
+std::optional<BoardPage> BoardClient::fetch(const std::string& token, const std::string& board, int limit,
+                                            Outcome* outcome) {
     const std::string path = "/v1/boards/" + board + "?limit=" + std::to_string(limit);
-    const auto j = body(token.empty() ? http_->Get(path) : http_->Get(path, bearer(token)), 200);
+    const httplib::Result result = token.empty() ? http_->Get(path) : http_->Get(path, bearer(token));
+    if (outcome) {
+        *outcome = !result                 ? Outcome::Unreachable
+                   : result->status == 200 ? Outcome::Ok
+                   : result->status == 401 ? Outcome::Unauthorized
+                                           : Outcome::Refused;
+    }
+    const auto j = body(result, 200);
     if (!j || !j->value("entries", json()).is_array()) return std::nullopt;
     BoardPage page;
     page.total = j->value("total", std::int64_t{0});

@@ -47,8 +47,10 @@ public:
     std::optional<BoardPlayer> signIn();
     /// POST /v1/boards/BOARD/scores.
     Outcome report(const std::string& token, const std::string& board, std::int64_t score);
-    /// GET /v1/boards/BOARD?limit=N, with the player's own standing when the token is known.
-    std::optional<BoardPage> fetch(const std::string& token, const std::string& board, int limit);
+    /// GET /v1/boards/BOARD?limit=N, with the player's own standing when a token is given; what
+    /// came of it in `outcome` when asked (a token the server does not know: Unauthorized).
+    std::optional<BoardPage> fetch(const std::string& token, const std::string& board, int limit,
+                                   Outcome* outcome = nullptr);
     /// PUT /v1/players/me; the name as the server keeps it (trimmed) when it took it.
     std::optional<std::string> rename(const std::string& token, const std::string& name);
 

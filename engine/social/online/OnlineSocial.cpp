@@ -200,8 +200,12 @@ void OnlineSocial::showLeaderboard() {
 void OnlineSocial::fetchCard() {
     const std::string board = board_;
     ask([this, board, token = token()](BoardClient& client) -> Answer {
-        std::optional<BoardPage> page = client.fetch(token, board, kTopRows);
-        return [this, board, page = std::move(page)] {
+        BoardClient::Outcome outcome{};
+        std::optional<BoardPage> page = client.fetch(token, board, kTopRows, &outcome);
+        const bool unknown = outcome == BoardClient::Outcome::Unauthorized;
+        if (unknown) page = client.fetch("", board, kTopRows);
+        return [this, board, token, unknown, page = std::move(page)] {
+            if (unknown && token == this->token()) forgetPlayer();
             if (!overlayUp()) return;
             std::vector<std::string> lines{"LEADERBOARD"};
             if (!page) {
