@@ -52,6 +52,8 @@ void BoardClient::setTimeout(double seconds) {
     http_->set_write_timeout(wait);
 }
 
+void BoardClient::stop() { http_->stop(); }
+
 std::optional<BoardPlayer> BoardClient::signIn() {
     const auto j = body(http_->Post("/v1/players", "{}", "application/json"), 201);
     if (!j || !j->value("token", json()).is_string() || !j->value("name", json()).is_string()) return std::nullopt;

@@ -43,6 +43,9 @@ public:
     /// The next requests wait at most this long for a connection, and as long again for an answer.
     void setTimeout(double seconds);
 
+    /// Cuts off the request on its way, from any thread; it comes back unanswered.
+    void stop();
+
     /// POST /v1/players: a new anonymous player.
     std::optional<BoardPlayer> signIn();
     /// POST /v1/boards/BOARD/scores.

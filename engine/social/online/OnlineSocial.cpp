@@ -67,12 +67,14 @@ OnlineSocial::OnlineSocial(KeyValueStore* store, const std::string& url, std::st
     worker_ = std::thread([this] { work(); });
 }
 
+// A request still on its way when the time is up is cut off: its socket is shut from here.
 OnlineSocial::~OnlineSocial() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
+    std::unique_lock lock(mutex_);
+    giveUpAt_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(kExitSeconds * 1000));
     wake_.notify_all();
+    const bool done = idle_.wait_until(lock, *giveUpAt_, [this] { return workerDone_; });
+    lock.unlock();
+    if (!done) client_.stop();
     worker_.join();
     attach(nullptr);
 }
@@ -93,17 +95,12 @@ void OnlineSocial::ask(Request request) {
 
 // At the end, what is still queued gets what is left of kExitSeconds, each request at most that.
 void OnlineSocial::work() {
-    std::optional<std::chrono::steady_clock::time_point> giveUpAt;
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return stopping_ || !requests_.empty(); });
-        if (stopping_ && !giveUpAt) {
-            giveUpAt =
-                std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(kExitSeconds * 1000));
-        }
+        wake_.wait(lock, [this] { return giveUpAt_ || !requests_.empty(); });
         if (requests_.empty()) break;
-        if (giveUpAt) {
-            const double left = std::chrono::duration<double>(*giveUpAt - std::chrono::steady_clock::now()).count();
+        if (giveUpAt_) {
+            const double left = std::chrono::duration<double>(*giveUpAt_ - std::chrono::steady_clock::now()).count();
             if (left <= 0) break;
             client_.setTimeout(left);
         }
@@ -118,6 +115,7 @@ void OnlineSocial::work() {
         if (requests_.empty()) idle_.notify_all();
     }
     requests_.clear();
+    workerDone_ = true;
     idle_.notify_all();
 }
 

@@ -16,6 +16,7 @@
 //   10 and the player's own rank, or "Offline: best level N on this device" when the server cannot
 //   be reached; its "Change name" button gives the player the next of a few generated names. A
 //   click anywhere else or the back key closes it.
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -104,7 +105,8 @@ private:
     std::condition_variable wake_, idle_;
     std::deque<Request> requests_;
     std::vector<Answer> answers_;
-    bool busy_ = false, stopping_ = false;
+    bool busy_ = false, workerDone_ = false;
+    std::optional<std::chrono::steady_clock::time_point> giveUpAt_;  // set at destruction
     std::thread worker_;
 };
 
