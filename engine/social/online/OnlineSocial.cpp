@@ -125,10 +125,12 @@ void OnlineSocial::waitIdle() {
 }
 
 void OnlineSocial::pump() {
-    std::vector<Answer> arrived;
+    std::vector<Answer> arrived = std::move(due_);
+    due_.clear();
     {
         std::lock_guard lock(mutex_);
-        arrived.swap(answers_);
+        for (Answer& a : answers_) arrived.push_back(std::move(a));
+        answers_.clear();
     }
     for (Answer& a : arrived) a();
     local_.pump();
@@ -149,25 +151,26 @@ void OnlineSocial::authenticate(std::function<void(bool)> done) {
     if (done) signInWaiters_.push_back(std::move(done));
     if (signingIn_) return;
     signingIn_ = true;
-    // A stored player signs in without a request; the answer still comes at a later pump().
-    const bool stored = !token().empty();
-    ask([this, stored](BoardClient& client) -> Answer {
-        std::optional<BoardPlayer> player;
-        if (!stored) player = client.signIn();
-        return [this, stored, player = std::move(player)] {
-            signingIn_ = false;
-            if (player && store_) {
-                store_->setString(kPlayerKey, player->id);
-                store_->setString(kTokenKey, player->token);
-                store_->setString(kNameKey, player->name);
-                store_->save();
-            }
-            authenticated_ = stored || player.has_value();
-            auto waiters = std::move(signInWaiters_);
-            signInWaiters_.clear();
-            for (auto& w : waiters) w(authenticated_);
-        };
-    });
+    // A stored player signs in without a request, at the next pump() as an answer would.
+    if (!token().empty()) {
+        due_.push_back([this] { signedIn(std::nullopt); });
+        return;
+    }
+    ask([this](BoardClient& client) -> Answer { return [this, player = client.signIn()] { signedIn(player); }; });
+}
+
+void OnlineSocial::signedIn(const std::optional<BoardPlayer>& player) {
+    signingIn_ = false;
+    if (player && store_) {
+        store_->setString(kPlayerKey, player->id);
+        store_->setString(kTokenKey, player->token);
+        store_->setString(kNameKey, player->name);
+        store_->save();
+    }
+    authenticated_ = !token().empty();
+    auto waiters = std::move(signInWaiters_);
+    signInWaiters_.clear();
+    for (auto& w : waiters) w(authenticated_);
 }
 
 void OnlineSocial::reportScore(std::int64_t score, const std::string& board, std::function<void(bool)> done) {

@@ -80,6 +80,7 @@ private:
     using Request = std::function<Answer(BoardClient&)>;
     void ask(Request request);
     void work();
+    void signedIn(const std::optional<BoardPlayer>& player);
     void forgetPlayer();
     std::string token() const;
     std::string shownBoard() const;
@@ -94,6 +95,7 @@ private:
     bool authenticated_ = false;
     bool signingIn_ = false;
     std::vector<std::function<void(bool)>> signInWaiters_;
+    std::vector<Answer> due_;  // answers known without a request, for the next pump()
     int nameTurn_ = 0;
     Ref<GameObject> overlay_;
     std::vector<std::string> cardLines_;
