@@ -186,7 +186,8 @@ TEST_F(OnlineBoard, ATokenTheServerDoesNotKnowIsForgotten) {
     online.attach(nullptr);
 }
 
-// Reports still queued when the game ends are sent on the way out.
+// Reports still queued when the game ends are sent on the way out, and a player signed in after
+// the last frame is kept.
 TEST_F(OnlineBoard, ReportsQueuedAtTheEndAreSent) {
     engine::MemoryStore store;
     {
@@ -195,9 +196,18 @@ TEST_F(OnlineBoard, ReportsQueuedAtTheEndAreSent) {
         settle(online);
         for (int score = 1; score <= 8; ++score) online.reportScore(score, kBoard, {});
     }
+    EXPECT_TRUE(store.hasKey(OnlineSocial::kTokenKey));
     const engine::BoardPage page = board();
     ASSERT_EQ(page.entries.size(), 1u);
     EXPECT_EQ(page.entries[0].best, 8);
+
+    engine::MemoryStore fresh;
+    {
+        OnlineSocial online(&fresh, url_, kBoard);
+        online.authenticate({});
+        online.waitIdle();  // answered, never pumped
+    }
+    EXPECT_EQ(fresh.getString(OnlineSocial::kTokenKey, "").size(), 64u);
 }
 
 TEST_F(OnlineBoard, WithoutAServerSignInFailsAndTheCardShowsTheDevicesBest) {

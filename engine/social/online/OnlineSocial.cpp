@@ -76,6 +76,8 @@ OnlineSocial::~OnlineSocial() {
     lock.unlock();
     if (!done) client_.stop();
     worker_.join();
+    // A player made after the last pump() is kept all the same: the next run is that player.
+    if (std::optional<BoardPlayer> player = std::move(unstoredPlayer_)) keepPlayer(*player);
     attach(nullptr);
 }
 
@@ -140,6 +142,18 @@ std::string OnlineSocial::token() const { return store_ ? store_->getString(kTok
 std::string OnlineSocial::playerName() const { return store_ ? store_->getString(kNameKey, "") : ""; }
 std::string OnlineSocial::playerId() const { return store_ ? store_->getString(kPlayerKey, "") : ""; }
 
+void OnlineSocial::keepPlayer(const BoardPlayer& player) {
+    {
+        std::lock_guard lock(mutex_);
+        unstoredPlayer_.reset();
+    }
+    if (!store_) return;
+    store_->setString(kPlayerKey, player.id);
+    store_->setString(kTokenKey, player.token);
+    store_->setString(kNameKey, player.name);
+    store_->save();
+}
+
 void OnlineSocial::forgetPlayer() {
     authenticated_ = false;
     if (!store_) return;
@@ -156,17 +170,19 @@ void OnlineSocial::authenticate(std::function<void(bool)> done) {
         due_.push_back([this] { signedIn(std::nullopt); });
         return;
     }
-    ask([this](BoardClient& client) -> Answer { return [this, player = client.signIn()] { signedIn(player); }; });
+    ask([this](BoardClient& client) -> Answer {
+        std::optional<BoardPlayer> player = client.signIn();
+        if (player) {
+            std::lock_guard lock(mutex_);
+            unstoredPlayer_ = player;
+        }
+        return [this, player] { signedIn(player); };
+    });
 }
 
 void OnlineSocial::signedIn(const std::optional<BoardPlayer>& player) {
     signingIn_ = false;
-    if (player && store_) {
-        store_->setString(kPlayerKey, player->id);
-        store_->setString(kTokenKey, player->token);
-        store_->setString(kNameKey, player->name);
-        store_->save();
-    }
+    if (player) keepPlayer(*player);
     authenticated_ = !token().empty();
     auto waiters = std::move(signInWaiters_);
     signInWaiters_.clear();

@@ -81,6 +81,7 @@ private:
     void ask(Request request);
     void work();
     void signedIn(const std::optional<BoardPlayer>& player);
+    void keepPlayer(const BoardPlayer& player);
     void forgetPlayer();
     std::string token() const;
     std::string shownBoard() const;
@@ -109,6 +110,7 @@ private:
     std::vector<Answer> answers_;
     bool busy_ = false, workerDone_ = false;
     std::optional<std::chrono::steady_clock::time_point> giveUpAt_;  // set at destruction
+    std::optional<BoardPlayer> unstoredPlayer_;                      // signed in, its answer not pumped yet
     std::thread worker_;
 };
 
