@@ -11,7 +11,8 @@
 // - A report is also kept as this device's best (LocalSocial's keys and its
 //   "leaderboard_reported" trace), then queued; done(true) when the server took it. One that does
 //   not beat a score the server already took from this run is answered without a request.
-// - At destruction the requests still queued are sent for at most kExitSeconds, then given up.
+// - At destruction the requests still queued are sent for at most kExitSeconds, then given up
+//   (one on its way is cut off); a player signed in since the last pump() is still stored.
 // - The leaderboard view is a card in the attached world: "Loading" at first, then the board's top
 //   10 and the player's own rank, or "Offline: best level N on this device" when the server cannot
 //   be reached; its "Change name" button gives the player the next of a few generated names. A
