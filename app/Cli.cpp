@@ -130,6 +130,16 @@ private:
         result_.options.screenHeight = h;
     }
 
+    void leaderboard(std::string_view option) {
+        const auto url = text(option);
+        if (!url) return;
+        if (!url->starts_with("http://") && !url->starts_with("https://")) {
+            fail(option, "expected an address such as http://127.0.0.1:8080: " + quoted(*url));
+            return;
+        }
+        result_.options.leaderboardUrl = url;
+    }
+
     void one(std::string_view arg) {
         Options& o = result_.options;
         inlineValue_.reset();
@@ -162,6 +172,7 @@ private:
         else if (name == "--verbose") flag(o.verbose);
         else if (name == "--data-dir") o.dataDir = text(name);
         else if (name == "--script") o.scriptFile = text(name);
+        else if (name == "--leaderboard") leaderboard(name);
         else if (name == "--screenshot") o.screenshotFile = text(name);
         else if (name == "--describe") o.describeFile = text(name);
         else if (name == "--seed") o.seed = whole<std::uint64_t>(name, 0, kSeedMax);
@@ -247,6 +258,9 @@ Options:
   --describe F.json    write what is on screen at --at T seconds as JSON: buttons, texts,
                        squares and the runner, boxes in pixels from the top-left
   --at T               the simulated time of --screenshot and --describe
+  --leaderboard URL    keep the leaderboard on the board server at URL, e.g.
+                       http://192.168.1.20:8080 (default: $RIMWHIRL_LEADERBOARD_URL, else
+                       the local board kept in the progress file)
   --no-ads             never show adverts
   --verbose            engine log lines on stderr (warnings always go there)
   --dump-level N       print level N's parameters and one layout as JSON and exit; the

@@ -31,6 +31,7 @@ struct Options {
     std::optional<long long> frames;
     bool noAds = false;
     bool verbose = false;
+    std::optional<std::string> leaderboardUrl;  // the board server; none: $RIMWHIRL_LEADERBOARD_URL, else local
 
     std::optional<int> dumpLevel;
     int failures = 0;  // failure counter assumed by --dump-level

@@ -1,6 +1,7 @@
 #include "app/Runner.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -24,11 +25,13 @@
 #include "engine/input/Input.h"
 #include "engine/platform/DataDir.h"
 #include "engine/platform/UrlOpener.h"
+#include "engine/social/online/OnlineSocial.h"
 #include "engine/storage/sqlite/SqliteStore.h"
 #include "game/GameManager.h"
 #include "game/Util.h"
 #include "services/RunContext.h"
 #include "session/Session.h"
+#include "social/LEADERBOARDIDS.h"
 #ifdef RIMWHIRL_HAS_WINDOW
 #include "engine/backend/sdl/SdlUrlOpener.h"
 #endif
@@ -153,6 +156,13 @@ private:
     std::thread threads_[2];
 };
 
+std::optional<std::string> LeaderboardUrl(const Options& options) {
+    if (options.leaderboardUrl) return options.leaderboardUrl;
+    const char* url = std::getenv("RIMWHIRL_LEADERBOARD_URL");
+    if (url && *url) return std::string(url);
+    return std::nullopt;
+}
+
 }  // namespace
 
 int RunGame(const Options& options, std::FILE* out, std::FILE* err) {
@@ -202,9 +212,15 @@ int RunGame(const Options& options, std::FILE* out, std::FILE* err) {
                             [&progress] { return progress.batchOpen(); });
     RunEvents events(options.untilLevel, options.trace ? &traceOutput : nullptr);
 
+    // With a board server the leaderboard is kept there (the board of the game's settings shown
+    // first), else on this machine. It outlives the session, which detaches it.
+    std::unique_ptr<engine::OnlineSocial> onlineBoard;
+    if (const std::optional<std::string> url = LeaderboardUrl(options))
+        onlineBoard = std::make_unique<engine::OnlineSocial>(store.get(), *url, LEADERBOARDIDS::DEFAULT_ID);
+
     // No advert network is built in: the local stand-in shows its cards, unless --no-ads. Without
     // --seed the dark-square shuffle is seeded from the clock at every set-up.
-    Session session({store.get(), !options.noAds, options.seed, logSink, &events});
+    Session session({store.get(), !options.noAds, options.seed, logSink, &events, onlineBoard.get()});
     engine::World& world = session.world();
     worldClock = &world;
     LinkOpener links(!options.headless, world.log(), session.context());

@@ -1,7 +1,7 @@
 #pragma once
 // One run of the game from the command line: the options become a configuration (data directory,
-// progress store, backend, script, built-in player) around a Session (session/Session.h), whose
-// frames the backend runs until a stop condition holds.
+// progress store, backend, script, built-in player, the leaderboard's server) around a Session
+// (session/Session.h), whose frames the backend runs until a stop condition holds.
 //
 // Around each frame of the session:
 //   - before it: the script's touches due by the end of this frame, then the built-in player;

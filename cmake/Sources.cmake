@@ -82,6 +82,13 @@ set(RIMWHIRL_SDL_BACKEND_SOURCES
   engine/backend/sdl/Window.cpp
 )
 
+# The leaderboard server's client, the social interface online (HTTP: the only sources that see
+# cpp-httplib's header).
+set(RIMWHIRL_ONLINE_SOCIAL_SOURCES
+  engine/social/online/BoardClient.cpp
+  engine/social/online/OnlineSocial.cpp
+)
+
 # The browser backend: canvas, page events, Web Audio (Emscripten only).
 set(RIMWHIRL_WEB_BACKEND_SOURCES
   engine/backend/web/BrowserStorage.cpp

@@ -15,12 +15,14 @@ engine::KeyValueStore* installStore(RunContext& run, engine::KeyValueStore* stor
 }
 }  // namespace
 
-Session::Session(Settings settings) : social_(installStore(scope_.context(), settings.store)) {
+Session::Session(Settings settings)
+    : localSocial_(installStore(scope_.context(), settings.store)),
+      social_(settings.social ? settings.social : &localSocial_) {
     RunContext& run = scope_.context();
     world_.log().setSink(std::move(settings.log));
     if (settings.ads) run.ads = &ads_.emplace(world_);
-    social_.attach(&world_);
-    run.social = &social_;
+    social_->attach(&world_);
+    run.social = social_;
     run.log = &world_.log();
     world_.random().setSeed(settings.seed ? *settings.seed : std::random_device{}());
     run.shuffleSeed = settings.seed;
@@ -31,7 +33,7 @@ Session::Session(Settings settings) : social_(installStore(scope_.context(), set
 
 Session::~Session() {
     world_.setTraceSink(nullptr);
-    social_.attach(nullptr);
+    social_->attach(nullptr);
 }
 
 void Session::start() { world_.loadScene("Game"); }
@@ -42,7 +44,7 @@ bool Session::frame(engine::Host& host) {
     if (beforeFrame) beforeFrame(world_.time().realTime() + *duration);
     world_.frame(*duration);
     world_.input().endFrame();
-    social_.pump();
+    social_->pump();
     if (afterFrame) afterFrame();
     host.endFrame(world_);
     return true;

@@ -1,7 +1,7 @@
 #pragma once
 // One session of the game, the same for every host (the window, the browser page, the headless
-// clock, the off-screen picture): the run's context, the local stand-ins for the platform
-// services (LocalSocial, LocalAds or none) and the World, built in this order and torn down in
+// clock, the off-screen picture): the run's context, the platform services (the social
+// interface the host gives, else the local board LocalSocial; LocalAds or none) and the World, built in this order and torn down in
 // the reverse one: the world's hooks may still write progress, and the advert cards live in the
 // world. It registers the scenes; start() loads the first one; frame() runs one frame on a host.
 //
@@ -24,6 +24,7 @@
 namespace engine {
 class Host;
 class KeyValueStore;
+class Social;
 class TraceSink;
 }  // namespace engine
 
@@ -41,6 +42,9 @@ public:
         engine::Log::Sink log;
         /// The game's events, traced as they happen (the trace lines, the page's event list).
         engine::TraceSink* events = nullptr;
+        /// The leaderboard's social interface, which must outlive the session; none: the local
+        /// board (LocalSocial) on the run's store.
+        engine::Social* social = nullptr;
     };
 
     explicit Session(Settings settings);
@@ -63,7 +67,8 @@ public:
 
 private:
     RunScope scope_;
-    engine::LocalSocial social_;
+    engine::LocalSocial localSocial_;
+    engine::Social* social_;
     std::optional<engine::LocalAds> ads_;
     engine::World world_;
 };

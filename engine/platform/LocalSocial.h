@@ -39,9 +39,7 @@ public:
     /// Keeps the best scores in store, which must outlive this object.
     explicit LocalSocial(KeyValueStore* store, Clock clock = {});
 
-    /// The world that shows the overlay and receives the trace; nullptr detaches. It must stay
-    /// alive while attached.
-    void attach(World* world);
+    void attach(World* world) override;
 
     void authenticate(std::function<void(bool)> done) override;
     bool isAuthenticated() const override { return authenticated_; }

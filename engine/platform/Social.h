@@ -7,9 +7,14 @@
 
 namespace engine {
 
+class World;
+
 class Social {
 public:
     virtual ~Social() = default;
+    /// The world that shows the leaderboard view and receives the trace; nullptr detaches. It must
+    /// stay alive while attached.
+    virtual void attach(World* /*world*/) {}
     virtual void authenticate(std::function<void(bool success)> done) = 0;
     virtual bool isAuthenticated() const = 0;
     virtual void reportScore(std::int64_t score, const std::string& board, std::function<void(bool success)> done) = 0;

@@ -71,6 +71,8 @@ TEST(CliParse, BadArgumentsNameTheOptionAndTheProblem) {
     };
     const std::vector<Case> cases = {
         {{"--bogus"}, "--bogus: unknown option (see --help)"},
+        {{"--leaderboard", "board.example:8080"},
+         "--leaderboard: expected an address such as http://127.0.0.1:8080: \"board.example:8080\""},
         {{"level"}, "level: unexpected argument (options start with --; see --help)"},
         {{"--level"}, "--level: needs a value"},
         {{"--level", "--headless"}, "--level: needs a value"},

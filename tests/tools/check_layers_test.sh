@@ -24,6 +24,7 @@ cases=(
   'content/Artwork.cpp|#include "SDL_ttf.h"|SDL is not for content'
   'engine/storage/MemoryStore.cpp|#include <sqlite3.h>|sqlite3.h is not for engine/storage'
   'game/Util.cpp|#include <emscripten/emscripten.h>|emscripten is not for game'
+  'session/Session.cpp|#include <httplib.h>|httplib.h is not for session'
   'tests/engine/core_world_test.cpp|#include "game/Util.h"|tests/engine (tests) may not include from game'
 )
 for c in "${cases[@]}"; do
