@@ -160,6 +160,7 @@ set(RIMWHIRL_SESSION_SOURCES
 # The desktop host and tools: command line, run loop, scripts, built-in player, traces (main.cpp apart).
 set(RIMWHIRL_DESKTOP_SOURCES
   app/Autoplay.cpp
+  app/Certify.cpp
   app/Cli.cpp
   app/DumpLevel.cpp
   app/Runner.cpp
