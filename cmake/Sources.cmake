@@ -163,6 +163,7 @@ set(RIMWHIRL_DESKTOP_SOURCES
   app/Certify.cpp
   app/Cli.cpp
   app/DumpLevel.cpp
+  app/Replay.cpp
   app/Runner.cpp
   app/Script.cpp
   app/TraceOutput.cpp
