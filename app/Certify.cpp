@@ -99,8 +99,10 @@ std::string CertificatesJson(const std::vector<LevelCertificate>& levels) {
         json += c.won ? ", \"won\": true, \"attempts\": " : ", \"won\": false, \"attempts\": ";
         engine::appendJsonNumber(json, c.attempts);
         json += ", \"window_ms\": ";
-        if (c.windowMs) engine::appendJsonNumber(json, *c.windowMs, 4);
-        else json += "null";
+        if (c.windowMs)
+            engine::appendJsonNumber(json, *c.windowMs, 4);
+        else
+            json += "null";
         json += "}";
     }
     json += "],\n \"won\": ";

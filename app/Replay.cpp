@@ -1,10 +1,10 @@
 #include "app/Replay.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <fstream>
 #include <sstream>
-#include <string_view>
 #include <utility>
 
 #include "engine/core/World.h"
@@ -22,13 +22,13 @@ struct Code {
     bool value, height, position;
 };
 constexpr Code kCodes[] = {
-    {Kind::Mobile, "m", true, false, false},        {Kind::Screen, "s", true, true, false},
-    {Kind::Pointer, "p", false, false, true},       {Kind::MouseDown, "md", false, false, true},
-    {Kind::MouseUp, "mu", false, false, true},      {Kind::MouseCancel, "mc", false, false, false},
-    {Kind::TouchBegan, "tb", true, false, true},    {Kind::TouchMoved, "tm", true, false, true},
-    {Kind::TouchEnded, "te", true, false, true},    {Kind::TouchCanceled, "tc", true, false, false},
-    {Kind::KeyDown, "kd", false, false, false},     {Kind::KeyUp, "ku", false, false, false},
-    {Kind::Back, "b", false, false, false},         {Kind::Reset, "r", false, false, false},
+    {Kind::Mobile, "m", true, false, false},     {Kind::Screen, "s", true, true, false},
+    {Kind::Pointer, "p", false, false, true},    {Kind::MouseDown, "md", false, false, true},
+    {Kind::MouseUp, "mu", false, false, true},   {Kind::MouseCancel, "mc", false, false, false},
+    {Kind::TouchBegan, "tb", true, false, true}, {Kind::TouchMoved, "tm", true, false, true},
+    {Kind::TouchEnded, "te", true, false, true}, {Kind::TouchCanceled, "tc", true, false, false},
+    {Kind::KeyDown, "kd", false, false, false},  {Kind::KeyUp, "ku", false, false, false},
+    {Kind::Back, "b", false, false, false},      {Kind::Reset, "r", false, false, false},
 };
 constexpr const char* kMagic = "rimwhirl-replay 1";
 
@@ -74,8 +74,10 @@ public:
         if (next_ >= replay_.frames.size()) return std::nullopt;
         const ReplayFrame& frame = replay_.frames[next_++];
         for (const ReplayEvent& e : frame.events) {
-            if (e.focus) world.pause(e.paused);
-            else world.input().apply(e.write);
+            if (e.focus)
+                world.pause(e.paused);
+            else
+                world.input().apply(e.write);
         }
         return frame.seconds;
     }
@@ -112,7 +114,8 @@ std::optional<Replay> LoadReplay(const std::string& path, std::string& error, bo
                !(words >> k);
     };
     ++number;
-    if (!std::getline(in, line) || line != kMagic) return fail("not a recording of rimwhirl (" + std::string(kMagic) + ")");
+    if (!std::getline(in, line) || line != kMagic)
+        return fail("not a recording of rimwhirl (" + std::string(kMagic) + ")");
     ReplayStart& s = replay.start;
     int ads = 0;
     if (!header("seed", s.seed)) return fail("expected seed N");

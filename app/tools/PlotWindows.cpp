@@ -34,8 +34,7 @@ bool numberAfter(const std::string& text, const std::string& key, std::size_t at
 
 std::vector<Point> read(const std::string& json) {
     std::vector<Point> points;
-    for (std::size_t at = json.find("{\"level\": "); at != std::string::npos;
-         at = json.find("{\"level\": ", at + 1)) {
+    for (std::size_t at = json.find("{\"level\": "); at != std::string::npos; at = json.find("{\"level\": ", at + 1)) {
         const std::size_t end = json.find('}', at);
         Point p;
         double level = 0;

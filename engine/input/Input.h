@@ -25,13 +25,13 @@ struct Touch {
 /// kept by a recording of the run (Input::recordWrites) and made again by Input::apply.
 struct InputWrite {
     enum class Kind : char {
-        Mobile,      // setMobilePlatform(value != 0)
-        Screen,      // setScreenSize(value, height)
-        Pointer,     // setPointer(position)
-        MouseDown,   // pressMouse(position)
-        MouseUp,     // releaseMouse(position)
-        MouseCancel, // cancelMouse()
-        TouchBegan,  // touchBegan(value, position): value is the finger
+        Mobile,       // setMobilePlatform(value != 0)
+        Screen,       // setScreenSize(value, height)
+        Pointer,      // setPointer(position)
+        MouseDown,    // pressMouse(position)
+        MouseUp,      // releaseMouse(position)
+        MouseCancel,  // cancelMouse()
+        TouchBegan,   // touchBegan(value, position): value is the finger
         TouchMoved,
         TouchEnded,
         TouchCanceled,

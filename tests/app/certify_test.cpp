@@ -1,12 +1,12 @@
 // --certify: the built-in player proves levels winnable, each in a session of its own, on several
 // threads at once.
+#include "app/Certify.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
-
-#include "app/Certify.h"
 
 namespace {
 

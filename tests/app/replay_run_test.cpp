@@ -36,10 +36,10 @@ TEST(Replay, AScriptedRunPlaysAgainWithTheSameTraceAndProgress) {
     fs::copy(original, copy, fs::copy_options::recursive);
 
     const fs::path recording = dir.path / "run.replay";
-    const runtest::Result recorded = runtest::runRimwhirl(
-        dir.path, {"--headless", "--data-dir", original.string(), "--seed", "11", "--level", "2", "--screen",
-                   "720x1280", "--script", (dir.path / "touches.txt").string(), "--max-seconds", "20", "--trace",
-                   "--record", recording.string()});
+    const runtest::Result recorded =
+        runtest::runRimwhirl(dir.path, {"--headless", "--data-dir", original.string(), "--seed", "11", "--level", "2",
+                                        "--screen", "720x1280", "--script", (dir.path / "touches.txt").string(),
+                                        "--max-seconds", "20", "--trace", "--record", recording.string()});
     ASSERT_EQ(recorded.status, 0) << recorded.err;
     const runtest::Result replayed =
         runtest::runRimwhirl(dir.path, {"--data-dir", copy.string(), "--replay", recording.string(), "--trace"});

@@ -35,9 +35,8 @@ TEST(InputWrites, AreToldInOrderAndMakeTheSameInputAgain) {
 
     std::vector<Kind> kinds;
     for (const auto& w : writes.list) kinds.push_back(w.kind);
-    EXPECT_EQ(kinds, (std::vector<Kind>{Kind::Mobile, Kind::Screen, Kind::TouchBegan, Kind::TouchBegan,
-                                        Kind::MouseDown, Kind::MouseCancel, Kind::KeyDown, Kind::Back,
-                                        Kind::TouchMoved}));
+    EXPECT_EQ(kinds, (std::vector<Kind>{Kind::Mobile, Kind::Screen, Kind::TouchBegan, Kind::TouchBegan, Kind::MouseDown,
+                                        Kind::MouseCancel, Kind::KeyDown, Kind::Back, Kind::TouchMoved}));
 
     engine::Input again;
     for (std::size_t i = 0; i < writes.list.size(); ++i) {

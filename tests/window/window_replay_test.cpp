@@ -47,8 +47,8 @@ TEST(WindowReplay, AWindowRunPlaysAgainHeadlessWithTheSameTrace) {
     const std::string display = x11test::startXvfb(xvfb);
     ASSERT_FALSE(display.empty()) << "Xvfb did not start";
 
-    const std::vector<std::string> env{"DISPLAY=" + display, "HOME=" + (dir / "home").string(),
-                                       "SDL_AUDIODRIVER=dummy", "XDG_DATA_HOME=", "RIMWHIRL_DATA_DIR="};
+    const std::vector<std::string> env{"DISPLAY=" + display, "HOME=" + (dir / "home").string(), "SDL_AUDIODRIVER=dummy",
+                                       "XDG_DATA_HOME=", "RIMWHIRL_DATA_DIR="};
     // Level 20, where Space held meets a dark square; the replay starts from a copy of this store.
     {
         engine::Log log;
@@ -76,9 +76,8 @@ TEST(WindowReplay, AWindowRunPlaysAgainHeadlessWithTheSameTrace) {
     }
     const fs::path recording = dir / "window" / "last-run.replay";
     ASSERT_TRUE(fs::exists(recording));
-    x11test::Child replay({RIMWHIRL_EXE, "--data-dir", (dir / "replay").string(), "--replay", recording.string(),
-                           "--trace"},
-                          env);
+    x11test::Child replay(
+        {RIMWHIRL_EXE, "--data-dir", (dir / "replay").string(), "--replay", recording.string(), "--trace"}, env);
     replay.waitFor("\n\x01");  // to the end of its output
     EXPECT_EQ(replay.stop(0), 0) << replay.transcript();
     EXPECT_NE(windowTrace.find("\"game_over\""), std::string::npos);
