@@ -121,10 +121,11 @@ int RunCertify(int from, int to, const std::optional<std::string>& jsonFile, std
     for (const LevelCertificate& c : levels) {
         won += c.won ? 1 : 0;
         if (c.windowMs)
-            std::fprintf(out, "level %d: %s in %d attempts, narrowest window %.1f ms\n", c.level,
-                         c.won ? "won" : "not won", c.attempts, *c.windowMs);
+            std::fprintf(out, "level %d: %s in %d attempt%s, narrowest window %.1f ms\n", c.level,
+                         c.won ? "won" : "not won", c.attempts, c.attempts == 1 ? "" : "s", *c.windowMs);
         else
-            std::fprintf(out, "level %d: %s in %d attempts\n", c.level, c.won ? "won" : "not won", c.attempts);
+            std::fprintf(out, "level %d: %s in %d attempt%s\n", c.level, c.won ? "won" : "not won", c.attempts,
+                         c.attempts == 1 ? "" : "s");
     }
     std::fprintf(out, "%d of %zu levels won\n", won, levels.size());
     if (jsonFile) {
