@@ -423,6 +423,33 @@ public:
         return {best_, bestOutcome_};
     }
 
+    /// The frame ends around `plan`'s first touch at which that touch may come, the later ones
+    /// kept, so that the plan still slashes after it and touches no dark square: how many in a
+    /// row, none when the plan does not slash after its first touch. `fromNow`: the run reaches
+    /// back to this frame, the earliest touch there is, so it may begin before.
+    int touchWindow(bool held, const Autoplay::Rise& current, double height, double now, double dt,
+                    const Plan& plan, bool& fromNow) {
+        fromNow = false;
+        if (plan.count == 0) return 0;
+        const Walk start = startAt(held, current, height, now, dt);
+        int frames[kMaxTouches];
+        for (int i = 0; i < plan.count; ++i) frames[i] = kEventFrames[plan.frame[i]];
+        const auto holds = [&](int at) {
+            frames[0] = at;
+            const Outcome o = playOutAt(start, plan.count, frames);
+            return o.safe() && o.lightAt < kNever && o.lightAt >= at;
+        };
+        const int planned = frames[0];
+        if (!holds(planned)) return 0;
+        // The first touch stays before the second.
+        const int last = plan.count > 1 ? frames[1] - 1 : kSteps - 1;
+        int lo = planned, hi = planned;
+        while (lo > 0 && holds(lo - 1)) --lo;
+        while (hi < last && holds(hi + 1)) ++hi;
+        fromNow = lo == 0;
+        return hi - lo + 1;
+    }
+
     /// Whether `plan` is safe and slashes, with its outcome; played on the same terms as best().
     bool keeps(bool held, const Autoplay::Rise& current, double height, double now, double dt, const Plan& plan,
                Outcome& out) {
@@ -497,10 +524,17 @@ private:
     }
 
     Outcome playOut(Walk w, const Plan& plan) const {
+        int frames[kMaxTouches];
+        for (int i = 0; i < plan.count; ++i) frames[i] = kEventFrames[plan.frame[i]];
+        return playOutAt(w, plan.count, frames);
+    }
+
+    /// A play-out with `count` touches at the frame ends `frames` (ascending), any frame allowed.
+    Outcome playOutAt(Walk w, int count, const int* frames) const {
         Outcome out;
         int next = 0;
         for (int j = 0; j < kSteps; ++j) {
-            const bool touch = next < plan.count && kEventFrames[plan.frame[next]] == j;
+            const bool touch = next < count && frames[next] == j;
             next += touch ? 1 : 0;
             if (!step(w, j, touch, out)) return out;
         }
@@ -697,6 +731,7 @@ struct Autoplay::Observation {
     bool held = false;   // the player's finger is down
     int inPlay = 0, lightsLeft = 0;
     Care care = Care::Careful;
+    double frameSeconds = 0;  // real seconds of the coming frame
 };
 
 void Autoplay::beforeFrame(double realTime) {
@@ -709,6 +744,7 @@ void Autoplay::beforeFrame(double realTime) {
     if (dismissScreens(realTime, screenUp) || screenUp) return;
     Observation seen;
     if (!observe(now, dt, seen)) return;
+    seen.frameSeconds = realTime - clock.realTime();
     ++frame_;
     // The last plan's forecast covered this frame too: it is carried on, its touches made on time,
     // while the scene goes the way that forecast said, for a few frames at most.
@@ -822,6 +858,16 @@ void Autoplay::think(const Observation& seen, bool changed) {
                 .touchAt = {},
                 .slashAt = best.second.safe() && best.second.lightAt < kNever ? frame_ + best.second.lightAt : -1};
     for (int i = 0; i < plan.count; ++i) thought_.touchAt[i] = frame_ + kEventFrames[plan.frame[i]];
+    if (measuring_ && plan.count > 0) {
+        bool fromNow = false;
+        const int frames = planner.touchWindow(seen.held, rise_, seen.y, seen.now, seen.dt, plan, fromNow);
+        const std::int64_t at = thought_.touchAt[0];
+        // A window measured from an earlier look at the same touch may see further back.
+        if (frames > 0 && !(window_.at == at && window_.frames > 0 && !window_.fromNow && fromNow))
+            window_ = {at, frames, fromNow, frames * seen.frameSeconds * 1000};
+        else if (frames == 0 && window_.at == at)
+            window_ = {};
+    }
 }
 
 void Autoplay::touchFromPlan(const Observation& seen) {
@@ -834,6 +880,7 @@ void Autoplay::touchFromPlan(const Observation& seen) {
         input.touchBegan(kFinger, centre);
     }
     ++touches_;
+    if (measuring_ && window_.at == frame_ && window_.frames > 0) narrowestMs_ = std::min(narrowestMs_, window_.ms);
     const double target = !seen.held ? seen.borderY : seen.floorY;
     rise_ = {seen.y, target, seen.now + seen.dt,
              std::fabs(seen.y - target) / (seen.borderY - seen.floorY) * game_->waitTime};

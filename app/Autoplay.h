@@ -23,6 +23,7 @@
 // else (no link is opened, "never" is never stored), and makes no play touch while either screen
 // is up, even when game time runs behind it.
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 #include "engine/core/Handle.h"
@@ -51,6 +52,17 @@ public:
 
     /// Presses and lifts written so far.
     std::int64_t touchesWritten() const { return touches_; }
+
+    /// Measures the timing window of every touch it makes that leads to a slash: the span of
+    /// press (or lift) times, in whole frames, at which that touch would still have slashed a
+    /// light square after it and touched no dark one, on the forecast of the look that planned it
+    /// (the earliest look at it that sees the window's start, when one does). Off by default: it
+    /// plays each plan out again at every frame around its first touch.
+    void measureWindows(bool on) { measuring_ = on; }
+    /// The narrowest window (milliseconds of real time) of the touches made since the last
+    /// restartWindows(); infinity when none was measured.
+    double narrowestWindowMs() const { return narrowestMs_; }
+    void restartWindows() { narrowestMs_ = std::numeric_limits<double>::infinity(); }
 
     /// The finger the player uses; a script's fingers count up from 0.
     static constexpr int kFinger = 9;
@@ -143,6 +155,18 @@ private:
 
     // The rate popup's manager; its "later" was tapped since the popup was last hidden; the
     // advert card's button seen, and since when (real seconds); when to look for them again.
+    // The timing window of the plan's first touch, due at frame `at`, measured by the last look
+    // that planned it (frames 0: none), and the narrowest of the touches made.
+    struct TouchWindow {
+        std::int64_t at = -1;
+        int frames = 0;
+        bool fromNow = false;
+        double ms = 0;
+    };
+    bool measuring_ = false;
+    TouchWindow window_;
+    double narrowestMs_ = std::numeric_limits<double>::infinity();
+
     engine::Ref<RateUsManager> rate_;
     bool popupTapped_ = false;
     // A tap's press is down at tapAt_ and its release is due.

@@ -15,6 +15,8 @@ constexpr double kMaxSeconds = 1e9;       // about 30 years of simulated play
 constexpr int kMaxFailures = 1000000;
 // A picture is held some five times over while drawn and encoded (about 340 MB at this size).
 constexpr long long kMaxPicturePixels = 4096LL * 4096;
+// The last level of the game: --certify goes no further.
+constexpr int kLastLevel = 999;
 
 std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
@@ -187,6 +189,14 @@ private:
             failuresGiven_ = true;
         }
         else if (name == "--screen") screen(name);
+        else if (name == "--certify") {
+            o.certifyFrom = whole<int>(name, 1, kLastLevel);
+            inlineValue_.reset();  // --certify=FROM TO: the second value is the next argument
+            if (o.certifyFrom) o.certifyTo = whole<int>(name, 1, kLastLevel);
+        }
+        else if (name == "--json") o.jsonFile = text(name);
+        else if (name == "--record") o.recordFile = text(name);
+        else if (name == "--replay") o.replayFile = text(name);
         else fail(name, "unknown option (see --help)");
     }
 
@@ -196,6 +206,13 @@ private:
         if (o.help || o.version) return;
         if (failuresGiven_ && !o.dumpLevel) fail("--failures", "only goes with --dump-level");
         else if (o.scriptFile && o.autoplay) fail("--script", "cannot be combined with --autoplay");
+        else if (o.jsonFile && !o.certifyFrom) fail("--json", "only goes with --certify");
+        else if (o.certifyFrom && *o.certifyTo < *o.certifyFrom)
+            fail("--certify", "FROM comes after TO: " + std::to_string(*o.certifyFrom) + " " +
+                                  std::to_string(*o.certifyTo));
+        else if (o.replayFile && (o.scriptFile || o.autoplay || o.recordFile || o.seed || o.level))
+            fail("--replay", "plays the file's own input, seed and level: no --script, --autoplay, --record, "
+                             "--seed or --level");
         else if (o.screenshotFile && !o.screenshotAt) fail("--screenshot", "needs --at T");
         else if (o.describeFile && !o.screenshotAt) fail("--describe", "needs --at T");
         else if (o.screenshotAt && !o.screenshotFile && !o.describeFile)
@@ -263,13 +280,20 @@ Options:
                        the local board kept in the progress file)
   --no-ads             never show adverts
   --verbose            engine log lines on stderr (warnings always go there)
+  --certify FROM TO    let the built-in player prove levels FROM to TO (1 to 999) winnable,
+                       at most 20 attempts each, on every core; status 4 when one is not won
+  --json FILE          with --certify: write each level's result as JSON to FILE
+  --record FILE        write every frame's duration and input to FILE, with the seed, the
+                       level and the screen size (the window records to last-run.replay in
+                       the data folder unless told otherwise)
+  --replay FILE        play a recorded run again, headless: the same frames and input
   --dump-level N       print level N's parameters and one layout as JSON and exit; the
                        stored progress is not touched
   --failures F         failures in a row assumed by --dump-level, from 0 to 1000000
                        (default 0)
 
 Exit status: 0 done, 1 a file or device could not be used, 2 bad arguments or script,
-3 --until-level not reached.
+3 --until-level not reached, 4 --certify: a level not won.
 )";
 }
 

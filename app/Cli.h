@@ -33,6 +33,13 @@ struct Options {
     bool verbose = false;
     std::optional<std::string> leaderboardUrl;  // the board server; none: $RIMWHIRL_LEADERBOARD_URL, else local
 
+    /// --certify FROM TO: the levels the built-in player proves winnable; --json FILE: their record.
+    std::optional<int> certifyFrom, certifyTo;
+    std::optional<std::string> jsonFile;
+    /// --record FILE: every frame's duration and input, to play the run again with --replay FILE.
+    std::optional<std::string> recordFile;
+    std::optional<std::string> replayFile;
+
     std::optional<int> dumpLevel;
     int failures = 0;  // failure counter assumed by --dump-level
 };

@@ -10,11 +10,13 @@
 #endif
 #include <memory>
 #include <new>
+#include <random>
 #include <string>
 #include <system_error>
 #include <thread>
 
 #include "app/Autoplay.h"
+#include "app/Replay.h"
 #include "app/Script.h"
 #include "app/TraceOutput.h"
 #include "app/WindowRun.h"
@@ -163,14 +165,40 @@ std::optional<std::string> LeaderboardUrl(const Options& options) {
     return std::nullopt;
 }
 
+/// The options of a replay: the recording's start, headless, the rest as given (--trace,
+/// --data-dir, --frames, --max-seconds, --until-level, --verbose).
+Options replayOptions(const Options& given, const ReplayStart& start) {
+    Options o = given;
+    o.seed = start.seed;
+    o.level = start.level;
+    o.screenWidth = start.screenWidth;
+    o.screenHeight = start.screenHeight;
+    o.noAds = !start.ads;
+    o.headless = true;
+    return o;
+}
+
 }  // namespace
 
-int RunGame(const Options& options, std::FILE* out, std::FILE* err) {
+int RunGame(const Options& given, std::FILE* out, std::FILE* err) {
+    // A replay brings its own seed, level, screen and adverts, and runs headless.
+    std::optional<Replay> replay;
+    if (given.replayFile) {
+        std::string error;
+        bool readFailed = false;
+        replay = LoadReplay(*given.replayFile, error, readFailed);
+        if (!replay) {
+            printError(err, error);
+            return readFailed ? kExitFiles : kExitUsage;
+        }
+    }
+    const Options options = replay ? replayOptions(given, replay->start) : given;
     const AssetPreparation assets(options.headless);  // first: it is joined last, whichever way the run ends
-    // Headless, headless with a picture, or the window (app/WindowRun.h).
+    // Headless, headless with a picture, the window (app/WindowRun.h), or the recorded frames.
     std::string backendError;
     int backendStatus = kExitOk;
-    std::unique_ptr<Backend> backend = MakeBackend(options, err, backendError, backendStatus);
+    std::unique_ptr<Backend> backend =
+        replay ? ReplayFrames(std::move(*replay)) : MakeBackend(options, err, backendError, backendStatus);
     if (!backend) {
         printError(err, backendError);
         return backendStatus;
@@ -212,6 +240,13 @@ int RunGame(const Options& options, std::FILE* out, std::FILE* err) {
                             [&progress] { return progress.batchOpen(); });
     RunEvents events(options.untilLevel, options.trace ? &traceOutput : nullptr);
 
+    // A recording: --record, and by default every window run's (kept to the last run).
+    std::optional<std::string> recordFile = options.recordFile;
+    if (!recordFile && !options.headless) recordFile = (dataDir / "last-run.replay").string();
+    // A recorded run needs a seed to be played again; the window's without --seed draws one.
+    std::optional<std::uint64_t> seed = options.seed;
+    if (recordFile && !seed) seed = (std::uint64_t{std::random_device{}()} << 32) | std::random_device{}();
+
     // With a board server the leaderboard is kept there (the board of the game's settings shown
     // first), else on this machine. It outlives the session, which detaches it.
     std::unique_ptr<engine::OnlineSocial> onlineBoard;
@@ -219,10 +254,27 @@ int RunGame(const Options& options, std::FILE* out, std::FILE* err) {
         onlineBoard = std::make_unique<engine::OnlineSocial>(store.get(), *url, LEADERBOARDIDS::DEFAULT_ID);
 
     // No advert network is built in: the local stand-in shows its cards, unless --no-ads. Without
-    // --seed the dark-square shuffle is seeded from the clock at every set-up.
-    Session session({store.get(), !options.noAds, options.seed, logSink, &events, onlineBoard.get()});
+    // --seed (and not recorded) the dark-square shuffle is seeded from the clock at every set-up.
+    Session session({store.get(), !options.noAds, seed, logSink, &events, onlineBoard.get()});
     engine::World& world = session.world();
     worldClock = &world;
+    std::unique_ptr<ReplayRecorder> recorder;
+    if (recordFile) {
+        const ReplayStart start{*seed, options.level.value_or(Util::GetLastLevelPlayed()), options.screenWidth,
+                                options.screenHeight, !options.noAds};
+        std::string error;
+        recorder = ReplayRecorder::create(*recordFile, start, error);
+        // The window's own recording is a help for a bug report, never a reason not to play.
+        if (!recorder && options.recordFile) {
+            printError(err, error);
+            return kExitFiles;
+        }
+        if (!recorder) std::fprintf(err, "rimwhirl: warning: %s\n", error.c_str());
+        if (recorder) {
+            backend = RecordFrames(std::move(backend), *recorder);
+            recorder->listen(world);
+        }
+    }
     LinkOpener links(!options.headless, world.log(), session.context());
     world.input().setScreenSize(options.screenWidth, options.screenHeight);
     std::optional<Autoplay> autoplay;
@@ -231,8 +283,10 @@ int RunGame(const Options& options, std::FILE* out, std::FILE* err) {
     session.beforeFrame = [&](double frameEnd) {
         if (script) script->beforeFrame(world, frameEnd);
         if (autoplay) autoplay->beforeFrame(frameEnd);
+        if (recorder) recorder->frameInput(world);
     };
     session.afterFrame = [&] {
+        if (recorder) recorder->listen(world);
         traceOutput.release();
         store->pump(world.time().realTime());
     };
@@ -266,6 +320,10 @@ int RunGame(const Options& options, std::FILE* out, std::FILE* err) {
     }
     backendStatus = backend->finish(world);
     if (status == kExitOk) status = backendStatus;
+    if (std::string error; recorder && !recorder->finish(error)) {
+        printError(err, error);
+        if (status == kExitOk && options.recordFile) status = kExitFiles;
+    }
     // A last try; progress the game kept in memory only is lost when the process ends.
     if (!store->flush()) {
         printError(err, "progress not saved to " + store->file().string() + ": " + store->unsavedReason());

@@ -25,6 +25,7 @@ enum ExitStatus : int {
     kExitFiles = 1,             // a file or device could not be used
     kExitUsage = 2,             // bad arguments, a malformed script, a mode not built in
     kExitUntilLevelMissed = 3,  // --until-level given and the run ended before that level started
+    kExitNotAllWon = 4,         // --certify: some level was not won
 };
 
 /// Where frames come from (a window with its devices, the simulated clock), with what the run

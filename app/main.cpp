@@ -3,6 +3,7 @@
 #include <new>
 #include <string>
 
+#include "app/Certify.h"
 #include "app/Cli.h"
 #include "app/DumpLevel.h"
 #include "app/Runner.h"
@@ -34,6 +35,8 @@ int run(int argc, char** argv) {
         std::fputs(json->c_str(), stdout);
         return app::kExitOk;
     }
+    if (options.certifyFrom)
+        return app::RunCertify(*options.certifyFrom, *options.certifyTo, options.jsonFile, stdout, stderr);
     return app::RunGame(options, stdout, stderr);
 }
 

@@ -167,8 +167,10 @@ set(RIMWHIRL_SESSION_SOURCES
 # The desktop host and tools: command line, run loop, scripts, built-in player, traces (main.cpp apart).
 set(RIMWHIRL_DESKTOP_SOURCES
   app/Autoplay.cpp
+  app/Certify.cpp
   app/Cli.cpp
   app/DumpLevel.cpp
+  app/Replay.cpp
   app/Runner.cpp
   app/Script.cpp
   app/TraceOutput.cpp

@@ -4,8 +4,9 @@
 #include <cstdlib>
 
 namespace {
-// The one piece of class-wide state: which run is on. Set and cleared by RunScope only.
-RunContext* installed = nullptr;
+// The one piece of class-wide state: which run is on in this thread. Set and cleared by RunScope
+// only; per thread, so that runs on several threads at once (--certify) each reach their own.
+thread_local RunContext* installed = nullptr;
 
 [[noreturn]] void fail(const char* what) {
     std::fprintf(stderr, "rimwhirl: %s\n", what);

@@ -41,7 +41,7 @@ public:
     /// The given adverts, or none ever ready.
     engine::Ads& adsInUse() { return ads ? *ads : noAds_; }
 
-    /// The installed context. Without a RunScope this is a programming error: it says so on
+    /// The context installed on this thread. Without a RunScope this is a programming error: it says so on
     /// stderr and aborts.
     static RunContext& Current();
 
@@ -50,8 +50,9 @@ private:
     engine::NoAds noAds_;
 };
 
-/// Installs a fresh RunContext for its lifetime. Only one may be installed at a time: a second
-/// scope while one is alive is a programming error and aborts.
+/// Installs a fresh RunContext for its lifetime, for the thread that makes it (the game's objects of
+/// a run are used on one thread). Only one may be installed at a time on a thread: a second scope
+/// there while one is alive is a programming error and aborts; other threads may have their own.
 class RunScope {
 public:
     RunScope();

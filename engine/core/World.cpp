@@ -346,6 +346,7 @@ void World::loadPendingScene() {
 }
 
 void World::pause(bool paused) {
+    if (onPause) onPause(paused);
     for (std::size_t i = 0; i < objects_.size(); ++i)
         for (const auto& c : objects_[i]->components_)
             if (c->created_ && !objects_[i]->destroyRequested_) c->onPause(paused);

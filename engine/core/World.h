@@ -82,6 +82,8 @@ public:
     int sceneCount() const { return static_cast<int>(scenes_.size()); }
     /// Called after every scene load with the scene's name (trace output, tests).
     std::function<void(const std::string&)> onSceneLoaded;
+    /// Told of every pause and resume (a recording of the run keeps them), before the pause hooks.
+    std::function<void(bool paused)> onPause;
 
     /// Observers of game events (see Trace.h); none by default.
     void setTraceSink(TraceSink* sink) { traceSink_ = sink; }

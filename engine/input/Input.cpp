@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -13,6 +14,7 @@ Vec2 sane(Vec2 p) {
 }  // namespace
 
 void Input::pressMouse(Vec2 p) {
+    note({InputWrite::Kind::MouseDown, 0, 0, p});
     pointer_ = sane(p);
     if (!held_) {
         down_ = true;
@@ -22,26 +24,33 @@ void Input::pressMouse(Vec2 p) {
 }
 
 void Input::releaseMouse(Vec2 p) {
+    note({InputWrite::Kind::MouseUp, 0, 0, p});
     pointer_ = sane(p);
     if (held_) up_ = true;
     held_ = false;
 }
 
 void Input::cancelMouse() {
+    note({InputWrite::Kind::MouseCancel, 0, 0, {}});
     if (held_ && mouseClaimed_) {
         held_ = false;
         mouseClaimed_ = false;
         return;
     }
+    // Part of the cancel, which a replay makes again: not a write of its own.
+    InputWriteSink* const sink = std::exchange(writes_, nullptr);
     releaseMouse(pointer_);
+    writes_ = sink;
 }
 
 void Input::pressKey() {
+    note({InputWrite::Kind::KeyDown, 0, 0, {}});
     if (!keyHeld_) keyDown_ = true;
     keyHeld_ = true;
 }
 
 void Input::releaseKey() {
+    note({InputWrite::Kind::KeyUp, 0, 0, {}});
     if (keyHeld_) keyUp_ = true;
     keyHeld_ = false;
 }
@@ -71,11 +80,13 @@ const Touch* Input::claimedTouch(int fingerId) const {
 }
 
 void Input::touchBegan(int fingerId, Vec2 p) {
+    note({InputWrite::Kind::TouchBegan, fingerId, 0, p});
     if (findTouch(fingerId) || touchCount() + static_cast<int>(claimed_.size()) >= kMaxTouches) return;
     touches_.push_back({fingerId, TouchPhase::Began, sane(p)});
 }
 
 void Input::touchMoved(int fingerId, Vec2 p) {
+    note({InputWrite::Kind::TouchMoved, fingerId, 0, p});
     if (Touch* t = findTouch(fingerId)) {
         t->position = sane(p);
         if (t->phase != TouchPhase::Began) t->phase = TouchPhase::Moved;
@@ -83,6 +94,7 @@ void Input::touchMoved(int fingerId, Vec2 p) {
 }
 
 void Input::touchEnded(int fingerId, Vec2 p) {
+    note({InputWrite::Kind::TouchEnded, fingerId, 0, p});
     if (Touch* t = findTouch(fingerId)) {
         t->position = sane(p);
         t->phase = TouchPhase::Ended;
@@ -90,6 +102,7 @@ void Input::touchEnded(int fingerId, Vec2 p) {
 }
 
 void Input::touchCanceled(int fingerId) {
+    note({InputWrite::Kind::TouchCanceled, fingerId, 0, {}});
     if (Touch* t = findTouch(fingerId)) t->phase = TouchPhase::Canceled;
 }
 
@@ -107,11 +120,32 @@ void Input::endFrame() {
 }
 
 void Input::reset() {
+    note({InputWrite::Kind::Reset, 0, 0, {}});
     touches_.clear();
     claimed_.clear();
     held_ = down_ = up_ = mouseClaimed_ = false;
     keyHeld_ = keyDown_ = keyUp_ = false;
     backDown_ = false;
+}
+
+void Input::apply(const InputWrite& w) {
+    using Kind = InputWrite::Kind;
+    switch (w.kind) {
+        case Kind::Mobile: setMobilePlatform(w.value != 0); break;
+        case Kind::Screen: setScreenSize(w.value, w.height); break;
+        case Kind::Pointer: setPointer(w.position); break;
+        case Kind::MouseDown: pressMouse(w.position); break;
+        case Kind::MouseUp: releaseMouse(w.position); break;
+        case Kind::MouseCancel: cancelMouse(); break;
+        case Kind::TouchBegan: touchBegan(w.value, w.position); break;
+        case Kind::TouchMoved: touchMoved(w.value, w.position); break;
+        case Kind::TouchEnded: touchEnded(w.value, w.position); break;
+        case Kind::TouchCanceled: touchCanceled(w.value); break;
+        case Kind::KeyDown: pressKey(); break;
+        case Kind::KeyUp: releaseKey(); break;
+        case Kind::Back: pressBack(); break;
+        case Kind::Reset: reset(); break;
+    }
 }
 
 }  // namespace engine

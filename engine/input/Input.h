@@ -21,6 +21,38 @@ struct Touch {
     Vec2 position;
 };
 
+/// One write into the input by what feeds it (a device, a script, the built-in player, the run),
+/// kept by a recording of the run (Input::recordWrites) and made again by Input::apply.
+struct InputWrite {
+    enum class Kind : char {
+        Mobile,       // setMobilePlatform(value != 0)
+        Screen,       // setScreenSize(value, height)
+        Pointer,      // setPointer(position)
+        MouseDown,    // pressMouse(position)
+        MouseUp,      // releaseMouse(position)
+        MouseCancel,  // cancelMouse()
+        TouchBegan,   // touchBegan(value, position): value is the finger
+        TouchMoved,
+        TouchEnded,
+        TouchCanceled,
+        KeyDown,
+        KeyUp,
+        Back,
+        Reset,
+    };
+    Kind kind = Kind::Reset;
+    int value = 0;
+    int height = 0;
+    Vec2 position;
+};
+
+/// Told of every write into the input, in order, as it is made.
+class InputWriteSink {
+public:
+    virtual ~InputWriteSink() = default;
+    virtual void written(const InputWrite& write) = 0;
+};
+
 class Input {
 public:
     static constexpr int kMaxTouches = 10;
@@ -46,9 +78,19 @@ public:
     void setBackCaptured(bool captured) { backCaptured_ = captured; }
 
     // What the backend writes.
-    void setMobilePlatform(bool mobile) { mobile_ = mobile; }
-    void setScreenSize(int width, int height) { width_ = width; height_ = height; }
-    void setPointer(Vec2 p) { pointer_ = p; }
+    void setMobilePlatform(bool mobile) {
+        note({InputWrite::Kind::Mobile, mobile ? 1 : 0, 0, {}});
+        mobile_ = mobile;
+    }
+    void setScreenSize(int width, int height) {
+        note({InputWrite::Kind::Screen, width, height, {}});
+        width_ = width;
+        height_ = height;
+    }
+    void setPointer(Vec2 p) {
+        note({InputWrite::Kind::Pointer, 0, 0, p});
+        pointer_ = p;
+    }
     void pressMouse(Vec2 p);
     void releaseMouse(Vec2 p);
     /// The press ends without acting (focus lost): the game sees its release as usual, but a
@@ -62,7 +104,16 @@ public:
     void touchCanceled(int fingerId);
     void pressKey();
     void releaseKey();
-    void pressBack() { backDown_ = true; }
+    void pressBack() {
+        note({InputWrite::Kind::Back, 0, 0, {}});
+        backDown_ = true;
+    }
+    /// Every write from now on goes to sink too, until it is set to null. Only what feeds the
+    /// input is told (the writes above), not endFrame() nor what the UI takes.
+    void recordWrites(InputWriteSink* sink) { writes_ = sink; }
+    /// Makes a recorded write again.
+    void apply(const InputWrite& write);
+
     /// After the frame: Began and Moved become Stationary, Ended and Canceled touches go away,
     /// the mouse transitions and the back press are cleared.
     void endFrame();
@@ -84,7 +135,11 @@ public:
     bool claimedMouseUp() const { return mouseClaimed_ && up_; }
 
 private:
+    void note(const InputWrite& write) {
+        if (writes_) writes_->written(write);
+    }
     Touch* findTouch(int fingerId);
+    InputWriteSink* writes_ = nullptr;
     std::vector<Touch> touches_, claimed_;
     bool mobile_ = false;
     bool held_ = false, down_ = false, up_ = false, mouseClaimed_ = false;

@@ -55,6 +55,14 @@ TEST(CliParse, GoodArgumentsReachTheOptions) {
     EXPECT_TRUE(s.options.autoplay);
     EXPECT_EQ(s.options.level, 4) << "the last of a repeated option wins";
     EXPECT_TRUE(parse({"--headless", "--screen", "4096x4096", "--screenshot", "a.png", "--at", "1"}).ok());
+
+    const auto c = parse({"--certify=3", "999", "--json", "c.json", "--record", "r.replay"});
+    ASSERT_TRUE(c.ok()) << c.error;
+    EXPECT_EQ(c.options.certifyFrom, 3);
+    EXPECT_EQ(c.options.certifyTo, 999);
+    EXPECT_EQ(c.options.jsonFile, "c.json");
+    EXPECT_EQ(c.options.recordFile, "r.replay");
+    EXPECT_EQ(parse({"--replay", "r.replay", "--trace"}).options.replayFile, "r.replay");
 }
 
 TEST(CliParse, HelpAndVersionSkipTheCombinationChecks) {
@@ -109,6 +117,13 @@ TEST(CliParse, BadArgumentsNameTheOptionAndTheProblem) {
          "--screenshot: a picture of 16384x16384 is too large (at most 16777216 pixels, e.g. 4096x4096)"},
         {{"--headless", "--screen", "4097x4096", "--screenshot", "a.png", "--at", "1"},
          "--screenshot: a picture of 4097x4096 is too large (at most 16777216 pixels, e.g. 4096x4096)"},
+        {{"--certify", "1"}, "--certify: needs a value"},
+        {{"--certify", "0", "5"}, "--certify: out of range: \"0\" (from 1 to 999)"},
+        {{"--certify", "1", "1000"}, "--certify: out of range: \"1000\" (from 1 to 999)"},
+        {{"--certify", "9", "3"}, "--certify: FROM comes after TO: 9 3"},
+        {{"--json", "c.json"}, "--json: only goes with --certify"},
+        {{"--replay", "r", "--seed", "1"},
+         "--replay: plays the file's own input, seed and level: no --script, --autoplay, --record, --seed or --level"},
         {{"--level", "x", "--bogus"}, "--level: not a whole number: \"x\""},  // the first error wins
     };
     for (const auto& c : cases) {
