@@ -95,15 +95,16 @@ void Input::touchCanceled(int fingerId) {
 
 void Input::endFrame() {
     for (auto* list : {&touches_, &claimed_}) {
-        std::erase_if(*list, [](const Touch& t) {
-            return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
-        });
+        std::erase_if(*list,
+                      [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
         for (auto& t : *list) t.phase = TouchPhase::Stationary;
     }
     if (!held_) mouseClaimed_ = false;
     down_ = up_ = false;
     keyDown_ = keyUp_ = false;
     backDown_ = false;
+    focusStep_ = FocusStep::None;
+    focusClick_ = false;
 }
 
 void Input::reset() {
@@ -112,6 +113,8 @@ void Input::reset() {
     held_ = down_ = up_ = mouseClaimed_ = false;
     keyHeld_ = keyDown_ = keyUp_ = false;
     backDown_ = false;
+    focusStep_ = FocusStep::None;
+    focusClick_ = false;
 }
 
 }  // namespace engine

@@ -13,6 +13,9 @@
 
 namespace engine {
 
+/// A step of the focus through the buttons of an open overlay (a gamepad's D-pad or stick).
+enum class FocusStep { None, Up, Down, Left, Right };
+
 enum class TouchPhase { Began = 0, Moved = 1, Stationary = 2, Ended = 3, Canceled = 4 };
 
 struct Touch {
@@ -44,10 +47,18 @@ public:
     /// While captured (an overlay is up), the back key reaches the game as a back press instead
     /// of ending it. The capture lasts until cleared: endFrame() and reset() leave it alone.
     void setBackCaptured(bool captured) { backCaptured_ = captured; }
+    /// While an overlay is up, a gamepad moves a focus through its buttons (PointerRouter.h)
+    /// instead of playing: the step asked for this frame, and whether the focused button is to
+    /// be clicked.
+    FocusStep focusStep() const { return focusStep_; }
+    bool focusClick() const { return focusClick_; }
 
     // What the backend writes.
     void setMobilePlatform(bool mobile) { mobile_ = mobile; }
-    void setScreenSize(int width, int height) { width_ = width; height_ = height; }
+    void setScreenSize(int width, int height) {
+        width_ = width;
+        height_ = height;
+    }
     void setPointer(Vec2 p) { pointer_ = p; }
     void pressMouse(Vec2 p);
     void releaseMouse(Vec2 p);
@@ -63,8 +74,10 @@ public:
     void pressKey();
     void releaseKey();
     void pressBack() { backDown_ = true; }
+    void stepFocus(FocusStep step) { focusStep_ = step; }
+    void clickFocus() { focusClick_ = true; }
     /// After the frame: Began and Moved become Stationary, Ended and Canceled touches go away,
-    /// the mouse transitions and the back press are cleared.
+    /// the mouse transitions, the back press and the focus step and click are cleared.
     void endFrame();
     /// Forget every touch, button and key (focus lost, scene reset).
     void reset();
@@ -90,6 +103,8 @@ private:
     bool held_ = false, down_ = false, up_ = false, mouseClaimed_ = false;
     bool keyHeld_ = false, keyDown_ = false, keyUp_ = false;
     bool backDown_ = false, backCaptured_ = false;
+    FocusStep focusStep_ = FocusStep::None;
+    bool focusClick_ = false;
     Vec2 pointer_;
     int width_ = 1080, height_ = 1920;
 };

@@ -61,6 +61,7 @@ Window::~Window() {
     scene_.reset();  // its textures belong to the renderer
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
+    if (padsInit_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);  // closes the pads still open
     if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
@@ -101,6 +102,9 @@ bool Window::open(const WindowSettings& settings, std::string& error) {
         error = noDisplay;
         return false;
     }
+    // Pads already plugged in arrive as added events, like those plugged in later. Without the
+    // subsystem the game still plays.
+    padsInit_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     // Sound first: on a machine without it, the audio subsystem then shuts down (slowly) while
     // the window and the renderer take shape. The log line waits for the world.
     sound_ = settings.sound;
@@ -209,6 +213,40 @@ void Window::setIcon(const Sprite& icon) {
     SDL_FreeSurface(s);
 }
 
+namespace {
+
+std::optional<DeviceInput::PadButton> padButton(Uint8 button) {
+    using B = DeviceInput::PadButton;
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_A:
+            return B::A;
+        case SDL_CONTROLLER_BUTTON_B:
+        case SDL_CONTROLLER_BUTTON_X:
+        case SDL_CONTROLLER_BUTTON_Y:
+            return B::OtherFace;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            return B::Shoulder;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return B::DpadUp;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return B::DpadDown;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return B::DpadLeft;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return B::DpadRight;
+        case SDL_CONTROLLER_BUTTON_START:
+        case SDL_CONTROLLER_BUTTON_GUIDE:
+            return B::Start;
+        default:
+            return std::nullopt;  // back, stick clicks, paddles
+    }
+}
+
+float axis01(Sint16 value) { return static_cast<float>(value) / 32767.0f; }
+
+}  // namespace
+
 void Window::handle(World& world, const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT:
@@ -264,6 +302,30 @@ void Window::handle(World& world, const SDL_Event& e) {
                     break;
                 default:
                     break;
+            }
+            break;
+        case SDL_CONTROLLERDEVICEADDED:
+            SDL_GameControllerOpen(e.cdevice.which);  // a device index; its events carry the instance id
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            input_->padRemoved(e.cdevice.which);
+            if (SDL_GameController* pad = SDL_GameControllerFromInstanceID(e.cdevice.which))
+                SDL_GameControllerClose(pad);
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            if (const auto button = padButton(e.cbutton.button))
+                input_->padButton(e.cbutton.which, *button, e.type == SDL_CONTROLLERBUTTONDOWN);
+            break;
+        case SDL_CONTROLLERAXISMOTION:
+            if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT || e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) {
+                input_->padTrigger(e.caxis.which, e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT,
+                                   axis01(e.caxis.value));
+            } else if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX || e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
+                SDL_GameController* pad = SDL_GameControllerFromInstanceID(e.caxis.which);
+                if (pad)
+                    input_->padStick(e.caxis.which, axis01(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX)),
+                                     axis01(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY)));
             }
             break;
         case SDL_AUDIODEVICEREMOVED:

@@ -4,12 +4,13 @@
 //
 // - The window is resizable and portrait by default (540x960, shrunk to fit the screen), drawn on
 //   the hardware renderer with vsync, or SDL's software renderer when there is none or the machine
-//   has no graphics device (the SDL_RENDER_DRIVER environment variable chooses). High-DPI screens draw at the drawable size,
-//   which is also the screen size the game reads and the space of every input position.
+//   has no graphics device (the SDL_RENDER_DRIVER environment variable chooses). High-DPI screens draw at the drawable
+//   size, which is also the screen size the game reads and the space of every input position.
 // - Input: see DeviceInput.h. SDL's mouse events made up from touches are dropped, so one finger
 //   is one press. Escape or closing the window ends the loop (beginFrame returns nothing; the app
 //   then runs the quit hooks), except that while the game captures the back key (an overlay is
-//   up) Escape is a back press instead. F11 and Alt+Enter toggle fullscreen.
+//   up) Escape is a back press instead. Gamepads are SDL's game controllers, opened as they are
+//   plugged in and closed as they are pulled. F11 and Alt+Enter toggle fullscreen.
 // - Losing focus or being minimised runs the pause hooks with true, getting both back with false.
 //   While paused and minimised, beginFrame waits for events (up to a quarter second) instead of
 //   spinning, and the sound holds still.
@@ -102,7 +103,7 @@ private:
     std::unique_ptr<SceneRenderer> scene_;
     std::unique_ptr<DeviceInput> input_;
     AudioDevice audio_;
-    bool videoInit_ = false;
+    bool videoInit_ = false, padsInit_ = false;
     std::string rendererName_;
     bool vsync_ = false;
     int refreshRate_ = 0;  // Hz, 0 when unknown
