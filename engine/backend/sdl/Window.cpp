@@ -118,12 +118,13 @@ bool Window::open(const WindowSettings& settings, std::string& error) {
         h = std::max(kMinWindowHeight, static_cast<int>(h * k));
     }
     window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (!window_) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
     }
     SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
+    noteWindowed();
 
     // Without a graphics device OpenGL is drawn by the driver's own software rasteriser, which
     // at 540x960 takes about four times our software drawing for a frame (11.5 ms against 3),
@@ -156,6 +157,7 @@ bool Window::open(const WindowSettings& settings, std::string& error) {
 
 void Window::attach(World& world) {
     attached_ = true;
+    SDL_ShowWindow(window_);  // hidden until now, so that a kept place is where it first appears
     targetFps_ = world.time().targetFrameRate() > 0 ? world.time().targetFrameRate() : 60;
     if (vsync_ && refreshRate_ > targetFps_ * 1.1 + 1) vsync_ = false;
     input_ = std::make_unique<DeviceInput>(world.input());
@@ -202,6 +204,44 @@ bool Window::fullscreen() const {
 
 void Window::setFullscreen(bool on) {
     if (window_) SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+void Window::noteWindowed() {
+    if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) return;
+    const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+    SDL_Rect bounds{0, 0, 0, 0};
+    SDL_GetDisplayBounds(display, &bounds);
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    windowed_.display = display;
+    windowed_.x = x - bounds.x;
+    windowed_.y = y - bounds.y;
+    SDL_GetWindowSize(window_, &windowed_.width, &windowed_.height);
+}
+
+WindowPlace Window::place() const {
+    WindowPlace p = windowed_;
+    p.fullscreen = fullscreen();
+    return p;
+}
+
+void Window::setPlace(const WindowPlace& kept) {
+    if (!window_) return;
+    std::vector<DisplayArea> displays;
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect r;
+        if (SDL_GetDisplayBounds(i, &r) != 0) break;
+        displays.push_back({r.x, r.y, r.w, r.h});
+    }
+    const WindowPlace p = placeWindow(kept, displays);
+    if (!displays.empty()) {
+        const DisplayArea& on = displays[static_cast<std::size_t>(p.display)];
+        SDL_SetWindowSize(window_, std::max(p.width, kMinWindowWidth), std::max(p.height, kMinWindowHeight));
+        SDL_SetWindowPosition(window_, on.x + p.x, on.y + p.y);
+    }
+    noteWindowed();
+    if (p.fullscreen) setFullscreen(true);
+    refreshSizes();
 }
 
 void Window::setIcon(const Sprite& icon) {
@@ -291,6 +331,10 @@ void Window::handle(World& world, const SDL_Event& e) {
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     refreshSizes();
+                    noteWindowed();
+                    break;
+                case SDL_WINDOWEVENT_MOVED:
+                    noteWindowed();
                     break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     focused_ = false;

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "engine/backend/sdl/AudioDevice.h"
+#include "engine/backend/sdl/WindowPlace.h"
 #include "engine/input/DeviceInput.h"
 #include "engine/platform/Host.h"
 
@@ -85,6 +86,11 @@ public:
     bool paused() const { return paused_; }
     bool fullscreen() const;
     void setFullscreen(bool on);
+    /// Where the window is: its last windowed size and place, and whether it is fullscreen now.
+    WindowPlace place() const;
+    /// Puts the window where it was kept (placeWindow, WindowPlace.h). Before the first frame the
+    /// window is not shown yet, so it appears there at once.
+    void setPlace(const WindowPlace& kept);
     /// The picture shown for the window by the desktop (RGBA8 sprite pixels).
     void setIcon(const Sprite& icon);
     /// The renderer SDL picked ("opengl", "software", ...).
@@ -95,6 +101,7 @@ private:
     void attach(World& world);
     void handle(World& world, const SDL_Event& event);
     void refreshSizes();
+    void noteWindowed();
     void setPaused(World& world);
     void pace();
 
@@ -110,6 +117,7 @@ private:
     bool sound_ = true;
     bool attached_ = false;
     int drawableWidth_ = 0, drawableHeight_ = 0;
+    WindowPlace windowed_;  // the last size and place out of fullscreen
 
     bool quit_ = false;
     bool focused_ = true, minimized_ = false, paused_ = false;
