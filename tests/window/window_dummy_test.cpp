@@ -2,6 +2,7 @@
 // its drawable size, draws exactly what the off-screen pictures draw, and the executable runs
 // --frames N and --screenshot in a window.
 #include <gtest/gtest.h>
+#include <SDL.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -70,6 +71,53 @@ TEST_F(DummyWindowTest, DrawsWhatTheOffscreenPictureDraws) {
     engine::OffscreenPicture picture(window.width(), window.height());
     ASSERT_TRUE(picture.ok()) << picture.error();
     EXPECT_EQ(shown, picture.render(world));
+}
+
+TEST_F(DummyWindowTest, PausedItDrawsItsPictureOnceAndThenOnlyWhenUncovered) {
+    engine::World world;
+    engine::Window window;
+    std::string error;
+    engine::WindowSettings settings;
+    settings.vsync = false;
+    settings.sound = false;
+    ASSERT_TRUE(window.open(settings, error)) << error;
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            ASSERT_TRUE(window.beginFrame(world));
+            world.frame(1.0 / 60);
+            world.input().endFrame();
+            window.endFrame(world);
+        }
+    };
+    auto windowEvent = [&](Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        SDL_PushEvent(&e);
+    };
+    frames(3);
+    EXPECT_EQ(window.stats().drawn, 3);
+    windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    frames(3);
+    EXPECT_TRUE(window.paused());
+    EXPECT_EQ(window.stats().drawn, 4) << "the paused picture, once";
+    windowEvent(SDL_WINDOWEVENT_EXPOSED);
+    frames(2);
+    EXPECT_EQ(window.stats().drawn, 5);
+    windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    frames(2);
+    EXPECT_FALSE(window.paused());
+    EXPECT_EQ(window.stats().drawn, 7);
+    EXPECT_EQ(window.stats().frames, 5) << "paused frames are left out of the timings";
+
+    // Hidden (as window managers without the desktop hints minimise): nothing drawn.
+    SDL_Window* shown = nullptr;
+    for (Uint32 id = 1; id < 1000 && !shown; ++id) shown = SDL_GetWindowFromID(id);
+    ASSERT_NE(shown, nullptr);
+    SDL_HideWindow(shown);
+    frames(2);
+    EXPECT_TRUE(window.paused());
+    EXPECT_EQ(window.stats().drawn, 7);
 }
 
 TEST_F(DummyWindowTest, TheExecutableRunsFramesAndTakesScreenshotsInAWindow) {

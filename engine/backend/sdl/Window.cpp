@@ -19,7 +19,7 @@
 namespace engine {
 namespace {
 
-constexpr Uint32 kMinimizedWaitMs = 250;
+constexpr Uint32 kPausedWaitMs = 250;
 constexpr int kMinWindowWidth = 120, kMinWindowHeight = 160;
 constexpr double kFitShare = 0.9;  // of the usable screen height the window may take at start
 constexpr std::size_t kVsyncCheckFrames = 60;
@@ -192,6 +192,7 @@ void Window::setPaused(World& world) {
     const bool paused = !focused_ || minimized_;
     if (paused == paused_) return;
     paused_ = paused;
+    redraw_ = true;
     if (paused) input_->releaseAll();
     world.log().info(paused ? (minimized_ ? "window: paused (minimised)" : "window: paused (focus lost)")
                             : "window: resumed");
@@ -329,7 +330,11 @@ void Window::handle(World& world, const SDL_Event& e) {
             break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
+                case SDL_WINDOWEVENT_EXPOSED:
+                    redraw_ = true;
+                    break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    redraw_ = true;
                     refreshSizes();
                     noteWindowed();
                     break;
@@ -384,9 +389,10 @@ std::optional<double> Window::beginFrame(World& world) {
     if (!window_) return std::nullopt;
     if (!attached_) attach(world);
     SDL_Event e;
-    if (paused_ && minimized_ && !quit_) {
-        // Nobody is looking: sleep until something happens, waking now and then for the clock.
-        if (SDL_WaitEventTimeout(&e, kMinimizedWaitMs)) handle(world, e);
+    if (paused_ && !redraw_ && !quit_) {
+        // Paused, its picture drawn: sleep until something happens, waking now and then for the
+        // clock.
+        if (SDL_WaitEventTimeout(&e, kPausedWaitMs)) handle(world, e);
     }
     while (!quit_ && SDL_PollEvent(&e)) handle(world, e);
     if (quit_) return std::nullopt;
@@ -396,6 +402,7 @@ std::optional<double> Window::beginFrame(World& world) {
     const bool minimized = SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN);
     if (minimized != minimized_) {
         minimized_ = minimized;
+        redraw_ = true;
         setPaused(world);
     }
 
@@ -403,16 +410,19 @@ std::optional<double> Window::beginFrame(World& world) {
     if (lastFrameStart_ != 0) {
         lastDuration_ = seconds(now - lastFrameStart_);
         // The statistics are about frames someone sees.
-        if (!minimized_ && !lastMinimized_) intervalMs_.push_back(static_cast<float>(lastDuration_ * 1000));
+        if (!lastPaused_ && !paused_) intervalMs_.push_back(static_cast<float>(lastDuration_ * 1000));
     }
-    lastMinimized_ = minimized_;
+    lastPaused_ = paused_;
     lastFrameStart_ = frameStart_ = now;
     return lastDuration_;
 }
 
 void Window::endFrame(World& world, std::vector<std::uint8_t>* capture) {
     if (!window_ || !attached_) return;
-    if (!minimized_) {
+    // Paused, only a changed picture is drawn: the first paused frame, or one the window lost.
+    const bool draw = !minimized_ && (!paused_ || redraw_ || capture);
+    if (paused_ && (draw || minimized_)) redraw_ = false;  // minimised, the window shows nothing to keep
+    if (draw) {
         scene_->draw(world, drawableWidth_, drawableHeight_);
         if (capture) {
             capture->resize(static_cast<std::size_t>(drawableWidth_) * drawableHeight_ * 4);
@@ -422,9 +432,12 @@ void Window::endFrame(World& world, std::vector<std::uint8_t>* capture) {
     }
     // After the frame: what it started (a slash's beep) goes out with this batch.
     audio_.feed(world.audio(), world.time().unscaledDeltaTime());
-    if (!minimized_) SDL_RenderPresent(renderer_);
-    if (!minimized_) workMs_.push_back(static_cast<float>(seconds(SDL_GetPerformanceCounter() - frameStart_) * 1000));
-    if (!(paused_ && minimized_)) pace();
+    if (draw) {
+        SDL_RenderPresent(renderer_);
+        ++drawn_;
+    }
+    if (!paused_) workMs_.push_back(static_cast<float>(seconds(SDL_GetPerformanceCounter() - frameStart_) * 1000));
+    if (!paused_) pace();
 }
 
 void Window::pace() {
@@ -456,6 +469,7 @@ void Window::pace() {
 FrameStats Window::stats() const {
     FrameStats s;
     s.frames = static_cast<int>(workMs_.size());
+    s.drawn = drawn_;
     s.workMean = mean(workMs_);
     s.workP99 = percentile99(workMs_);
     s.intervalMean = mean(intervalMs_);

@@ -12,8 +12,9 @@
 //   up) Escape is a back press instead. Gamepads are SDL's game controllers, opened as they are
 //   plugged in and closed as they are pulled. F11 and Alt+Enter toggle fullscreen.
 // - Losing focus or being minimised runs the pause hooks with true, getting both back with false.
-//   While paused and minimised, beginFrame waits for events (up to a quarter second) instead of
-//   spinning, and the sound holds still.
+//   While paused, beginFrame waits for events (up to a quarter second) instead of spinning, and
+//   only the first paused frame is drawn (again when the window is uncovered or resized); while
+//   minimised nothing is drawn and the sound holds still.
 // - Frames are paced to the world's target frame rate when vsync does not already do it (no
 //   vsync, a screen much faster than the target, or a vsync that lets frames through too fast).
 // - Sound: see AudioDevice.h; the device is opened as soon as the video is up (its log line is
@@ -47,10 +48,11 @@ struct WindowSettings {
     int sampleRate = 48000;  // the device is opened at this rate; a mixer at another reopens it
 };
 
-/// Frame times the window measured, in milliseconds, leaving out minimised frames: `work` is
+/// Frame times the window measured, in milliseconds, leaving out paused frames: `work` is
 /// input, game and drawing up to the present; `interval` is from one frame's start to the next.
 struct FrameStats {
     int frames = 0;
+    int drawn = 0;  // frames drawn and presented, paused ones too
     double workMean = 0, workP99 = 0, intervalMean = 0, intervalP99 = 0;
 };
 
@@ -121,12 +123,14 @@ private:
 
     bool quit_ = false;
     bool focused_ = true, minimized_ = false, paused_ = false;
-    bool lastMinimized_ = false;  // at the previous frame's start
+    bool lastPaused_ = false;  // at the previous frame's start
+    bool redraw_ = true;       // while paused: the picture on screen is not the game's latest
     int targetFps_ = 60;
 
     std::uint64_t frameStart_ = 0, lastFrameStart_ = 0, nextDeadline_ = 0;
     double lastDuration_ = 1.0 / 60;
     std::vector<float> workMs_, intervalMs_;
+    int drawn_ = 0;
 };
 
 }  // namespace engine
