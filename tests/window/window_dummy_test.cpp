@@ -1,8 +1,8 @@
 // The window on SDL's dummy video and audio drivers (no display needed): it opens, hands the game
 // its drawable size, draws exactly what the off-screen pictures draw, and the executable runs
 // --frames N and --screenshot in a window.
-#include <gtest/gtest.h>
 #include <SDL.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -143,8 +143,8 @@ TEST(GraphicsDevice, ADrmCardARenderNodeOrAnNvidiaDeviceCounts) {
     const struct {
         const char* file;  // made under a fresh /dev stand-in; nullptr for none
         bool counts;
-    } cases[] = {{nullptr, false},          {"dri/card0", true},  {"dri/renderD128", true},
-                 {"dri/by-path/x", false},  {"nvidia0", true},    {"fb0", false}};
+    } cases[] = {{nullptr, false},         {"dri/card0", true}, {"dri/renderD128", true},
+                 {"dri/by-path/x", false}, {"nvidia0", true},   {"fb0", false}};
     for (const auto& c : cases) {
         char pattern[] = "/tmp/rimwhirl-dev-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);

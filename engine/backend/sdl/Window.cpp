@@ -378,7 +378,10 @@ void Window::handle(World& world, const SDL_Event& e) {
             }
             break;
         case SDL_AUDIODEVICEREMOVED:
-            if (!e.adevice.iscapture) audio_.lost(world.log());
+            if (!e.adevice.iscapture) audio_.deviceRemoved(e.adevice.which, world.log());
+            break;
+        case SDL_AUDIODEVICEADDED:
+            if (!e.adevice.iscapture && sound_) audio_.deviceAdded(world.log());
             break;
         default:
             break;

@@ -18,7 +18,8 @@
 // - Frames are paced to the world's target frame rate when vsync does not already do it (no
 //   vsync, a screen much faster than the target, or a vsync that lets frames through too fast).
 // - Sound: see AudioDevice.h; the device is opened as soon as the video is up (its log line is
-//   written when the first frame attaches the world), and is never a reason to fail.
+//   written when the first frame attaches the world), and is never a reason to fail. Devices
+//   unplugged and plugged in reach it as they happen (AudioDevice::deviceRemoved, deviceAdded).
 #include <cstdint>
 #include <memory>
 #include <optional>
