@@ -80,6 +80,10 @@ TEST(WindowPlace, ANewWindowOpensWhereTheLastOneWasLeft) {
         window.setPlace({0, 40, 30, 300, 400, false});
         ASSERT_TRUE(window.beginFrame(world));
         window.endFrame(world);
+        window.setFullscreen(true);
+        ASSERT_TRUE(window.beginFrame(world));
+        window.endFrame(world);
+        ASSERT_TRUE(window.fullscreen());
         engine::saveWindowPlace(store, window.place());
     }
     engine::World world;
@@ -92,7 +96,8 @@ TEST(WindowPlace, ANewWindowOpensWhereTheLastOneWasLeft) {
     EXPECT_EQ(p.x, 40);
     EXPECT_EQ(p.y, 30);
     EXPECT_EQ(p.width, 300);
-    EXPECT_EQ(p.height, 400);
+    EXPECT_EQ(p.height, 400) << "the windowed size, kept through fullscreen";
+    EXPECT_TRUE(window.fullscreen());
     EXPECT_EQ(world.input().screenWidth(), window.width());
     unsetenv("SDL_VIDEODRIVER");
 }
