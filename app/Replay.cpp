@@ -29,6 +29,7 @@ constexpr Code kCodes[] = {
     {Kind::TouchEnded, "te", true, false, true}, {Kind::TouchCanceled, "tc", true, false, false},
     {Kind::KeyDown, "kd", false, false, false},  {Kind::KeyUp, "ku", false, false, false},
     {Kind::Back, "b", false, false, false},      {Kind::Reset, "r", false, false, false},
+    {Kind::FocusStep, "fs", true, false, false}, {Kind::FocusClick, "fc", false, false, false},
 };
 constexpr const char* kMagic = "rimwhirl-replay 1";
 

@@ -232,6 +232,7 @@ int RunGame(const Options& given, std::FILE* out, std::FILE* err) {
         printError(err, storeError);
         return kExitFiles;
     }
+    backend->useStore(*store);
     // A level's start writes its progress in one batch: its events are told once that is on disk.
     // The trace reads the clock of the world the session makes next.
     engine::SqliteStore& progress = *store;

@@ -10,12 +10,17 @@
 //   - then the stop conditions: --until-level reached, --frames done, --max-seconds reached, a
 //     stop signal (SIGINT, SIGTERM: status 128 + signal), the trace's output failing (its reader
 //     gone: status 0; else status 1), or the backend reporting no next frame.
-// When the loop stops, world.quit() runs the quit hooks, then backend.finish.
+// When the loop stops, world.quit() runs the quit hooks, then backend.finish, then the store's last
+// write.
 #include <cstdio>
 #include <optional>
 
 #include "app/Cli.h"
 #include "engine/platform/Host.h"
+
+namespace engine {
+class KeyValueStore;
+}
 
 namespace app {
 
@@ -32,6 +37,9 @@ enum ExitStatus : int {
 /// makes of them.
 class Backend : public engine::Host {
 public:
+    /// Once the progress store is open, before the first frame; it outlives finish. (The window
+    /// keeps its place there.)
+    virtual void useStore(engine::KeyValueStore&) {}
     /// After the loop: the backend's own exit status (a picture that could not be written).
     virtual int finish(engine::World&) { return kExitOk; }
 };

@@ -26,7 +26,9 @@ public:
         : file_(options.screenshotFile.value_or("")), at_(options.screenshotAt.value_or(0)), err_(err) {}
 
     bool wanted() const { return !file_.empty(); }
-    bool due(engine::World& world) const { return wanted() && !taken_ && world.time().realTime() >= at_ - engine::kTimeEpsilon; }
+    bool due(engine::World& world) const {
+        return wanted() && !taken_ && world.time().realTime() >= at_ - engine::kTimeEpsilon;
+    }
     bool taken() const { return taken_; }
 
     void write(int width, int height, const std::vector<std::uint8_t>& rgba) {
@@ -81,10 +83,12 @@ class WindowBackend final : public Backend {
 public:
     WindowBackend(const Options& options, std::FILE* err) : taker_(options, err) {}
 
-    bool open(std::string& error) {
-        return window_.open(engine::WindowSettings{}, error);
-    }
+    bool open(std::string& error) { return window_.open(engine::WindowSettings{}, error); }
 
+    void useStore(engine::KeyValueStore& store) override {
+        store_ = &store;
+        if (const auto kept = engine::loadWindowPlace(store)) window_.setPlace(*kept);
+    }
     std::optional<double> beginFrame(engine::World& world) override {
         if (taker_.taken()) return std::nullopt;
         return window_.beginFrame(world);
@@ -114,6 +118,7 @@ public:
                           s.intervalP99);
             world.log().info(line);
         }
+        if (store_) engine::saveWindowPlace(*store_, window_.place());
         return taker_.finish(world);
     }
 
@@ -121,6 +126,7 @@ private:
     engine::Window window_;
     PictureTaker taker_;
     bool iconSet_ = false;
+    engine::KeyValueStore* store_ = nullptr;
 };
 
 #endif
@@ -132,6 +138,7 @@ public:
     DescribingBackend(std::unique_ptr<Backend> inner, const Options& options, std::FILE* err)
         : inner_(std::move(inner)), file_(*options.describeFile), at_(options.screenshotAt.value_or(0)), err_(err) {}
 
+    void useStore(engine::KeyValueStore& store) override { inner_->useStore(store); }
     std::optional<double> beginFrame(engine::World& world) override {
         if (written_) return std::nullopt;
         return inner_->beginFrame(world);

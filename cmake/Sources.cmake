@@ -80,6 +80,7 @@ set(RIMWHIRL_SDL_BACKEND_SOURCES
   engine/backend/sdl/SoftwareFrame.cpp
   engine/backend/sdl/TextPictures.cpp
   engine/backend/sdl/Window.cpp
+  engine/backend/sdl/WindowPlace.cpp
 )
 
 # The leaderboard server's client, the social interface online (HTTP: the only sources that see

@@ -108,15 +108,16 @@ void Input::touchCanceled(int fingerId) {
 
 void Input::endFrame() {
     for (auto* list : {&touches_, &claimed_}) {
-        std::erase_if(*list, [](const Touch& t) {
-            return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
-        });
+        std::erase_if(*list,
+                      [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
         for (auto& t : *list) t.phase = TouchPhase::Stationary;
     }
     if (!held_) mouseClaimed_ = false;
     down_ = up_ = false;
     keyDown_ = keyUp_ = false;
     backDown_ = false;
+    focusStep_ = FocusStep::None;
+    focusClick_ = false;
 }
 
 void Input::reset() {
@@ -126,6 +127,8 @@ void Input::reset() {
     held_ = down_ = up_ = mouseClaimed_ = false;
     keyHeld_ = keyDown_ = keyUp_ = false;
     backDown_ = false;
+    focusStep_ = FocusStep::None;
+    focusClick_ = false;
 }
 
 void Input::apply(const InputWrite& w) {
@@ -145,6 +148,12 @@ void Input::apply(const InputWrite& w) {
         case Kind::KeyUp: releaseKey(); break;
         case Kind::Back: pressBack(); break;
         case Kind::Reset: reset(); break;
+        case Kind::FocusStep:
+            // A recording's number: anything but a known step is none.
+            stepFocus(w.value > 0 && w.value <= static_cast<int>(FocusStep::Right) ? static_cast<FocusStep>(w.value)
+                                                                                 : FocusStep::None);
+            break;
+        case Kind::FocusClick: clickFocus(); break;
     }
 }
 

@@ -13,6 +13,9 @@
 
 namespace engine {
 
+/// A step of the focus through the buttons of an open overlay (a gamepad's D-pad or stick).
+enum class FocusStep { None, Up, Down, Left, Right };
+
 enum class TouchPhase { Began = 0, Moved = 1, Stationary = 2, Ended = 3, Canceled = 4 };
 
 struct Touch {
@@ -39,6 +42,8 @@ struct InputWrite {
         KeyUp,
         Back,
         Reset,
+        FocusStep,   // stepFocus(FocusStep(value))
+        FocusClick,  // clickFocus()
     };
     Kind kind = Kind::Reset;
     int value = 0;
@@ -76,6 +81,11 @@ public:
     /// While captured (an overlay is up), the back key reaches the game as a back press instead
     /// of ending it. The capture lasts until cleared: endFrame() and reset() leave it alone.
     void setBackCaptured(bool captured) { backCaptured_ = captured; }
+    /// While an overlay is up, a gamepad moves a focus through its buttons (PointerRouter.h)
+    /// instead of playing: the step asked for this frame, and whether the focused button is to
+    /// be clicked.
+    FocusStep focusStep() const { return focusStep_; }
+    bool focusClick() const { return focusClick_; }
 
     // What the backend writes.
     void setMobilePlatform(bool mobile) {
@@ -110,12 +120,20 @@ public:
     }
     /// Every write from now on goes to sink too, until it is set to null. Only what feeds the
     /// input is told (the writes above), not endFrame() nor what the UI takes.
+    void stepFocus(FocusStep step) {
+        note({InputWrite::Kind::FocusStep, static_cast<int>(step), 0, {}});
+        focusStep_ = step;
+    }
+    void clickFocus() {
+        note({InputWrite::Kind::FocusClick, 0, 0, {}});
+        focusClick_ = true;
+    }
     void recordWrites(InputWriteSink* sink) { writes_ = sink; }
     /// Makes a recorded write again.
     void apply(const InputWrite& write);
 
     /// After the frame: Began and Moved become Stationary, Ended and Canceled touches go away,
-    /// the mouse transitions and the back press are cleared.
+    /// the mouse transitions, the back press and the focus step and click are cleared.
     void endFrame();
     /// Forget every touch, button and key (focus lost, scene reset).
     void reset();
@@ -145,6 +163,8 @@ private:
     bool held_ = false, down_ = false, up_ = false, mouseClaimed_ = false;
     bool keyHeld_ = false, keyDown_ = false, keyUp_ = false;
     bool backDown_ = false, backCaptured_ = false;
+    FocusStep focusStep_ = FocusStep::None;
+    bool focusClick_ = false;
     Vec2 pointer_;
     int width_ = 1080, height_ = 1920;
 };

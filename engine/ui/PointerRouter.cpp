@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Button.h"
@@ -28,8 +29,69 @@ void PointerRouter::claimNewPresses(Input& input) {
     }
 }
 
+void PointerRouter::collectTargets() {
+    targets_.clear();
+    collectUiElements(world(), world().input().screenWidth(), world().input().screenHeight(), elements_);
+    for (const UiElement& e : elements_) {
+        Button* button = e.object->getComponent<Button>();
+        if (!button || !button->isInteractable()) continue;
+        const Vec3 c = e.frame.toScreen.apply({0, 0, 0});
+        targets_.push_back({Ref<Button>(button), {c.x, c.y}});
+    }
+    // Only those a press at their centre would click: not covered, not faded out.
+    std::erase_if(targets_, [&](const Target& t) { return uiHitTest(world(), t.centre, elements_) != t.button.get(); });
+}
+
+void PointerRouter::moveFocus(Input& input) {
+    if (!input.backCaptured()) {
+        focus_ = {};
+        return;
+    }
+    const FocusStep step = input.focusStep();
+    const bool click = input.focusClick();
+    if (!focus_ && step == FocusStep::None && !click) return;
+    collectTargets();
+    const Target* current = nullptr;
+    for (const Target& t : targets_)
+        if (t.button == focus_) current = &t;
+    if (!current) {
+        focus_ = {};
+        if (step == FocusStep::None && !click) return;
+        // Nothing focused yet: the first step or click only shows where the focus is.
+        const Target* first = nullptr;
+        for (const Target& t : targets_)
+            if (!first || t.centre.y > first->centre.y + 0.5f ||
+                (t.centre.y > first->centre.y - 0.5f && t.centre.x < first->centre.x))
+                first = &t;
+        if (first) focus_ = first->button;
+    } else if (click) {
+        clicks_.push_back(focus_);
+    } else if (step != FocusStep::None) {
+        const Vec2 way = step == FocusStep::Up     ? Vec2{0, 1}
+                         : step == FocusStep::Down ? Vec2{0, -1}
+                         : step == FocusStep::Left ? Vec2{-1, 0}
+                                                   : Vec2{1, 0};
+        const Target* best = nullptr;
+        float bestScore = 0;
+        for (const Target& t : targets_) {
+            const Vec2 d{t.centre.x - current->centre.x, t.centre.y - current->centre.y};
+            const float along = d.x * way.x + d.y * way.y;
+            if (along < 1) continue;
+            const float across = d.x * way.y - d.y * way.x;
+            const float score = along + 2 * (across < 0 ? -across : across);
+            if (!best || score < bestScore) {
+                best = &t;
+                bestScore = score;
+            }
+        }
+        if (best) focus_ = best->button;
+    }
+    if (focus_) focus_->setPressed(true);
+}
+
 void PointerRouter::onFrame() {
     Input& input = world().input();
+    if (focus_) focus_->setPressed(false);
     claimNewPresses(input);
     // First decide what each press does, then click: a click may change the UI under the next one.
     clicks_.clear();
@@ -54,6 +116,7 @@ void PointerRouter::onFrame() {
         if (!ended && over) button->setPressed(true);
         return ended;
     });
+    moveFocus(input);
     for (const Ref<Button>& button : clicks_)
         if (button) button->click();
 }

@@ -1,9 +1,11 @@
 // The rate prompt on the real game scene: the stored count after each check and choice, the popup
-// holding game time and touch input, and its buttons pressed where they are on the screen.
+// holding game time and touch input, and its buttons pressed where they are on the screen or
+// through a pad's focus.
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/input/DeviceInput.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/UiSystem.h"
@@ -163,3 +165,53 @@ TEST_F(RateTest, RateAndShareInTheMenuOpenTheLinkAndSilenceThePrompt) {
 }
 
 }  // namespace
+
+// A pad player: the D-pad walks a focus (the pressed shade) over yes, later and never, top to
+// bottom, and A answers with the focused one; none of it is a play press.
+TEST_F(RateTest, APadStepsAFocusThroughThePromptAndAnswersIt) {
+    store.setInt(Util::NUMOFLEVELPLAYED, 30);
+    OpenUntilSetUp();
+    RunInFrame([&] { canvas().AnimationCameraGameOver({0, 0, 0}); });
+    Frames(70);
+    ASSERT_TRUE(rate().listenersAttached());
+
+    engine::DeviceInput pad(world.input());
+    using B = engine::DeviceInput::PadButton;
+    int playPresses = 0;
+    auto press = [&](B b) {
+        pad.padButton(1, b, true);
+        pad.padButton(1, b, false);
+        if (world.input().keyDown()) ++playPresses;
+        Frames(1);
+    };
+    engine::Button* yes = rate().btnYes.get();
+    engine::Button* later = rate().btnLater.get();
+    engine::Button* never = rate().btnNever.get();
+    auto focused = [&]() -> engine::Button* {
+        engine::Button* shown = nullptr;
+        for (engine::Button* b : {yes, later, never})
+            if (b->pressed()) {
+                EXPECT_EQ(shown, nullptr) << "one focus";
+                shown = b;
+            }
+        return shown;
+    };
+    EXPECT_EQ(focused(), nullptr) << "no focus before the pad is used";
+    struct Row {
+        B step;
+        engine::Button* then;
+    };
+    for (Row row : {Row{B::DpadDown, yes}, Row{B::DpadDown, later}, Row{B::DpadUp, yes}, Row{B::DpadRight, yes},
+                    Row{B::DpadDown, later}, Row{B::DpadDown, never}, Row{B::DpadDown, never}}) {
+        press(row.step);
+        EXPECT_EQ(focused(), row.then);
+    }
+    EXPECT_EQ(trace.count("rate_choice"), 0);
+    press(B::A);
+    EXPECT_EQ(trace.count("rate_choice"), 1);
+    EXPECT_EQ(count(), -1) << "never";
+    EXPECT_EQ(playPresses, 0);
+    Frames(70);
+    EXPECT_FALSE(popupShown());
+    EXPECT_EQ(focused(), nullptr) << "the focus went with the prompt";
+}

@@ -1,9 +1,8 @@
 // The audio device: whatever the driver, a device or silence with one log line, written when the
 // window reports it; a subsystem that found no device goes down on a thread of its own, and
 // closing or opening again waits for that.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -40,6 +39,27 @@ protected:
 
 }  // namespace
 
+TEST_F(AudioOpeningTest, TheDeviceGoneComesBackAsTheDefaultOneWithoutARestart) {
+    useDriver("disk");
+    engine::Log log;
+    engine::Mixer mixer;
+    AudioDevice device;
+    ASSERT_TRUE(device.open(mixer.sampleRate(), log));
+    const std::uint32_t first = device.id();
+    device.deviceRemoved(first + 100, log);  // another device
+    device.deviceAdded(log);                 // one more: ours is still open
+    EXPECT_EQ(device.id(), first);
+    EXPECT_EQ(log.lines().size(), 1u);
+
+    device.deviceRemoved(first, log);
+    ASSERT_TRUE(device.isOpen()) << "the default device again";
+    ASSERT_EQ(log.lines().size(), 3u);
+    EXPECT_NE(log.lines()[1].find("the device went away"), std::string::npos) << log.lines()[1];
+    EXPECT_EQ(log.lines()[2].rfind("audio: disk, 48000 Hz", 0), 0u) << log.lines()[2];
+    device.feed(mixer, 1.0 / 60);
+    EXPECT_GT(device.queuedFrames(), 0);
+}
+
 TEST_F(AudioOpeningTest, TheOutcomeIsOneLogLineAndAFailedSubsystemGoesDown) {
     struct Case {
         const char* driver;
@@ -57,7 +77,8 @@ TEST_F(AudioOpeningTest, TheOutcomeIsOneLogLineAndAFailedSubsystemGoesDown) {
         useDriver(c.driver);
         engine::Log log;
         int warnings = 0;
-        log.setSink([&](engine::Log::Level level, const std::string&) { warnings += level == engine::Log::Level::Warning; });
+        log.setSink(
+            [&](engine::Log::Level level, const std::string&) { warnings += level == engine::Log::Level::Warning; });
         engine::Mixer mixer;
         AudioDevice device;
         EXPECT_EQ(device.open(mixer.sampleRate()), c.opens);

@@ -1,6 +1,7 @@
 // The window on SDL's dummy video and audio drivers (no display needed): it opens, hands the game
 // its drawable size, draws exactly what the off-screen pictures draw, and the executable runs
 // --frames N and --screenshot in a window.
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -72,6 +73,53 @@ TEST_F(DummyWindowTest, DrawsWhatTheOffscreenPictureDraws) {
     EXPECT_EQ(shown, picture.render(world));
 }
 
+TEST_F(DummyWindowTest, PausedItDrawsItsPictureOnceAndThenOnlyWhenUncovered) {
+    engine::World world;
+    engine::Window window;
+    std::string error;
+    engine::WindowSettings settings;
+    settings.vsync = false;
+    settings.sound = false;
+    ASSERT_TRUE(window.open(settings, error)) << error;
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            ASSERT_TRUE(window.beginFrame(world));
+            world.frame(1.0 / 60);
+            world.input().endFrame();
+            window.endFrame(world);
+        }
+    };
+    auto windowEvent = [&](Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        SDL_PushEvent(&e);
+    };
+    frames(3);
+    EXPECT_EQ(window.stats().drawn, 3);
+    windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    frames(3);
+    EXPECT_TRUE(window.paused());
+    EXPECT_EQ(window.stats().drawn, 4) << "the paused picture, once";
+    windowEvent(SDL_WINDOWEVENT_EXPOSED);
+    frames(2);
+    EXPECT_EQ(window.stats().drawn, 5);
+    windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    frames(2);
+    EXPECT_FALSE(window.paused());
+    EXPECT_EQ(window.stats().drawn, 7);
+    EXPECT_EQ(window.stats().frames, 5) << "paused frames are left out of the timings";
+
+    // Hidden (as window managers without the desktop hints minimise): nothing drawn.
+    SDL_Window* shown = nullptr;
+    for (Uint32 id = 1; id < 1000 && !shown; ++id) shown = SDL_GetWindowFromID(id);
+    ASSERT_NE(shown, nullptr);
+    SDL_HideWindow(shown);
+    frames(2);
+    EXPECT_TRUE(window.paused());
+    EXPECT_EQ(window.stats().drawn, 7);
+}
+
 TEST_F(DummyWindowTest, TheExecutableRunsFramesAndTakesScreenshotsInAWindow) {
     const auto dir = std::filesystem::temp_directory_path() / ("rimwhirl_window_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
@@ -95,8 +143,8 @@ TEST(GraphicsDevice, ADrmCardARenderNodeOrAnNvidiaDeviceCounts) {
     const struct {
         const char* file;  // made under a fresh /dev stand-in; nullptr for none
         bool counts;
-    } cases[] = {{nullptr, false},          {"dri/card0", true},  {"dri/renderD128", true},
-                 {"dri/by-path/x", false},  {"nvidia0", true},    {"fb0", false}};
+    } cases[] = {{nullptr, false},         {"dri/card0", true}, {"dri/renderD128", true},
+                 {"dri/by-path/x", false}, {"nvidia0", true},   {"fb0", false}};
     for (const auto& c : cases) {
         char pattern[] = "/tmp/rimwhirl-dev-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);

@@ -1,6 +1,7 @@
 // What the window's devices feed the game: coordinates turned into drawable pixels with y up,
 // the mouse button, Space and Up as one play key apart from it, fingers as touches with the mobile
-// switch, focus loss letting go, Escape as quit or back press; and how much audio a frame queues.
+// switch, focus loss letting go, Escape as quit or back press, gamepads as play keys or as the
+// focus under an overlay; and how much audio a frame queues.
 #include <gtest/gtest.h>
 
 #include "engine/backend/sdl/AudioDevice.h"
@@ -168,6 +169,106 @@ TEST_F(DeviceInputTest, EscapeEndsTheGameUnlessAnOverlayCapturesIt) {
 
     input.setBackCaptured(false);
     EXPECT_TRUE(device.escape());
+}
+
+TEST_F(DeviceInputTest, PadButtonsHoldThePlayKeyWithSpaceUntilTheLastLetsGo) {
+    using B = DeviceInput::PadButton;
+    device.padButton(7, B::A, true);
+    EXPECT_TRUE(input.keyDown());
+    device.key(DeviceInput::Key::Space, true, false);
+    device.padButton(8, B::Shoulder, true);  // a second pad
+    device.padTrigger(7, 1, 0.6f);
+    input.endFrame();
+    device.padButton(7, B::A, false);
+    device.key(DeviceInput::Key::Space, false, false);
+    device.padTrigger(7, 1, 0.4f);  // between the thresholds: still held
+    device.padButton(8, B::Shoulder, false);
+    EXPECT_TRUE(input.keyHeld()) << "the trigger still holds it";
+    EXPECT_FALSE(input.keyUp());
+    device.padTrigger(7, 1, 0.1f);
+    EXPECT_TRUE(input.keyUp());
+    input.endFrame();
+
+    for (B play : {B::OtherFace, B::DpadUp}) {
+        device.padButton(3, play, true);
+        EXPECT_TRUE(input.keyDown());
+        device.padButton(3, play, false);
+        input.endFrame();
+    }
+    for (B none : {B::DpadDown, B::DpadLeft, B::DpadRight, B::Start}) {
+        device.padButton(3, none, true);
+        EXPECT_FALSE(input.keyDown());
+        EXPECT_FALSE(input.backDown()) << "no overlay: Start does nothing, a pad never ends the game";
+        EXPECT_EQ(input.focusStep(), FocusStep::None);
+        device.padButton(3, none, false);
+    }
+    device.padStick(3, 0, -1);
+    EXPECT_EQ(input.focusStep(), FocusStep::None) << "the stick never plays nor steps without an overlay";
+    EXPECT_FALSE(input.keyHeld());
+}
+
+TEST_F(DeviceInputTest, UnderAnOverlayThePadStepsAndClicksTheFocusAndStartGoesBack) {
+    using B = DeviceInput::PadButton;
+    device.padButton(1, B::OtherFace, true);  // began as play before the overlay came up
+    input.endFrame();
+    input.setBackCaptured(true);
+    struct Row {
+        B button;
+        FocusStep step;
+    };
+    for (Row row : {Row{B::DpadUp, FocusStep::Up}, Row{B::DpadDown, FocusStep::Down}, Row{B::DpadLeft, FocusStep::Left},
+                    Row{B::DpadRight, FocusStep::Right}}) {
+        device.padButton(1, row.button, true);
+        device.padButton(1, row.button, false);
+        EXPECT_EQ(input.focusStep(), row.step);
+        input.endFrame();
+        EXPECT_EQ(input.focusStep(), FocusStep::None) << "a step lasts one frame";
+    }
+    device.padButton(1, B::A, true);
+    EXPECT_TRUE(input.focusClick());
+    EXPECT_FALSE(input.keyDown()) << "A clicks the focus instead of playing";
+    device.padButton(1, B::A, false);
+    device.padButton(1, B::Start, true);
+    EXPECT_TRUE(input.backDown());
+    input.endFrame();
+
+    // The stick steps once per push, again after coming back or turning.
+    device.padStick(1, 0.9f, 0.1f);
+    EXPECT_EQ(input.focusStep(), FocusStep::Right);
+    input.endFrame();
+    device.padStick(1, 0.4f, 0);
+    EXPECT_EQ(input.focusStep(), FocusStep::None);
+    device.padStick(1, 0.9f, 0);
+    EXPECT_EQ(input.focusStep(), FocusStep::None) << "not back within a third yet";
+    device.padStick(1, 0.1f, 0.8f);
+    EXPECT_EQ(input.focusStep(), FocusStep::Down);
+    input.endFrame();
+
+    EXPECT_TRUE(input.keyHeld()) << "The face button, pressed before the overlay, still holds the key";
+    device.padButton(1, B::OtherFace, false);
+    EXPECT_TRUE(input.keyUp());
+}
+
+TEST_F(DeviceInputTest, APadPulledOrFocusLostLetsGoOfItsButtons) {
+    using B = DeviceInput::PadButton;
+    device.padButton(4, B::A, true);
+    device.padButton(5, B::A, true);
+    input.endFrame();
+    device.padRemoved(4);
+    EXPECT_FALSE(input.keyUp()) << "the other pad still holds it";
+    device.padRemoved(5);
+    EXPECT_TRUE(input.keyUp());
+    input.endFrame();
+    device.padButton(5, B::A, false);  // a stray release of a pad gone
+    EXPECT_FALSE(input.keyUp());
+
+    device.padButton(6, B::Shoulder, true);
+    device.releaseAll();
+    EXPECT_TRUE(input.keyUp());
+    input.endFrame();
+    device.padButton(6, B::Shoulder, false);
+    EXPECT_FALSE(input.keyUp());
+    EXPECT_FALSE(device.primaryHeld());
 }
 
 TEST(AudioQueue, EachFrameTopsTheQueueUpToTwoBuffersBeyondItsShare) {

@@ -32,8 +32,17 @@ bool AudioDevice::open(int sampleRate) {
         shutDownSoon();
         return false;
     }
+    if (!openDevice()) {
+        shutDownSoon();
+        return false;
+    }
+    return true;
+}
+
+bool AudioDevice::openDevice() {
+    warning_ = false;
     SDL_AudioSpec want{};
-    want.freq = sampleRate;
+    want.freq = sampleRate_;
     want.format = AUDIO_F32SYS;
     want.channels = 2;
     want.samples = kBufferFrames;
@@ -44,11 +53,11 @@ bool AudioDevice::open(int sampleRate) {
     if (device_ == 0) {
         warning_ = true;
         line_ = std::string("audio: no sound (") + SDL_GetError() + ")";
-        shutDownSoon();
         return false;
     }
-    line_ = "audio: " + driverName + ", " + std::to_string(sampleRate) + " Hz, " + std::to_string(have.samples) +
-            "-frame buffers";
+    const char* driver = SDL_GetCurrentAudioDriver();
+    line_ = std::string("audio: ") + (driver ? driver : "?") + ", " + std::to_string(sampleRate_) + " Hz, " +
+            std::to_string(have.samples) + "-frame buffers";
     if (!paused_) SDL_PauseAudioDevice(device_, 0);
     return true;
 }
@@ -89,11 +98,26 @@ void AudioDevice::close() {
     }
 }
 
-void AudioDevice::lost(Log& log) {
-    if (device_ == 0) return;
+void AudioDevice::deviceRemoved(std::uint32_t id, Log& log) {
+    if (device_ == 0 || id != device_) return;
     SDL_CloseAudioDevice(device_);
     device_ = 0;
-    log.warn("audio: the device went away; no sound from now on");
+    log.warn("audio: the device went away");
+    // The default output may now be another device; when there is none, the next one plugged in.
+    if (openDevice()) {
+        report(log);
+    } else {
+        line_.clear();
+        log.warn("audio: no sound until a device is plugged in");
+    }
+}
+
+void AudioDevice::deviceAdded(Log& log) {
+    if (device_ != 0 || !subsystem_) return;
+    if (openDevice())
+        report(log);
+    else
+        line_.clear();
 }
 
 void AudioDevice::setPaused(bool paused) {

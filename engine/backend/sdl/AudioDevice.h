@@ -51,8 +51,14 @@ public:
     /// queue. The mixer is not pulled meanwhile, so the music carries on where it stopped.
     void setPaused(bool paused);
     bool paused() const { return paused_; }
-    /// The device went away (unplugged): silence from now on, one log line.
-    void lost(Log& log);
+    /// A device went away (SDL's removed event, with its id): when it was this one, the default
+    /// device is opened again at once (the default may have moved to another), else silence until
+    /// deviceAdded finds one. A log line for each.
+    void deviceRemoved(std::uint32_t id, Log& log);
+    /// A device was plugged in: opens the default one when there is none open. (While the
+    /// subsystem is up: a run that found no device at all shut it and stays silent.)
+    void deviceAdded(Log& log);
+    std::uint32_t id() const { return device_; }
     /// Sample frames waiting in the device queue.
     int queuedFrames() const;
 
@@ -63,6 +69,8 @@ public:
 private:
     /// Shuts the audio subsystem down on the closer thread (or here when there is none).
     void shutDownSoon();
+    /// Opens the default output at sampleRate_ on the running subsystem; sets line_.
+    bool openDevice();
 
     std::uint32_t device_ = 0;
     bool subsystem_ = false;

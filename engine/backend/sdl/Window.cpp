@@ -19,7 +19,7 @@
 namespace engine {
 namespace {
 
-constexpr Uint32 kMinimizedWaitMs = 250;
+constexpr Uint32 kPausedWaitMs = 250;
 constexpr int kMinWindowWidth = 120, kMinWindowHeight = 160;
 constexpr double kFitShare = 0.9;  // of the usable screen height the window may take at start
 constexpr std::size_t kVsyncCheckFrames = 60;
@@ -61,6 +61,7 @@ Window::~Window() {
     scene_.reset();  // its textures belong to the renderer
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
+    if (padsInit_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);  // closes the pads still open
     if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
@@ -101,6 +102,9 @@ bool Window::open(const WindowSettings& settings, std::string& error) {
         error = noDisplay;
         return false;
     }
+    // Pads already plugged in arrive as added events, like those plugged in later. Without the
+    // subsystem the game still plays.
+    padsInit_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     // Sound first: on a machine without it, the audio subsystem then shuts down (slowly) while
     // the window and the renderer take shape. The log line waits for the world.
     sound_ = settings.sound;
@@ -114,12 +118,13 @@ bool Window::open(const WindowSettings& settings, std::string& error) {
         h = std::max(kMinWindowHeight, static_cast<int>(h * k));
     }
     window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (!window_) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
     }
     SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
+    noteWindowed();
 
     // Without a graphics device OpenGL is drawn by the driver's own software rasteriser, which
     // at 540x960 takes about four times our software drawing for a frame (11.5 ms against 3),
@@ -152,6 +157,7 @@ bool Window::open(const WindowSettings& settings, std::string& error) {
 
 void Window::attach(World& world) {
     attached_ = true;
+    SDL_ShowWindow(window_);  // hidden until now, so that a kept place is where it first appears
     targetFps_ = world.time().targetFrameRate() > 0 ? world.time().targetFrameRate() : 60;
     if (vsync_ && refreshRate_ > targetFps_ * 1.1 + 1) vsync_ = false;
     input_ = std::make_unique<DeviceInput>(world.input());
@@ -186,6 +192,7 @@ void Window::setPaused(World& world) {
     const bool paused = !focused_ || minimized_;
     if (paused == paused_) return;
     paused_ = paused;
+    redraw_ = true;
     if (paused) input_->releaseAll();
     world.log().info(paused ? (minimized_ ? "window: paused (minimised)" : "window: paused (focus lost)")
                             : "window: resumed");
@@ -200,6 +207,44 @@ void Window::setFullscreen(bool on) {
     if (window_) SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
+void Window::noteWindowed() {
+    if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) return;
+    const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+    SDL_Rect bounds{0, 0, 0, 0};
+    SDL_GetDisplayBounds(display, &bounds);
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    windowed_.display = display;
+    windowed_.x = x - bounds.x;
+    windowed_.y = y - bounds.y;
+    SDL_GetWindowSize(window_, &windowed_.width, &windowed_.height);
+}
+
+WindowPlace Window::place() const {
+    WindowPlace p = windowed_;
+    p.fullscreen = fullscreen();
+    return p;
+}
+
+void Window::setPlace(const WindowPlace& kept) {
+    if (!window_) return;
+    std::vector<DisplayArea> displays;
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect r;
+        if (SDL_GetDisplayBounds(i, &r) != 0) break;
+        displays.push_back({r.x, r.y, r.w, r.h});
+    }
+    const WindowPlace p = placeWindow(kept, displays);
+    if (!displays.empty()) {
+        const DisplayArea& on = displays[static_cast<std::size_t>(p.display)];
+        SDL_SetWindowSize(window_, std::max(p.width, kMinWindowWidth), std::max(p.height, kMinWindowHeight));
+        SDL_SetWindowPosition(window_, on.x + p.x, on.y + p.y);
+    }
+    noteWindowed();
+    if (p.fullscreen) setFullscreen(true);
+    refreshSizes();
+}
+
 void Window::setIcon(const Sprite& icon) {
     if (!window_ || !icon.hasPixels()) return;
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(icon.pixels.data()), icon.width,
@@ -208,6 +253,40 @@ void Window::setIcon(const Sprite& icon) {
     SDL_SetWindowIcon(window_, s);
     SDL_FreeSurface(s);
 }
+
+namespace {
+
+std::optional<DeviceInput::PadButton> padButton(Uint8 button) {
+    using B = DeviceInput::PadButton;
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_A:
+            return B::A;
+        case SDL_CONTROLLER_BUTTON_B:
+        case SDL_CONTROLLER_BUTTON_X:
+        case SDL_CONTROLLER_BUTTON_Y:
+            return B::OtherFace;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            return B::Shoulder;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return B::DpadUp;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return B::DpadDown;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return B::DpadLeft;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return B::DpadRight;
+        case SDL_CONTROLLER_BUTTON_START:
+        case SDL_CONTROLLER_BUTTON_GUIDE:
+            return B::Start;
+        default:
+            return std::nullopt;  // back, stick clicks, paddles
+    }
+}
+
+float axis01(Sint16 value) { return static_cast<float>(value) / 32767.0f; }
+
+}  // namespace
 
 void Window::handle(World& world, const SDL_Event& e) {
     switch (e.type) {
@@ -251,8 +330,16 @@ void Window::handle(World& world, const SDL_Event& e) {
             break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
+                case SDL_WINDOWEVENT_EXPOSED:
+                    redraw_ = true;
+                    break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    redraw_ = true;
                     refreshSizes();
+                    noteWindowed();
+                    break;
+                case SDL_WINDOWEVENT_MOVED:
+                    noteWindowed();
                     break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     focused_ = false;
@@ -266,8 +353,35 @@ void Window::handle(World& world, const SDL_Event& e) {
                     break;
             }
             break;
+        case SDL_CONTROLLERDEVICEADDED:
+            SDL_GameControllerOpen(e.cdevice.which);  // a device index; its events carry the instance id
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            input_->padRemoved(e.cdevice.which);
+            if (SDL_GameController* pad = SDL_GameControllerFromInstanceID(e.cdevice.which))
+                SDL_GameControllerClose(pad);
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            if (const auto button = padButton(e.cbutton.button))
+                input_->padButton(e.cbutton.which, *button, e.type == SDL_CONTROLLERBUTTONDOWN);
+            break;
+        case SDL_CONTROLLERAXISMOTION:
+            if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT || e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) {
+                input_->padTrigger(e.caxis.which, e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT,
+                                   axis01(e.caxis.value));
+            } else if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX || e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
+                SDL_GameController* pad = SDL_GameControllerFromInstanceID(e.caxis.which);
+                if (pad)
+                    input_->padStick(e.caxis.which, axis01(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX)),
+                                     axis01(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY)));
+            }
+            break;
         case SDL_AUDIODEVICEREMOVED:
-            if (!e.adevice.iscapture) audio_.lost(world.log());
+            if (!e.adevice.iscapture) audio_.deviceRemoved(e.adevice.which, world.log());
+            break;
+        case SDL_AUDIODEVICEADDED:
+            if (!e.adevice.iscapture && sound_) audio_.deviceAdded(world.log());
             break;
         default:
             break;
@@ -278,9 +392,10 @@ std::optional<double> Window::beginFrame(World& world) {
     if (!window_) return std::nullopt;
     if (!attached_) attach(world);
     SDL_Event e;
-    if (paused_ && minimized_ && !quit_) {
-        // Nobody is looking: sleep until something happens, waking now and then for the clock.
-        if (SDL_WaitEventTimeout(&e, kMinimizedWaitMs)) handle(world, e);
+    if (paused_ && !redraw_ && !quit_) {
+        // Paused, its picture drawn: sleep until something happens, waking now and then for the
+        // clock.
+        if (SDL_WaitEventTimeout(&e, kPausedWaitMs)) handle(world, e);
     }
     while (!quit_ && SDL_PollEvent(&e)) handle(world, e);
     if (quit_) return std::nullopt;
@@ -290,6 +405,7 @@ std::optional<double> Window::beginFrame(World& world) {
     const bool minimized = SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN);
     if (minimized != minimized_) {
         minimized_ = minimized;
+        redraw_ = true;
         setPaused(world);
     }
 
@@ -297,16 +413,19 @@ std::optional<double> Window::beginFrame(World& world) {
     if (lastFrameStart_ != 0) {
         lastDuration_ = seconds(now - lastFrameStart_);
         // The statistics are about frames someone sees.
-        if (!minimized_ && !lastMinimized_) intervalMs_.push_back(static_cast<float>(lastDuration_ * 1000));
+        if (!lastPaused_ && !paused_) intervalMs_.push_back(static_cast<float>(lastDuration_ * 1000));
     }
-    lastMinimized_ = minimized_;
+    lastPaused_ = paused_;
     lastFrameStart_ = frameStart_ = now;
     return lastDuration_;
 }
 
 void Window::endFrame(World& world, std::vector<std::uint8_t>* capture) {
     if (!window_ || !attached_) return;
-    if (!minimized_) {
+    // Paused, only a changed picture is drawn: the first paused frame, or one the window lost.
+    const bool draw = !minimized_ && (!paused_ || redraw_ || capture);
+    if (paused_ && (draw || minimized_)) redraw_ = false;  // minimised, the window shows nothing to keep
+    if (draw) {
         scene_->draw(world, drawableWidth_, drawableHeight_);
         if (capture) {
             capture->resize(static_cast<std::size_t>(drawableWidth_) * drawableHeight_ * 4);
@@ -316,9 +435,12 @@ void Window::endFrame(World& world, std::vector<std::uint8_t>* capture) {
     }
     // After the frame: what it started (a slash's beep) goes out with this batch.
     audio_.feed(world.audio(), world.time().unscaledDeltaTime());
-    if (!minimized_) SDL_RenderPresent(renderer_);
-    if (!minimized_) workMs_.push_back(static_cast<float>(seconds(SDL_GetPerformanceCounter() - frameStart_) * 1000));
-    if (!(paused_ && minimized_)) pace();
+    if (draw) {
+        SDL_RenderPresent(renderer_);
+        ++drawn_;
+    }
+    if (!paused_) workMs_.push_back(static_cast<float>(seconds(SDL_GetPerformanceCounter() - frameStart_) * 1000));
+    if (!paused_) pace();
 }
 
 void Window::pace() {
@@ -350,6 +472,7 @@ void Window::pace() {
 FrameStats Window::stats() const {
     FrameStats s;
     s.frames = static_cast<int>(workMs_.size());
+    s.drawn = drawn_;
     s.workMean = mean(workMs_);
     s.workP99 = percentile99(workMs_);
     s.intervalMean = mean(intervalMs_);
