@@ -61,7 +61,9 @@ TEST(WindowReplay, AWindowRunPlaysAgainHeadlessWithTheSameTrace) {
     fs::copy(dir / "window", dir / "replay", fs::copy_options::recursive);
     std::string windowTrace;
     {
-        x11test::Child game({RIMWHIRL_EXE, "--data-dir", (dir / "window").string(), "--trace", "--verbose"}, env);
+        // A fixed seed: with some draws of the dark squares, Space held from the start wins level 20.
+        x11test::Child game(
+            {RIMWHIRL_EXE, "--data-dir", (dir / "window").string(), "--seed", "7", "--trace", "--verbose"}, env);
         ASSERT_TRUE(game.waitFor("\"play_started\"")) << game.transcript();
         const std::string window = x11test::xdotool(display, {"search", "--pid", std::to_string(game.pid())});
         ASSERT_FALSE(window.empty()) << "no window of the game's";
