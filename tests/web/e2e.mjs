@@ -237,6 +237,15 @@ try {
   if (firstFrameMs !== null) console.log(`# first frame ${firstFrameMs.toFixed(0)} ms after the page was asked for`);
   if (!loaded) throw new Error('stopping: the page did not come up');
 
+  await check('the page draws through the best drawing context Chromium offers it', async () => {
+    const { renderer, offered } = await page.evaluate(() => {
+      const offers = (kind) => document.createElement('canvas').getContext(kind) !== null;
+      return { renderer: window.rimwhirl.describe().renderer, offered: offers('webgl2') ? 'webgl2' : offers('webgl') ? 'webgl' : 'canvas2d' };
+    });
+    console.log(`# renderer: ${renderer}`);
+    if (renderer !== offered) throw new Error(`drawing through ${renderer} where ${offered} is offered`);
+  });
+
   await check('on the phone, level 888 in play shows the whole ring and a clear, reachable interface', async () => {
     // Its own context: the fresh storage starts at level 888, where the label is at its widest.
     const phone = await browser.newContext(kPhone);
