@@ -13,6 +13,7 @@
 #include "engine/audio/Mixer.h"
 #include "engine/backend/web/CanvasRenderer.h"
 #include "engine/backend/web/PageCalls.h"
+#include "engine/core/Time.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Json.h"
 #include "engine/core/World.h"
@@ -196,6 +197,11 @@ std::optional<double> WebPage::beginFrame(World& world) {
     if (!world_) attach(world);
     refreshSizes();
     applyInput();
+    if (settings_.stillAt) {
+        still_ = world.time().realTime() >= *settings_.stillAt - kTimeEpsilon;
+        if (still_) return std::nullopt;
+        return kFirstFrameSeconds;
+    }
     double seconds = kFirstFrameSeconds;
     if (lastFrameMs_ >= 0 && nowMs_ > lastFrameMs_) seconds = (nowMs_ - lastFrameMs_) / 1000.0;
     lastFrameMs_ = nowMs_;
@@ -297,6 +303,7 @@ std::string WebPage::describe() const {
     std::string out = "{\"width\":" + number(cssWidth_) + ",\"height\":" + number(cssHeight_) +
                       ",\"pixelWidth\":" + std::to_string(width_) + ",\"pixelHeight\":" + std::to_string(height_) +
                       ",\"paused\":" + (hidden_ ? "true" : "false") + ",\"frames\":" + std::to_string(frames_) +
+                      ",\"still\":" + (still_ ? "true" : "false") +
                       ",\"texts\":[";
     if (renderer_) {
         const auto& texts = renderer_->lastTexts();

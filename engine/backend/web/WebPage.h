@@ -49,6 +49,10 @@ class World;
 struct PageSettings {
     std::string canvas = "#canvas";  // CSS selector of the canvas element
     bool sound = true;
+    /// A still picture for comparisons: frames of exactly 1/60 s (as the headless desktop runs)
+    /// until the world's clock reaches this many seconds, then the page shows that frame and the
+    /// world waits. None: the display's frame clock, for ever.
+    std::optional<double> stillAt;
 };
 
 class WebPage final : public Host {
@@ -73,13 +77,15 @@ public:
     int height() const { return height_; }
     bool paused() const { return hidden_; }
     long frames() const { return frames_; }
+    /// Whether the still picture asked for is on the canvas.
+    bool still() const { return still_; }
 
     /// What the game adds to describe(): JSON object members (no braces) for this world on a screen
     /// of width x height device pixels, boxes multiplied by `scale` (CSS pixels per device pixel).
     using SceneDescriber = std::function<std::string(World& world, int width, int height, double scale)>;
     void setSceneDescriber(SceneDescriber describer) { describer_ = std::move(describer); }
 
-    /// JSON: {"width", "height" (CSS pixels), "pixelWidth", "pixelHeight", "paused", "frames",
+    /// JSON: {"width", "height" (CSS pixels), "pixelWidth", "pixelHeight", "paused", "frames", "still",
     /// "texts": [the labels drawn], then the scene describer's members}, boxes in CSS pixels from
     /// the canvas's top-left corner.
     std::string describe() const;
@@ -136,6 +142,7 @@ private:
     bool handlers_ = false;
     double nowMs_ = 0, lastFrameMs_ = -1;
     long frames_ = 0;
+    bool still_ = false;
     std::string description_;
     SceneDescriber describer_;
     std::vector<PendingInput> pending_;

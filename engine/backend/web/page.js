@@ -525,6 +525,11 @@ mergeInto(LibraryManager.library, {
     HEAPF64[(rect >> 3) + 3] = r.height;
   },
 
+  rw_page_option: function(name) {
+    const value = new URLSearchParams(location.search).get(UTF8ToString(name));
+    return value === null || value === '' ? NaN : Number(value);
+  },
+
   rw_page_touch_screen: function() {
     return (navigator.maxTouchPoints > 0 || 'ontouchstart' in window) ? 1 : 0;
   },
