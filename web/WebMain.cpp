@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "content/Artwork.h"
 #include "content/GameScene.h"
 #include "content/ScreenDescription.h"
 #include "engine/backend/web/BrowserStorage.h"
@@ -67,6 +68,7 @@ int main() {
         session.world().log().warn(
             "progress: this browser keeps no storage for the page; progress lasts until it closes");
     session.context().linkOpener = &page->links;
+    page->host.preload(app::everySprite(app::artwork()));
     session.start();
     page->host.setSceneDescriber(app::DescribeScreenMembers);
     page->host.run([page] { page->session->frame(page->host); });

@@ -30,6 +30,9 @@ public:
 
     /// Draws the world's current state on the canvas, which is this many pixels.
     void draw(World& world, int width, int height);
+    /// Sends these pictures to the page now and keeps them there, used or not: no frame then
+    /// waits for one of them (an upload costs milliseconds on a phone).
+    void preload(const std::vector<SpritePtr>& sprites);
 
     using Counts = DrawCounts;
     const Counts& lastCounts() const;

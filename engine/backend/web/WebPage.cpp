@@ -37,12 +37,15 @@ std::string number(double v) {
 
 }  // namespace
 
-WebPage::WebPage(PageSettings settings) : settings_(std::move(settings)) {}
+WebPage::WebPage(PageSettings settings)
+    : settings_(std::move(settings)), renderer_(std::make_unique<CanvasRenderer>()) {}
 
 WebPage::~WebPage() {
     removeHandlers();
     rw_page_attach(nullptr);
 }
+
+void WebPage::preload(const std::vector<SpritePtr>& sprites) { renderer_->preload(sprites); }
 
 void WebPage::run(std::function<void()> frame) {
     frame_ = std::move(frame);
@@ -53,6 +56,9 @@ int WebPage::onFrame(double timeMs, void* page) {
     WebPage& self = pageOf(page);
     self.nowMs_ = timeMs;
     if (self.frame_) self.frame_();
+    // A still picture's frames run back to back, as fast as the headless desktop's.
+    if (self.settings_.stillAt)
+        while (self.frame_ && !self.still_) self.frame_();
     return EM_TRUE;
 }
 
@@ -62,7 +68,6 @@ void WebPage::attach(World& world) {
     // reads the mouse, not even for a press that comes before any finger.
     if (rw_page_touch_screen()) world.input().setMobilePlatform(true);
     input_ = std::make_unique<DeviceInput>(world.input());
-    renderer_ = std::make_unique<CanvasRenderer>();
     refreshSizes();
     registerHandlers();
     rw_page_attach(this);
@@ -198,8 +203,9 @@ std::optional<double> WebPage::beginFrame(World& world) {
     refreshSizes();
     applyInput();
     if (settings_.stillAt) {
-        still_ = world.time().realTime() >= *settings_.stillAt - kTimeEpsilon;
         if (still_) return std::nullopt;
+        // Only the frame that reaches the still time is drawn.
+        drawStill_ = world.time().realTime() + kFirstFrameSeconds >= *settings_.stillAt - kTimeEpsilon;
         return kFirstFrameSeconds;
     }
     double seconds = kFirstFrameSeconds;
@@ -210,6 +216,11 @@ std::optional<double> WebPage::beginFrame(World& world) {
 
 void WebPage::endFrame(World& world) {
     if (!world_) return;
+    if (settings_.stillAt && !drawStill_) {
+        if (frames_++ == 0) rw_page_first_frame();
+        return;
+    }
+    still_ = settings_.stillAt.has_value();
     renderer_->draw(world, width_, height_);
     // After the frame: what it started (a slash's beep) goes out with this batch.
     audio_.feed(world.audio(), world.time().unscaledDeltaTime());

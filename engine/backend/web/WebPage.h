@@ -32,6 +32,7 @@
 
 #include "engine/backend/web/WebAudio.h"
 #include "engine/platform/Host.h"
+#include "engine/render/Sprite.h"
 
 struct EmscriptenTouchEvent;
 struct EmscriptenMouseEvent;
@@ -71,6 +72,9 @@ public:
     std::optional<double> beginFrame(World& world) override;
     /// Draws the world on the canvas and feeds the audio.
     void endFrame(World& world) override;
+
+    /// Makes the page's copies of these pictures before the first frame (CanvasRenderer::preload).
+    void preload(const std::vector<SpritePtr>& sprites);
 
     /// Canvas size in device pixels.
     int width() const { return width_; }
@@ -142,7 +146,7 @@ private:
     bool handlers_ = false;
     double nowMs_ = 0, lastFrameMs_ = -1;
     long frames_ = 0;
-    bool still_ = false;
+    bool still_ = false, drawStill_ = false;
     std::string description_;
     SceneDescriber describer_;
     std::vector<PendingInput> pending_;
