@@ -45,7 +45,7 @@ WebPage::~WebPage() {
     rw_page_attach(nullptr);
 }
 
-void WebPage::preload(const std::vector<SpritePtr>& sprites) { renderer_->preload(sprites); }
+void WebPage::preload(std::vector<SpritePtr> sprites) { preload_ = std::move(sprites); }
 
 void WebPage::run(std::function<void()> frame) {
     frame_ = std::move(frame);
@@ -224,7 +224,12 @@ void WebPage::endFrame(World& world) {
     renderer_->draw(world, width_, height_);
     // After the frame: what it started (a slash's beep) goes out with this batch.
     audio_.feed(world.audio(), world.time().unscaledDeltaTime());
-    if (frames_++ == 0) rw_page_first_frame();
+    if (frames_++ == 0) {
+        rw_page_first_frame();
+        // Right after the first frame, well before play starts: the first frame is not kept waiting.
+        renderer_->preload(preload_);
+        preload_.clear();
+    }
 }
 
 // --- events -------------------------------------------------------------------------------------

@@ -73,8 +73,9 @@ public:
     /// Draws the world on the canvas and feeds the audio.
     void endFrame(World& world) override;
 
-    /// Makes the page's copies of these pictures before the first frame (CanvasRenderer::preload).
-    void preload(const std::vector<SpritePtr>& sprites);
+    /// Makes the page's copies of these pictures right after the first frame, before play starts
+    /// (CanvasRenderer::preload).
+    void preload(std::vector<SpritePtr> sprites);
 
     /// Canvas size in device pixels.
     int width() const { return width_; }
@@ -147,6 +148,7 @@ private:
     double nowMs_ = 0, lastFrameMs_ = -1;
     long frames_ = 0;
     bool still_ = false, drawStill_ = false;
+    std::vector<SpritePtr> preload_;
     std::string description_;
     SceneDescriber describer_;
     std::vector<PendingInput> pending_;
