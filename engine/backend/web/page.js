@@ -26,6 +26,7 @@ mergeInto(LibraryManager.library, {
 
     mode: null,      // 'webgl2', 'webgl' or 'canvas2d'
     gl: null,        // the WebGL context and what GL draws with (RW.glSetUp)
+    corners: [0, 0, 1, 0, 0, 1, 0, 1, 1, 0, 1, 1],  // the unit square's two triangles
 
     init: function() {
       if (RW.mode) return;
@@ -299,8 +300,7 @@ mergeInto(LibraryManager.library, {
         grown.set(g.vertices.subarray(0, g.used));
         g.vertices = grown;
       }
-      const v = g.vertices;
-      const corners = [0, 0, 1, 0, 0, 1, 0, 1, 1, 0, 1, 1];
+      const v = g.vertices, corners = RW.corners;
       let o = g.used;
       for (let k = 0; k < 12; k += 2) {
         const u = corners[k], w = corners[k + 1];
