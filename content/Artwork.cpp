@@ -836,6 +836,20 @@ Artwork makeArtwork() {
     return art;
 }
 
+std::vector<engine::SpritePtr> everySprite(const Artwork& art) {
+    std::vector<engine::SpritePtr> all = {art.floor,      art.squareLight, art.squareDark, art.lineLight,
+                                          art.lineDark,   art.runnerJump,  art.airParticle, art.softDot,
+                                          art.waveRing,   art.failureDot,  art.hintFinger};
+    const ButtonIcons& i = art.icons;
+    all.insert(all.end(), {i.previous, i.next, i.settings, i.unlock, i.like, i.leaderboard, i.rate, i.share,
+                           i.moreGames, i.soundOn, i.soundOff});
+    const SceneryArt& s = art.scenery;
+    all.insert(all.end(), {s.backdrop, s.beacon, s.cloud, s.haloDot, s.fadeCover, s.stripFade});
+    for (const auto* frames : {&art.runnerWalk, &art.slash, &s.hills, &s.sparkles})
+        all.insert(all.end(), frames->begin(), frames->end());
+    return all;
+}
+
 const Artwork& artwork() {
     static const Artwork art = makeArtwork();
     return art;

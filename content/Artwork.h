@@ -89,6 +89,9 @@ struct Artwork {
 Artwork makeArtwork();
 /// Drawn once, on first use, and shared afterwards.
 const Artwork& artwork();
+/// Every picture the game can show (not the desktop icon), each once: what a drawing backend that
+/// keeps its own copies (the page's textures) makes ready before the first frame.
+std::vector<engine::SpritePtr> everySprite(const Artwork& art);
 /// The desktop icon at side x side pixels (appIcon is the one at 256).
 engine::SpritePtr drawAppIcon(int side);
 

@@ -3,12 +3,19 @@
 // in a new tab, log lines on the console, the game's events in the page's list.
 //
 // main() returns once the first frame is asked for; everything lives as long as the page.
+//
+// For comparisons with the desktop's headless pictures, "?seed=S&still=T" in the page's address
+// seeds the game and holds the frame at T seconds of frames of exactly 1/60 s.
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
+#include "content/Artwork.h"
 #include "content/GameScene.h"
 #include "content/ScreenDescription.h"
 #include "engine/backend/web/BrowserStorage.h"
+#include "engine/backend/web/PageCalls.h"
 #include "engine/backend/web/PageServices.h"
 #include "engine/backend/web/WebPage.h"
 #include "engine/core/World.h"
@@ -34,7 +41,13 @@ struct Page {
     engine::BrowserLinks links;
     engine::PageEvents events;
     std::optional<Session> session;
-    engine::WebPage host;
+    engine::WebPage host{stillPicture()};
+
+    static engine::PageSettings stillPicture() {
+        engine::PageSettings settings;
+        if (const double at = rw_page_option("still"); at >= 0) settings.stillAt = at;
+        return settings;
+    }
 };
 
 }  // namespace
@@ -47,12 +60,15 @@ int main() {
     else
         page->store = std::make_unique<engine::MemoryStore>();
     // As on desktop: no advert network, the local stand-in's cards; best scores in the store.
+    std::optional<std::uint64_t> seed;
+    if (const double s = rw_page_option("seed"); s >= 0 && s == std::floor(s)) seed = static_cast<std::uint64_t>(s);
     Session& session =
-        page->session.emplace(Session::Settings{page->store.get(), true, {}, engine::logToConsole, &page->events});
+        page->session.emplace(Session::Settings{page->store.get(), true, seed, engine::logToConsole, &page->events});
     if (!page->items)
         session.world().log().warn(
             "progress: this browser keeps no storage for the page; progress lasts until it closes");
     session.context().linkOpener = &page->links;
+    page->host.preload(app::everySprite(app::artwork()));
     session.start();
     page->host.setSceneDescriber(app::DescribeScreenMembers);
     page->host.run([page] { page->session->frame(page->host); });

@@ -1,11 +1,10 @@
 #include "engine/platform/LocalSocial.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
-#include <cstdio>
 #include <ctime>
 #include <limits>
-#include <sstream>
 #include <utility>
 
 #include "engine/core/GameObject.h"
@@ -27,9 +26,14 @@ std::string bestKey(const std::string& board) { return "__LOCAL_BEST/" + board; 
 std::string bestAtKey(const std::string& board) { return "__LOCAL_BEST_AT/" + board; }
 
 std::vector<std::string> splitLines(const std::string& text) {
+    // As getline reads them: no empty last line after a final line break.
     std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        out.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
     return out;
 }
 
@@ -147,10 +151,16 @@ std::vector<std::string> LocalSocial::boards() const {
 }
 
 std::string LocalSocial::friendlyDate(const std::string& stamp, std::int64_t nowSeconds) {
+    // "YYYY-MM-DD..." read with from_chars: scanf would bring its whole float reader into the page.
     int year = 0, month = 0, day = 0;
-    if (std::sscanf(stamp.c_str(), "%d-%d-%d", &year, &month, &day) != 3 || month < 1 || month > 12 || day < 1 ||
-        day > 31)
-        return stamp;
+    const char *at = stamp.data(), *end = at + stamp.size();
+    bool read = true;
+    for (int* field : {&year, &month, &day}) {
+        const auto [next, error] = std::from_chars(at, end, *field);
+        read = read && error == std::errc{} && (field == &day || (next != end && *next == '-'));
+        at = next + (next != end);
+    }
+    if (!read || month < 1 || month > 12 || day < 1 || day > 31) return stamp;
     const std::int64_t ago = floorDiv(nowSeconds, 86400) - daysFromCivil(year, month, day);
     if (ago == 0) return "today";
     if (ago == 1) return "yesterday";

@@ -230,3 +230,18 @@ TEST(Artwork, FailureDotCoversTheZoomedViewAtScaleTen) {
     EXPECT_GT(alphaAtUnits(dot, {0, 0}), 0.99f);
     EXPECT_GT(alphaAtUnits(dot, {dot.worldSize().x * 0.45f, 0}), 0.99f) << "filled to near its edge";
 }
+
+// The page makes its textures of this list before the first frame: a picture missing from it
+// would be made mid-play, in the frame that first shows it.
+TEST(Artwork, EverySpriteListsEachPictureOfTheGameOnce) {
+    const app::Artwork& a = app::artwork();
+    const std::vector<SpritePtr> every = app::everySprite(a);
+    for (const auto& [name, s] : allSprites(a)) {
+        if (name == "appIcon") continue;
+        EXPECT_EQ(std::count(every.begin(), every.end(), s), 1) << name;
+    }
+    for (const SpritePtr& s : {a.hintFinger, a.scenery.backdrop, a.scenery.cloud, a.scenery.hills.back(),
+                               a.scenery.sparkles.back(), a.scenery.stripFade})
+        EXPECT_EQ(std::count(every.begin(), every.end(), s), 1) << s->name;
+    EXPECT_EQ(std::count(every.begin(), every.end(), a.appIcon), 0);
+}

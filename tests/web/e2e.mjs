@@ -8,7 +8,9 @@
 // bounded; a watchdog ends the whole run after kRunSeconds. The closing line counts the checks.
 import { createRequire } from 'node:module';
 import fs from 'node:fs';
+import { execFileSync } from 'node:child_process';
 import http from 'node:http';
+import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -236,6 +238,77 @@ try {
   });
   if (firstFrameMs !== null) console.log(`# first frame ${firstFrameMs.toFixed(0)} ms after the page was asked for`);
   if (!loaded) throw new Error('stopping: the page did not come up');
+
+  await check('the page draws through the best drawing context Chromium offers it', async () => {
+    const { renderer, offered } = await page.evaluate(() => {
+      const offers = (kind) => document.createElement('canvas').getContext(kind) !== null;
+      return { renderer: window.rimwhirl.describe().renderer, offered: offers('webgl2') ? 'webgl2' : offers('webgl') ? 'webgl' : 'canvas2d' };
+    });
+    console.log(`# renderer: ${renderer}`);
+    if (renderer !== offered) throw new Error(`drawing through ${renderer} where ${offered} is offered`);
+  });
+
+  // The desktop build's headless picture of the same seeded frame, when that build is there
+  // (scripts/test builds it first; RIMWHIRL_DESKTOP names another binary).
+  const desktopBinary = process.env.RIMWHIRL_DESKTOP || path.join(here, '..', '..', 'build', 'test', 'app', 'rimwhirl');
+  if (!fs.existsSync(desktopBinary)) {
+    console.log(`# skipped: the picture comparison, no desktop build at ${desktopBinary}`);
+  } else {
+    // Each drawing path: the best one (WebGL 2 here) and the fallbacks asked for by address.
+    await check('a still frame of levels 1 and 34 matches the desktop\'s headless picture on every drawing path', async () => {
+      const problems = [];
+      const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'rimwhirl-e2e-'));
+      try {
+        for (const level of [1, 34]) {
+          const reference = path.join(dataDir, `level-${level}.png`);
+          execFileSync(desktopBinary, ['--headless', '--data-dir', dataDir, '--seed', '7', '--level', String(level),
+            '--screen', '1170x2532', '--screenshot', reference, '--at', '2'], { timeout: 30000 });
+          for (const [asked, expected] of [['', null], ['webgl', 'webgl'], ['canvas2d', 'canvas2d']]) {
+            const phone = await browser.newContext(kPhone);
+            try {
+              const still = await phone.newPage();
+              await still.addInitScript((l) => window.localStorage.setItem('LEVEL_PLAYED', String(l)), level);
+              await still.goto(`${url}?seed=7&still=2${asked ? '&renderer=' + asked : ''}`, { waitUntil: 'load', timeout: 20000 });
+              await waitFor(still, 'the still frame', () => { const d = window.rimwhirl.describe(); return d !== null && d.still; }, null, 20);
+              const renderer = await still.evaluate(() => window.rimwhirl.describe().renderer);
+              if (expected && renderer !== expected) problems.push(`asked for ${asked || 'the best'}, drawn by ${renderer}`);
+              const shot = await still.screenshot({ type: 'png' });
+              // Shares of the pixels whose largest channel difference is over 6 and over 32 (of 255).
+              const [near, far] = await still.evaluate(async ([a, b]) => {
+                const pixels = async (png) => {
+                  const image = new Image();
+                  image.src = 'data:image/png;base64,' + png;
+                  await image.decode();
+                  const c = document.createElement('canvas');
+                  c.width = image.width;
+                  c.height = image.height;
+                  const x = c.getContext('2d');
+                  x.drawImage(image, 0, 0);
+                  return x.getImageData(0, 0, c.width, c.height);
+                };
+                const p = await pixels(a), q = await pixels(b);
+                if (p.width !== q.width || p.height !== q.height) return [1, 1];
+                let over6 = 0, over32 = 0;
+                for (let i = 0; i < p.data.length; i += 4) {
+                  const d = Math.max(Math.abs(p.data[i] - q.data[i]), Math.abs(p.data[i + 1] - q.data[i + 1]), Math.abs(p.data[i + 2] - q.data[i + 2]));
+                  if (d > 6) ++over6;
+                  if (d > 32) ++over32;
+                }
+                return [over6 / (p.width * p.height), over32 / (p.width * p.height)];
+              }, [shot.toString('base64'), fs.readFileSync(reference).toString('base64')]);
+              console.log(`# level ${level}, ${renderer}: ${(near * 100).toFixed(2)} % of pixels off by more than 6, ${(far * 100).toFixed(2)} % by more than 32`);
+              if (near > 0.06 || far > 0.025) problems.push(`level ${level}, ${renderer}: ${(near * 100).toFixed(2)} % over 6, ${(far * 100).toFixed(2)} % over 32`);
+            } finally {
+              await phone.close();
+            }
+          }
+        }
+      } finally {
+        fs.rmSync(dataDir, { recursive: true, force: true });
+      }
+      if (problems.length > 0) throw new Error(problems.join('\n'));
+    });
+  }
 
   await check('on the phone, level 888 in play shows the whole ring and a clear, reachable interface', async () => {
     // Its own context: the fresh storage starts at level 888, where the label is at its widest.

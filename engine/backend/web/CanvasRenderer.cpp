@@ -39,6 +39,7 @@ struct CanvasRenderer::Impl : FrameTarget {
         int id = kNoTexture;
         int width = 0, height = 0;
         long lastUsed = 0;
+        bool pinned = false;  // preloaded: kept however long unused
     };
     std::unordered_map<const Sprite*, Bitmap> bitmaps;
     int nextId = 1;
@@ -73,7 +74,7 @@ struct CanvasRenderer::Impl : FrameTarget {
     void evictUnused() {
         if (frame % 60 != 0) return;
         for (auto it = bitmaps.begin(); it != bitmaps.end();) {
-            if (frame - it->second.lastUsed > kEvictAfterFrames) {
+            if (!it->second.pinned && frame - it->second.lastUsed > kEvictAfterFrames) {
                 rw_canvas_texture_free(it->second.id);
                 it = bitmaps.erase(it);
             } else {
@@ -170,6 +171,10 @@ CanvasRenderer::CanvasRenderer() : impl_(std::make_unique<Impl>()) {}
 CanvasRenderer::~CanvasRenderer() = default;
 
 void CanvasRenderer::draw(World& world, int width, int height) { impl_->draw(world, width, height); }
+void CanvasRenderer::preload(const std::vector<SpritePtr>& sprites) {
+    for (const SpritePtr& s : sprites)
+        if (impl_->bitmapOf(s) != kNoTexture) impl_->bitmaps[s.get()].pinned = true;
+}
 const CanvasRenderer::Counts& CanvasRenderer::lastCounts() const { return impl_->counts; }
 const std::vector<std::string>& CanvasRenderer::lastTexts() const { return impl_->texts; }
 

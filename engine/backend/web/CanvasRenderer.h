@@ -1,12 +1,14 @@
 #pragma once
-// Draws one frame of a World on the page's 2D canvas: the frame target (engine/render/FrameTarget.h)
+// Draws one frame of a World on the page's canvas: the frame target (engine/render/FrameTarget.h)
 // of the page, drawing the DrawList as the desktop's SceneRenderer does. Sprites without pixels
 // show as rectangles of their colour.
 //
-// The C++ side turns the list into one list of drawing commands a frame; page.js plays
-// it on the canvas (drawImage under each sprite's transform, tinted copies for coloured sprites,
-// fillText for labels in the browser's bold sans-serif). Sprite pixels cross once per sprite
-// version and stay on the page as bitmaps until unused for a while.
+// The C++ side turns the list into one list of drawing commands a frame; page.js plays it through
+// WebGL where the browser has it (textures with mipmaps, tints in the vertex colours, the gradient
+// material as a shader, each label a texture made once) and on the 2D canvas elsewhere (drawImage
+// under each sprite's transform, tinted copies for coloured sprites, fillText for labels). Labels
+// are in the browser's bold sans-serif either way. Sprite pixels cross once per sprite version and
+// stay on the page until unused for a while.
 //
 // What a player could see differ from the desktop: text is in the browser's font.
 #include <memory>
@@ -28,6 +30,9 @@ public:
 
     /// Draws the world's current state on the canvas, which is this many pixels.
     void draw(World& world, int width, int height);
+    /// Sends these pictures to the page now and keeps them there, used or not: no frame then
+    /// waits for one of them (an upload costs milliseconds on a phone).
+    void preload(const std::vector<SpritePtr>& sprites);
 
     using Counts = DrawCounts;
     const Counts& lastCounts() const;

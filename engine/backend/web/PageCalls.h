@@ -15,6 +15,8 @@ void rw_page_texts(const char* utf8, int length);
 
 // Layout (WebPage): the canvas's size in CSS pixels and its offset in the viewport.
 void rw_page_canvas_rect(double* rect4);
+/// The number after `name`= in the page's address ("?seed=7&still=2"), or NaN without one.
+double rw_page_option(const char* name);
 /// Whether the device has a touch screen.
 int rw_page_touch_screen();
 /// Tells the page which object answers its questions (rimwhirl.describe()), and when the first

@@ -13,6 +13,7 @@
 #include "engine/audio/Mixer.h"
 #include "engine/backend/web/CanvasRenderer.h"
 #include "engine/backend/web/PageCalls.h"
+#include "engine/core/Time.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Json.h"
 #include "engine/core/World.h"
@@ -36,12 +37,15 @@ std::string number(double v) {
 
 }  // namespace
 
-WebPage::WebPage(PageSettings settings) : settings_(std::move(settings)) {}
+WebPage::WebPage(PageSettings settings)
+    : settings_(std::move(settings)), renderer_(std::make_unique<CanvasRenderer>()) {}
 
 WebPage::~WebPage() {
     removeHandlers();
     rw_page_attach(nullptr);
 }
+
+void WebPage::preload(std::vector<SpritePtr> sprites) { preload_ = std::move(sprites); }
 
 void WebPage::run(std::function<void()> frame) {
     frame_ = std::move(frame);
@@ -52,6 +56,9 @@ int WebPage::onFrame(double timeMs, void* page) {
     WebPage& self = pageOf(page);
     self.nowMs_ = timeMs;
     if (self.frame_) self.frame_();
+    // A still picture's frames run back to back, as fast as the headless desktop's.
+    if (self.settings_.stillAt)
+        while (self.frame_ && !self.still_) self.frame_();
     return EM_TRUE;
 }
 
@@ -61,7 +68,6 @@ void WebPage::attach(World& world) {
     // reads the mouse, not even for a press that comes before any finger.
     if (rw_page_touch_screen()) world.input().setMobilePlatform(true);
     input_ = std::make_unique<DeviceInput>(world.input());
-    renderer_ = std::make_unique<CanvasRenderer>();
     refreshSizes();
     registerHandlers();
     rw_page_attach(this);
@@ -196,6 +202,12 @@ std::optional<double> WebPage::beginFrame(World& world) {
     if (!world_) attach(world);
     refreshSizes();
     applyInput();
+    if (settings_.stillAt) {
+        if (still_) return std::nullopt;
+        // Only the frame that reaches the still time is drawn.
+        drawStill_ = world.time().realTime() + kFirstFrameSeconds >= *settings_.stillAt - kTimeEpsilon;
+        return kFirstFrameSeconds;
+    }
     double seconds = kFirstFrameSeconds;
     if (lastFrameMs_ >= 0 && nowMs_ > lastFrameMs_) seconds = (nowMs_ - lastFrameMs_) / 1000.0;
     lastFrameMs_ = nowMs_;
@@ -204,10 +216,20 @@ std::optional<double> WebPage::beginFrame(World& world) {
 
 void WebPage::endFrame(World& world) {
     if (!world_) return;
+    if (settings_.stillAt && !drawStill_) {
+        if (frames_++ == 0) rw_page_first_frame();
+        return;
+    }
+    still_ = settings_.stillAt.has_value();
     renderer_->draw(world, width_, height_);
     // After the frame: what it started (a slash's beep) goes out with this batch.
     audio_.feed(world.audio(), world.time().unscaledDeltaTime());
-    if (frames_++ == 0) rw_page_first_frame();
+    if (frames_++ == 0) {
+        rw_page_first_frame();
+        // Right after the first frame, well before play starts: the first frame is not kept waiting.
+        renderer_->preload(preload_);
+        preload_.clear();
+    }
 }
 
 // --- events -------------------------------------------------------------------------------------
@@ -297,6 +319,7 @@ std::string WebPage::describe() const {
     std::string out = "{\"width\":" + number(cssWidth_) + ",\"height\":" + number(cssHeight_) +
                       ",\"pixelWidth\":" + std::to_string(width_) + ",\"pixelHeight\":" + std::to_string(height_) +
                       ",\"paused\":" + (hidden_ ? "true" : "false") + ",\"frames\":" + std::to_string(frames_) +
+                      ",\"still\":" + (still_ ? "true" : "false") +
                       ",\"texts\":[";
     if (renderer_) {
         const auto& texts = renderer_->lastTexts();

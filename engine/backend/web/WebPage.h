@@ -32,6 +32,7 @@
 
 #include "engine/backend/web/WebAudio.h"
 #include "engine/platform/Host.h"
+#include "engine/render/Sprite.h"
 
 struct EmscriptenTouchEvent;
 struct EmscriptenMouseEvent;
@@ -49,6 +50,10 @@ class World;
 struct PageSettings {
     std::string canvas = "#canvas";  // CSS selector of the canvas element
     bool sound = true;
+    /// A still picture for comparisons: frames of exactly 1/60 s (as the headless desktop runs)
+    /// until the world's clock reaches this many seconds, then the page shows that frame and the
+    /// world waits. None: the display's frame clock, for ever.
+    std::optional<double> stillAt;
 };
 
 class WebPage final : public Host {
@@ -68,18 +73,24 @@ public:
     /// Draws the world on the canvas and feeds the audio.
     void endFrame(World& world) override;
 
+    /// Makes the page's copies of these pictures right after the first frame, before play starts
+    /// (CanvasRenderer::preload).
+    void preload(std::vector<SpritePtr> sprites);
+
     /// Canvas size in device pixels.
     int width() const { return width_; }
     int height() const { return height_; }
     bool paused() const { return hidden_; }
     long frames() const { return frames_; }
+    /// Whether the still picture asked for is on the canvas.
+    bool still() const { return still_; }
 
     /// What the game adds to describe(): JSON object members (no braces) for this world on a screen
     /// of width x height device pixels, boxes multiplied by `scale` (CSS pixels per device pixel).
     using SceneDescriber = std::function<std::string(World& world, int width, int height, double scale)>;
     void setSceneDescriber(SceneDescriber describer) { describer_ = std::move(describer); }
 
-    /// JSON: {"width", "height" (CSS pixels), "pixelWidth", "pixelHeight", "paused", "frames",
+    /// JSON: {"width", "height" (CSS pixels), "pixelWidth", "pixelHeight", "paused", "frames", "still",
     /// "texts": [the labels drawn], then the scene describer's members}, boxes in CSS pixels from
     /// the canvas's top-left corner.
     std::string describe() const;
@@ -136,6 +147,8 @@ private:
     bool handlers_ = false;
     double nowMs_ = 0, lastFrameMs_ = -1;
     long frames_ = 0;
+    bool still_ = false, drawStill_ = false;
+    std::vector<SpritePtr> preload_;
     std::string description_;
     SceneDescriber describer_;
     std::vector<PendingInput> pending_;

@@ -1,5 +1,7 @@
-// The page's side of the web backend (engine/backend/web/PageCalls.h): drawing on the 2D canvas,
-// the text mirror, the canvas's place on the page, and Web Audio. Linked with --js-library.
+// The page's side of the web backend (engine/backend/web/PageCalls.h): drawing through WebGL (2,
+// else 1) or on the 2D canvas where neither is offered, the text mirror, the canvas's place on the
+// page, and Web Audio. Linked with --js-library. "?renderer=canvas2d" (or "webgl") in the page's
+// address asks for a path, for side-by-side measurements.
 //
 // Drawing commands arrive as one Float32Array a frame (CanvasRenderer.cpp writes them):
 //   0 clear     r g b
@@ -22,10 +24,29 @@ mergeInto(LibraryManager.library, {
     decoder: null,
     font: '"DejaVu Sans", "Helvetica Neue", Arial, sans-serif',
 
+    mode: null,      // 'webgl2', 'webgl' or 'canvas2d'
+    gl: null,        // the WebGL context and what GL draws with (RW.glSetUp)
+    corners: [0, 0, 1, 0, 0, 1, 0, 1, 1, 0, 1, 1],  // the unit square's two triangles
+
     init: function() {
-      if (RW.ctx) return;
+      if (RW.mode) return;
       RW.canvas = Module['canvas'] || document.querySelector('#canvas');
-      RW.ctx = RW.canvas.getContext('2d', {alpha: false});
+      const asked = new URLSearchParams(location.search).get('renderer');
+      const options = {alpha: false, antialias: false, depth: false, stencil: false, premultipliedAlpha: true};
+      const modes = ['webgl2', 'webgl'];
+      for (let k = 0; k < modes.length; ++k) {
+        const mode = modes[k];
+        if (asked === 'canvas2d' || (asked === 'webgl' && mode === 'webgl2')) continue;
+        const gl = RW.canvas.getContext(mode, options);
+        if (gl && RW.glSetUp(gl, mode === 'webgl2')) {
+          RW.mode = mode;
+          break;
+        }
+      }
+      if (!RW.mode) {
+        RW.mode = 'canvas2d';
+        RW.ctx = RW.canvas.getContext('2d', {alpha: false});
+      }
       RW.bitmaps = new Map();
       RW.tints = new Map();
       RW.layouts = new Map();
@@ -166,11 +187,248 @@ mergeInto(LibraryManager.library, {
       const top = -lines.length * lineHeight / 2;
       for (let k = 0; k < lines.length; ++k) ctx.fillText(lines[k], x, top + lineHeight * (k + 0.5));
     },
+
+    // --- WebGL ------------------------------------------------------------------------------------
+    // Pictures are textures with premultiplied alpha and mipmaps, made once per sprite version;
+    // labels are textures of white text, made once per string and size; tints and alphas are
+    // vertex colours. Quads of one texture in a row go out in one draw call, the gradient material
+    // in its own shader.
+
+    glSetUp: function(gl, two) {
+      const compile = function(vertex, fragment) {
+        const program = gl.createProgram();
+        const stages = [gl.VERTEX_SHADER, vertex, gl.FRAGMENT_SHADER, fragment];
+        for (let k = 0; k < 4; k += 2) {
+          const shader = gl.createShader(stages[k]);
+          gl.shaderSource(shader, stages[k + 1]);
+          gl.compileShader(shader);
+          gl.attachShader(program, shader);
+        }
+        gl.bindAttribLocation(program, 0, 'aPos');
+        gl.bindAttribLocation(program, 1, 'aUv');
+        gl.bindAttribLocation(program, 2, 'aColor');
+        gl.linkProgram(program);
+        if (!gl.getProgramParameter(program, gl.LINK_STATUS)) return null;
+        const uniforms = {};
+        const n = gl.getProgramParameter(program, gl.ACTIVE_UNIFORMS);
+        for (let k = 0; k < n; ++k) {
+          const name = gl.getActiveUniform(program, k).name;
+          uniforms[name] = gl.getUniformLocation(program, name);
+        }
+        return {program: program, u: uniforms};
+      };
+      // Canvas pixels (y down) in, clip space out.
+      const vertex = 'attribute vec2 aPos; attribute vec2 aUv; attribute vec4 aColor; uniform vec2 uSize;' +
+        'varying vec2 vUv; varying vec4 vColor;' +
+        'void main() { vUv = aUv; vColor = aColor;' +
+        ' gl_Position = vec4(aPos.x / uSize.x * 2.0 - 1.0, 1.0 - aPos.y / uSize.y * 2.0, 0.0, 1.0); }';
+      const sprite = compile(vertex, 'precision mediump float; uniform sampler2D uTex;' +
+        'varying vec2 vUv; varying vec4 vColor;' +
+        'void main() { gl_FragColor = texture2D(uTex, vUv) * vColor; }');
+      // The picture (repeating, scrolled by uShift picture pixels) times the gradient's colour,
+      // its alpha times the gradient's alpha, all times the tint's alpha; the gradient runs from
+      // uP0 to uP1 in picture pixels, clamped beyond both.
+      const gradient = compile(vertex, 'precision highp float; uniform sampler2D uTex;' +
+        'uniform vec2 uPicture, uP0, uP1, uShift, uAlpha; uniform vec3 uColor1, uColor2; uniform float uTintAlpha;' +
+        'varying vec2 vUv; varying vec4 vColor;' +
+        'void main() { vec2 px = vUv * uPicture; vec2 d = uP1 - uP0;' +
+        ' float t = clamp(dot(px - uP0, d) / dot(d, d), 0.0, 1.0);' +
+        ' vec4 texel = texture2D(uTex, fract((px - uShift) / uPicture));' +
+        ' float a = mix(uAlpha.x, uAlpha.y, t) * uTintAlpha;' +
+        ' gl_FragColor = vec4(texel.rgb * mix(uColor1, uColor2, t), texel.a) * a; }');
+      if (!sprite || !gradient) return false;
+      const g = RW.gl = {
+        gl: gl, two: two, sprite: sprite, gradient: gradient, buffer: gl.createBuffer(),
+        vertices: new Float32Array(8 * 6 * 256), used: 0, texture: null, texts: new Map(),
+        textCanvas: document.createElement('canvas'), drawCalls: 0,
+      };
+      g.white = RW.glTexture(null);
+      gl.bindTexture(gl.TEXTURE_2D, g.white);
+      gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, 1, 1, 0, gl.RGBA, gl.UNSIGNED_BYTE, new Uint8Array([255, 255, 255, 255]));
+      gl.bindBuffer(gl.ARRAY_BUFFER, g.buffer);
+      gl.enableVertexAttribArray(0);
+      gl.enableVertexAttribArray(1);
+      gl.enableVertexAttribArray(2);
+      gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 32, 0);
+      gl.vertexAttribPointer(1, 2, gl.FLOAT, false, 32, 8);
+      gl.vertexAttribPointer(2, 4, gl.FLOAT, false, 32, 16);
+      gl.enable(gl.BLEND);
+      gl.blendFunc(gl.ONE, gl.ONE_MINUS_SRC_ALPHA);
+      gl.pixelStorei(gl.UNPACK_PREMULTIPLY_ALPHA_WEBGL, true);
+      return true;
+    },
+
+    glTexture: function(texture) {
+      const gl = RW.gl.gl;
+      texture = texture || gl.createTexture();
+      gl.bindTexture(gl.TEXTURE_2D, texture);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.LINEAR);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.LINEAR);
+      return texture;
+    },
+
+    // Mipmaps where the context can make them (WebGL 1 only for powers of two).
+    glMipmaps: function(width, height) {
+      const g = RW.gl, gl = g.gl;
+      const power = (n) => (n & (n - 1)) === 0;
+      if (!g.two && !(power(width) && power(height))) return;
+      gl.generateMipmap(gl.TEXTURE_2D);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.LINEAR_MIPMAP_LINEAR);
+    },
+
+    glFlush: function() {
+      const g = RW.gl, gl = g.gl;
+      if (g.used === 0) return;
+      gl.bindTexture(gl.TEXTURE_2D, g.texture);
+      gl.bufferData(gl.ARRAY_BUFFER, g.vertices.subarray(0, g.used), gl.STREAM_DRAW);
+      gl.drawArrays(gl.TRIANGLES, 0, g.used / 8);
+      ++g.drawCalls;
+      g.used = 0;
+    },
+
+    // Two triangles of the unit square mapped by (a b c d e f), each corner with its uv and colour.
+    glQuad: function(texture, m0, m1, m2, m3, m4, m5, r, g_, b, a) {
+      const g = RW.gl;
+      if (texture !== g.texture) {
+        RW.glFlush();
+        g.texture = texture;
+      }
+      if (g.used + 48 > g.vertices.length) {
+        const grown = new Float32Array(g.vertices.length * 2);
+        grown.set(g.vertices.subarray(0, g.used));
+        g.vertices = grown;
+      }
+      const v = g.vertices, corners = RW.corners;
+      let o = g.used;
+      for (let k = 0; k < 12; k += 2) {
+        const u = corners[k], w = corners[k + 1];
+        v[o] = m0 * u + m2 * w + m4;
+        v[o + 1] = m1 * u + m3 * w + m5;
+        v[o + 2] = u;
+        v[o + 3] = w;
+        v[o + 4] = r * a;
+        v[o + 5] = g_ * a;
+        v[o + 6] = b * a;
+        v[o + 7] = a;
+        o += 8;
+      }
+      g.used = o;
+    },
+
+    // A label's texture: white lines laid out as the 2D path lays them out, with the place of
+    // its top-left corner in the label's space (canvas pixels about the box centre, y down).
+    glText: function(text, px, wrap, align, halfBox) {
+      const g = RW.gl, gl = g.gl;
+      const key = px + ':' + wrap + ':' + align + ':' + halfBox + ':' + text;
+      let entry = g.texts.get(key);
+      if (!entry) {
+        const c = g.textCanvas, x = c.getContext('2d');
+        const font = 'bold ' + px + 'px ' + RW.font;
+        x.font = font;
+        const lines = RW.lines(x, text, px, wrap);
+        const lineHeight = Math.round(px * 1.17), pad = 2;
+        let width = 1;
+        for (let k = 0; k < lines.length; ++k) width = Math.max(width, Math.ceil(x.measureText(lines[k]).width));
+        const w = width + 2 * pad, h = lines.length * lineHeight + 2 * pad;
+        const anchor = align === 0 ? -halfBox : align === 2 ? halfBox : 0;
+        const left = align === 0 ? anchor - pad : align === 2 ? anchor - width - pad : -w / 2;
+        const top = -lines.length * lineHeight / 2 - pad;
+        c.width = w;
+        c.height = h;
+        x.font = font;
+        x.fillStyle = '#fff';
+        x.textBaseline = 'middle';
+        x.textAlign = align === 0 ? 'left' : align === 2 ? 'right' : 'center';
+        for (let k = 0; k < lines.length; ++k) x.fillText(lines[k], anchor - left, pad + lineHeight * (k + 0.5));
+        const texture = RW.glTexture(null);
+        gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, c);
+        RW.glMipmaps(w, h);
+        entry = {texture: texture, left: left, top: top, width: w, height: h, used: 0};
+        g.texts.set(key, entry);
+      }
+      entry.used = RW.frame;
+      return entry;
+    },
+
+    glDraw: function(f, count, chars) {
+      const g = RW.gl, gl = g.gl, width = RW.canvas.width, height = RW.canvas.height;
+      gl.viewport(0, 0, width, height);
+      gl.useProgram(g.sprite.program);
+      gl.uniform2f(g.sprite.u.uSize, width, height);
+      g.texture = null;
+      g.drawCalls = 0;
+      const clamp = (v) => Math.max(0, Math.min(1, v));
+      let i = 0;
+      while (i < count) {
+        const op = f[i];
+        if (op === 0) {
+          RW.glFlush();
+          gl.clearColor(f[i + 1], f[i + 2], f[i + 3], 1);
+          gl.clear(gl.COLOR_BUFFER_BIT);
+          i += 4;
+        } else if (op === 1) {
+          const id = f[i + 1];
+          const texture = id >= 0 ? RW.bitmaps.get(id) : g.white;
+          if (texture) RW.glQuad(texture, f[i + 2], f[i + 3], f[i + 4], f[i + 5], f[i + 6], f[i + 7], f[i + 8], f[i + 9], f[i + 10], clamp(f[i + 11]));
+          i += 12;
+        } else if (op === 2) {
+          RW.glFlush();
+          const id = f[i + 1];
+          const picture = id >= 0 ? RW.bitmaps.get(id) : null;
+          const p = g.gradient, u = p.u;
+          gl.useProgram(p.program);
+          gl.uniform2f(u.uSize, width, height);
+          gl.uniform2f(u.uPicture, picture ? picture.width : 1, picture ? picture.height : 1);
+          gl.uniform3f(u.uColor1, f[i + 12], f[i + 13], f[i + 14]);
+          gl.uniform3f(u.uColor2, f[i + 15], f[i + 16], f[i + 17]);
+          gl.uniform2f(u.uP0, f[i + 18], f[i + 19]);
+          gl.uniform2f(u.uP1, f[i + 20], f[i + 21]);
+          gl.uniform2f(u.uShift, f[i + 22], f[i + 23]);
+          gl.uniform2f(u.uAlpha, clamp(f[i + 24]), clamp(f[i + 25]));
+          gl.uniform1f(u.uTintAlpha, clamp(f[i + 11]));
+          RW.glQuad(picture || g.white, f[i + 2], f[i + 3], f[i + 4], f[i + 5], f[i + 6], f[i + 7], 1, 1, 1, 1);
+          RW.glFlush();
+          g.texture = null;
+          gl.useProgram(g.sprite.program);
+          i += 26;
+        } else {
+          const t = RW.glText(RW.text(chars + f[i + 1], f[i + 2]), f[i + 9], f[i + 10], f[i + 11], f[i + 12]);
+          // The label's space (a..f) times the texture's place in it.
+          const a = f[i + 3], b = f[i + 4], c = f[i + 5], d = f[i + 6];
+          RW.glQuad(t.texture, a * t.width, b * t.width, c * t.height, d * t.height,
+            a * t.left + c * t.top + f[i + 7], b * t.left + d * t.top + f[i + 8],
+            f[i + 13], f[i + 14], f[i + 15], clamp(f[i + 16]));
+          i += 17;
+        }
+      }
+      RW.glFlush();
+      if (RW.frame % 60 === 0) {
+        g.texts.forEach(function(entry, key) {
+          if (RW.frame - entry.used > 120) {
+            gl.deleteTexture(entry.texture);
+            g.texts.delete(key);
+          }
+        });
+      }
+    },
   },
 
   rw_canvas_texture__deps: ['$RW'],
   rw_canvas_texture: function(id, width, height, rgba) {
     RW.init();
+    if (RW.gl) {
+      const gl = RW.gl.gl;
+      const texture = RW.glTexture(RW.bitmaps.get(id));
+      gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, width, height, 0, gl.RGBA, gl.UNSIGNED_BYTE,
+        HEAPU8.subarray(rgba, rgba + width * height * 4));
+      RW.glMipmaps(width, height);
+      texture.width = width;
+      texture.height = height;
+      RW.bitmaps.set(id, texture);
+      return;
+    }
     let c = RW.bitmaps.get(id);
     if (!c) {
       c = document.createElement('canvas');
@@ -186,6 +444,7 @@ mergeInto(LibraryManager.library, {
   rw_canvas_texture_free__deps: ['$RW'],
   rw_canvas_texture_free: function(id) {
     if (!RW.bitmaps) return;
+    if (RW.gl && RW.bitmaps.has(id)) RW.gl.gl.deleteTexture(RW.bitmaps.get(id));
     RW.bitmaps.delete(id);
     RW.dropTints(id);
   },
@@ -194,8 +453,12 @@ mergeInto(LibraryManager.library, {
   rw_canvas_draw: function(commands, count, chars) {
     RW.init();
     ++RW.frame;
-    const ctx = RW.ctx;
     const f = HEAPF32.subarray(commands >> 2, (commands >> 2) + count);
+    if (RW.gl) {
+      RW.glDraw(f, count, chars);
+      return;
+    }
+    const ctx = RW.ctx;
     ctx.imageSmoothingEnabled = true;
     ctx.imageSmoothingQuality = 'high';
     let i = 0;
@@ -262,6 +525,11 @@ mergeInto(LibraryManager.library, {
     HEAPF64[(rect >> 3) + 3] = r.height;
   },
 
+  rw_page_option: function(name) {
+    const value = new URLSearchParams(location.search).get(UTF8ToString(name));
+    return value === null || value === '' ? NaN : Number(value);
+  },
+
   rw_page_touch_screen: function() {
     return (navigator.maxTouchPoints > 0 || 'ontouchstart' in window) ? 1 : 0;
   },
@@ -272,7 +540,10 @@ mergeInto(LibraryManager.library, {
     const api = window['rimwhirl'] || (window['rimwhirl'] = {});
     api['describe'] = function() {
       if (!RW.page) return null;
-      return JSON.parse(UTF8ToString(Module['_rw_page_describe'](RW.page)));
+      const d = JSON.parse(UTF8ToString(Module['_rw_page_describe'](RW.page)));
+      d['renderer'] = RW.mode;
+      if (RW.gl) d['drawCalls'] = RW.gl.drawCalls;
+      return d;
     };
     // 'off' (switched off), 'waiting' (for the first touch, click or key), or the audio
     // context's state ('running', 'suspended'), with the frames queued for it.

@@ -1,0 +1,108 @@
+// Measures the built page in Debian's Chromium (a measurement, not a test: it asserts nothing).
+//
+//   node tests/web/perf.mjs SITE_DIR [--loads N] [--seconds S] [--shots DIR]
+//
+// 1. First frame: N fresh loads (default 10) of the page from a loopback server; each reports
+//    window.rimwhirl.firstFrameMs, milliseconds from the request for the page to its first frame.
+// 2. Both drawing paths (WebGL, the page's own choice, and ?renderer=canvas2d) on a phone's screen (390 x 844
+//    CSS pixels, 3 device pixels each) in play on level 1, at 1x, 4x and 6x CPU throttle
+//    (Emulation.setCPUThrottlingRate): frames a second, and script time a frame (the Performance
+//    domain's ScriptDuration over the frames drawn), over S seconds each (default 4).
+// With --shots, a screenshot of each path at 1x goes to DIR.
+import { createRequire } from 'node:module';
+import fs from 'node:fs';
+import http from 'node:http';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const require = createRequire(path.join(here, '..', '..', 'web', 'package.json'));
+const playwright = require('playwright-core');
+
+const args = process.argv.slice(2);
+const site = args[0];
+const option = (name, fallback) => (args.indexOf(name) >= 0 ? args[args.indexOf(name) + 1] : fallback);
+const loads = Number(option('--loads', 10));
+const seconds = Number(option('--seconds', 4));
+const shots = option('--shots', null);
+if (!site || !fs.existsSync(path.join(site, 'index.html'))) {
+  console.error(`perf: no built page in ${site || '(none given)'}: run scripts/web-build first`);
+  process.exit(2);
+}
+
+const kTypes = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+const siteRoot = path.resolve(site);
+const server = http.createServer((req, res) => {
+  let name = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
+  if (name === '/') name = '/index.html';
+  const file = path.resolve(siteRoot, '.' + name);
+  if (!file.startsWith(siteRoot + path.sep) || !fs.existsSync(file)) {
+    res.writeHead(404);
+    res.end();
+    return;
+  }
+  res.writeHead(200, { 'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-store' });
+  fs.createReadStream(file).pipe(res);
+});
+await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+const url = `http://127.0.0.1:${server.address().port}/`;
+
+const flags = ['--headless', '--no-first-run', '--disable-background-networking', '--disable-component-update',
+  '--disable-sync', '--mute-audio', '--enable-unsafe-swiftshader'];
+if (typeof process.getuid === 'function' && process.getuid() === 0) flags.push('--no-sandbox');
+const browser = await playwright.chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: flags });
+const kPhone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+
+const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
+};
+
+async function firstFrame(page) {
+  await page.waitForFunction(() => window.rimwhirl.firstFrameMs !== null, null, { timeout: 20000, polling: 10 });
+  return page.evaluate(() => window.rimwhirl.firstFrameMs);
+}
+
+try {
+  const times = [];
+  for (let k = 0; k < loads; ++k) {
+    const context = await browser.newContext(kPhone);
+    const page = await context.newPage();
+    await page.goto(url);
+    times.push(await firstFrame(page));
+    await context.close();
+  }
+  console.log(`first frame over ${loads} loads: median ${median(times).toFixed(0)} ms, maximum ${Math.max(...times).toFixed(0)} ms`);
+
+  for (const renderer of ['', 'canvas2d']) {
+    const context = await browser.newContext(kPhone);
+    const page = await context.newPage();
+    await page.goto(renderer ? `${url}?renderer=${renderer}` : url);
+    await firstFrame(page);
+    await page.waitForFunction(() => window.rimwhirl.events.some((e) => e.name === 'play_started'), null, { timeout: 20000 });
+    const drawnBy = await page.evaluate(() => window.rimwhirl.describe().renderer);
+    if (shots) {
+      fs.mkdirSync(shots, { recursive: true });
+      await page.screenshot({ path: path.join(shots, `${drawnBy}.png`) });
+    }
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Performance.enable');
+    const script = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'ScriptDuration').value;
+    for (const rate of [1, 4, 6]) {
+      await cdp.send('Emulation.setCPUThrottlingRate', { rate });
+      const frames0 = await page.evaluate(() => window.rimwhirl.describe().frames);
+      const script0 = await script();
+      const t0 = Date.now();
+      await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
+      const frames = (await page.evaluate(() => window.rimwhirl.describe().frames)) - frames0;
+      const scriptMs = ((await script()) - script0) * 1000;
+      const fps = frames / ((Date.now() - t0) / 1000);
+      console.log(`${drawnBy.padEnd(8)} ${rate}x throttle: ${fps.toFixed(1)} frames/s, script ${(scriptMs / frames).toFixed(2)} ms a frame`);
+    }
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+    await context.close();
+  }
+} finally {
+  await browser.close();
+  server.close();
+}
