@@ -8,6 +8,7 @@
 // All arithmetic is 32-bit float in the order written: the positions of a level must come out the
 // same to the last bit on every run and platform.
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdint>
 #include <utility>
@@ -155,6 +156,22 @@ void GameManager::CreateBlackSquare() {
     const long long divisor = (5 - Level % 4) + 1 + failures;
     const int dark = static_cast<int>(static_cast<float>(count) / static_cast<float>(divisor)) + 1;
     for (int j = 0; j < count; ++j) LIST_SQUARE[static_cast<std::size_t>(j)]->isBlack(j < dark);
+
+    // Some layouts put two squares on one place (a spiral whose turns meet, groups a whole number
+    // of turns apart). A light square under a dark one could never be slashed, and the level
+    // never won: a place with a dark square on it is dark through and through.
+    constexpr float kSamePlace = 0.01f;  // world units, in the ring's frame
+    for (const auto& light : LIST_SQUARE) {
+        if (light->isBlack()) continue;
+        const engine::Vec3 at = light->transform().localPosition();
+        for (int j = 0; j < dark && j < count; ++j) {
+            const engine::Vec3 d = LIST_SQUARE[static_cast<std::size_t>(j)]->transform().localPosition() - at;
+            if (std::abs(d.x) < kSamePlace && std::abs(d.y) < kSamePlace) {
+                light->isBlack(true);
+                break;
+            }
+        }
+    }
 }
 
 // With no seed given every shuffle generator is seeded from the clock; the counter keeps two

@@ -47,11 +47,14 @@ TEST(Certify, FiftyLevelsSpreadOverTheGameAreWon) {
     }
 }
 
-TEST(Certify, ALevelWithALightSquareUnderADarkOneIsNotWonIn20Attempts) {
+// Level 65 lays its 40 squares in groups 72 degrees apart, so the sixth group lands on the first:
+// a light square under a dark one could never be slashed (20 attempts lost). A place with a dark
+// square on it is now dark through and through, and the level is won.
+TEST(Certify, ALevelWithTwoSquaresOnOnePlaceIsWon) {
     const app::LevelCertificate c = app::CertifyLevel(65);
-    EXPECT_FALSE(c.won);
-    EXPECT_EQ(c.attempts, app::kMaxAttempts);
-    EXPECT_FALSE(c.windowMs.has_value());
+    EXPECT_TRUE(c.won);
+    EXPECT_LT(c.attempts, app::kMaxAttempts);
+    EXPECT_TRUE(c.windowMs.has_value());
 }
 
 TEST(Certify, TheJsonListsEveryLevelAndCountsTheWins) {
