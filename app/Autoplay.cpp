@@ -23,6 +23,7 @@
 #include "game/GuyAnim.h"
 #include "game/PoolSystem.h"
 #include "game/SceneGeometry.h"
+#include "ui/ButtonStart.h"
 #include "ui/RateUsManager.h"
 
 namespace {
@@ -656,7 +657,14 @@ bool Autoplay::dismissScreens(double realTime, bool& screenUp) {
     Vec2 at;
     const bool card = card_ && realTime - cardSeenAt_ >= kCardPatience - engine::kTimeEpsilon && hits(card_.get(), at);
     const bool later = !card && popupUp && !popupTapped_ && rate->listenersAttached() && hits(rate->btnLater.get(), at);
-    if (!card && !later) return false;
+    // Past level 999 the menu offers to play on: the player takes it, as the run goes on.
+    const engine::Button* playOn = nullptr;
+    if (world_.sceneName() == "Menu")
+        if (const ButtonStart* start = world_.findObjectOfType<ButtonStart>())
+            playOn = start->gameObject().getComponent<engine::Button>();
+    screenUp = screenUp || playOn;
+    const bool menu = !card && !later && hits(playOn, at);
+    if (!card && !later && !menu) return false;
 
     // A finger still down from play is lifted first; the tap comes with the next frame.
     if (const engine::Touch* t = input.heldTouch(kFinger)) {

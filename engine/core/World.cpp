@@ -337,6 +337,9 @@ void World::loadPendingScene() {
     physics_->clear();
     physicsAccumulator_ = 0;
     time_.sinceSceneLoad_ = 0;
+    // Whatever held game time still (a prompt, an advert card, the pause screen) went with the old
+    // scene and can no longer give it back: a new scene starts at normal speed.
+    time_.setTimeScale(1);
     sceneIndex_ = index;
     sceneName_ = scenes_[static_cast<std::size_t>(index)].name;
     beginBuild();

@@ -44,18 +44,25 @@ TEST_P(AutoplayLongRun, PlaysOnThroughEveryScreenAndKeepsRising) {
 
     int highest = 0, prompts = 0, choices = 0, interstitials = 0;
     double risenAt = 0, longestWait = 0;
+    // Past level 999 the menu offers to play on: the game is complete, and the player plays on.
+    double completedAt = -1, lastStart = 0;
     std::istringstream in(r.out);
     for (std::string line; std::getline(in, line);) {
         const std::string event = runtest::traceField(line, "event");
         const double t = std::stod(runtest::traceField(line, "t"));
         EXPECT_NE(event, "url_opened") << line;
-        if (event == "rate_prompt_opened") ++prompts;
+        // Counted while there are levels to rise through (a win of 999 opens the prompt and leaves
+        // for the menu at once).
+        if (event == "rate_prompt_opened" && completedAt < 0) ++prompts;
         if (event == "interstitial_shown") ++interstitials;
         if (event == "rate_choice") {
-            ++choices;
+            if (completedAt < 0) ++choices;
             EXPECT_EQ(runtest::traceField(line, "choice"), "later") << line;
         }
-        if (event == "level_started" && std::stoi(runtest::traceField(line, "level")) > highest) {
+        if (event == "scene_loaded" && runtest::traceField(line, "scene") == "Menu" && completedAt < 0)
+            completedAt = t;
+        if (event == "level_started") lastStart = t;
+        if (event == "level_started" && completedAt < 0 && std::stoi(runtest::traceField(line, "level")) > highest) {
             highest = std::stoi(runtest::traceField(line, "level"));
             longestWait = std::max(longestWait, t - risenAt);
             risenAt = t;
@@ -65,7 +72,9 @@ TEST_P(AutoplayLongRun, PlaysOnThroughEveryScreenAndKeepsRising) {
     EXPECT_GE(choices, prompts - 1);  // the last may still be up when the run ends
     EXPECT_GT(interstitials, 100);
     EXPECT_GT(highest, 300);
-    EXPECT_LT(std::max(longestWait, kRunSeconds - risenAt), kLongestWait) << "highest level " << highest;
+    const double end = completedAt >= 0 ? completedAt : kRunSeconds;
+    EXPECT_LT(std::max(longestWait, end - risenAt), kLongestWait) << "highest level " << highest;
+    EXPECT_GT(lastStart, kRunSeconds - kLongestWait) << "the player stopped playing";
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, AutoplayLongRun, ::testing::Values(3, 4));

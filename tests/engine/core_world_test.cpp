@@ -313,8 +313,10 @@ TEST(Scenes, LoadByNameAndIndexReplacesObjects) {
     EXPECT_NE(world.find("game-root"), nullptr);
     Ref<GameObject> old = world.find("game-root");
     world.frame(kFrame);
+    world.time().setTimeScale(0);  // held still by something of the old scene
     world.loadScene(0);
     EXPECT_EQ(world.sceneName(), "Menu");
+    EXPECT_EQ(world.time().timeScale(), 1);
     EXPECT_FALSE(old);
     EXPECT_NE(world.find("menu-root"), nullptr);
     EXPECT_EQ(world.time().timeSinceSceneLoad(), 0);
