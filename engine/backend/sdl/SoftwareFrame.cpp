@@ -321,7 +321,16 @@ struct SoftwareFrame::Impl {
             for (int x = x0; x < x1; ++x) {
                 const std::uint8_t* p = top + static_cast<std::size_t>(columnIndex[static_cast<std::size_t>(x)]) * 4;
                 const unsigned wx = columnWeight[static_cast<std::size_t>(x)];
-                std::uint32_t texel = 0;
+                std::uint32_t texel = 0, taps[4];
+                std::memcpy(&taps[0], p, 4);
+                std::memcpy(&taps[1], p + nextColumn, 4);
+                std::memcpy(&taps[2], p + nextRow, 4);
+                std::memcpy(&taps[3], p + nextRow + nextColumn, 4);
+                if (taps[0] == taps[1] && taps[0] == taps[2] && taps[0] == taps[3]) {
+                    // Four equal taps mix to themselves exactly: the inside of a shape zoomed in.
+                    *out++ = taps[0];
+                    continue;
+                }
                 for (int k = 0; k < 4; ++k) {
                     const unsigned upper = p[k] * (256 - wx) + p[k + nextColumn] * wx;
                     const unsigned lower = p[k + nextRow] * (256 - wx) + p[k + nextRow + nextColumn] * wx;
