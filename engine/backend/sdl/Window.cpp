@@ -210,6 +210,12 @@ void Window::setIcon(const Sprite& icon) {
 }
 
 void Window::handle(World& world, const SDL_Event& e) {
+    const bool press = (e.type == SDL_KEYDOWN && !e.key.repeat &&
+                        (e.key.keysym.sym == SDLK_SPACE || e.key.keysym.sym == SDLK_UP)) ||
+                       (e.type == SDL_MOUSEBUTTONDOWN && e.button.which != SDL_TOUCH_MOUSEID &&
+                        e.button.button == SDL_BUTTON_LEFT) ||
+                       e.type == SDL_FINGERDOWN;
+    if (press) pressesRead_.push_back(e.common.timestamp);
     switch (e.type) {
         case SDL_QUIT:
             quit_ = true;
@@ -316,7 +322,12 @@ void Window::endFrame(World& world, std::vector<std::uint8_t>* capture) {
     }
     // After the frame: what it started (a slash's beep) goes out with this batch.
     audio_.feed(world.audio(), world.time().unscaledDeltaTime());
-    if (!minimized_) SDL_RenderPresent(renderer_);
+    if (!minimized_) {
+        SDL_RenderPresent(renderer_);
+        const std::uint32_t shown = SDL_GetTicks();
+        for (const std::uint32_t at : pressesRead_) pressToPresentMs_.push_back(static_cast<float>(shown - at));
+    }
+    pressesRead_.clear();
     if (!minimized_) workMs_.push_back(static_cast<float>(seconds(SDL_GetPerformanceCounter() - frameStart_) * 1000));
     if (!(paused_ && minimized_)) pace();
 }
@@ -354,6 +365,9 @@ FrameStats Window::stats() const {
     s.workP99 = percentile99(workMs_);
     s.intervalMean = mean(intervalMs_);
     s.intervalP99 = percentile99(intervalMs_);
+    s.presses = static_cast<int>(pressToPresentMs_.size());
+    s.pressToPresentMean = mean(pressToPresentMs_);
+    for (const float ms : pressToPresentMs_) s.pressToPresentMax = std::max<double>(s.pressToPresentMax, ms);
     return s;
 }
 

@@ -50,6 +50,10 @@ struct WindowSettings {
 struct FrameStats {
     int frames = 0;
     double workMean = 0, workP99 = 0, intervalMean = 0, intervalP99 = 0;
+    /// Each press (a finger or the left button down, Space or Up): from its event's timestamp to
+    /// the return of the present of the frame that read it, in ms (SDL's millisecond ticks).
+    int presses = 0;
+    double pressToPresentMean = 0, pressToPresentMax = 0;
 };
 
 /// True when the machine has a graphics device to draw on (a DRM card or render node under
@@ -118,6 +122,8 @@ private:
     std::uint64_t frameStart_ = 0, lastFrameStart_ = 0, nextDeadline_ = 0;
     double lastDuration_ = 1.0 / 60;
     std::vector<float> workMs_, intervalMs_;
+    std::vector<std::uint32_t> pressesRead_;  // SDL timestamps (ms) of the presses this frame read
+    std::vector<float> pressToPresentMs_;
 };
 
 }  // namespace engine
