@@ -11,8 +11,10 @@
 #include "app/Script.h"
 #include "engine/backend/sdl/SceneRenderer.h"
 #include "engine/input/Input.h"
+#include "engine/ui/Button.h"
 #include "game/Util.h"
 #include "session/Session.h"
+#include "ui/CanvasManager.h"
 #include "tests/programs/PlayedScene.h"
 
 namespace {
@@ -68,12 +70,23 @@ struct SoftwareTarget {
     }
 };
 
-/// The software renderer's most expensive moments in one run of 10 simulated seconds: level 20
-/// under seed 7 with a press held from 2.6 s fails at about 4.2 s; the failure zoom, the dot
-/// growing to cover the screen, and the rate prompt fading in over the frozen failure (the stored
-/// count of levels played is one short of asking) follow. Every frame is drawn and timed; the
-/// figure is the slowest draw past the first second (start_worst_ms is the slowest before it);
-/// worst_at_s is the simulated time of that frame, mean_ms the mean of all draws.
+/// The software renderer's most expensive moments, in two runs under seed 7. "failure": 10
+/// simulated seconds of level 20 with a press held from 2.6 s, which fails at about 4.2 s; the
+/// failure zoom, the dot growing to cover the screen, and the rate prompt fading in over the
+/// frozen failure (the stored count of levels played is one short of asking) follow. "settings":
+/// level 1, its settings column opened at 1.5 s and moving for 1 s. Every frame is drawn and
+/// timed; the figure is the slowest draw past each run's first second (start_worst_ms is the
+/// slowest before it); the label names the run of the slowest and worst_at_s its simulated time;
+/// mean_ms is the mean of all draws.
+struct Moment {
+    const char* name;
+    int level;
+    const char* script;
+    int frames;
+    int settingsAt;  // the frame the settings button is clicked in; -1 never
+};
+constexpr Moment kMoments[] = {{"failure", 20, "2.6 press\n", 600, -1}, {"settings", 1, "", 180, 90}};
+
 void BM_RenderWorst(benchmark::State& state, int width, int height) {
     SoftwareTarget target(width, height);
     if (!target.renderer) {
@@ -82,40 +95,47 @@ void BM_RenderWorst(benchmark::State& state, int width, int height) {
     }
     constexpr double kStartUp = 1;  // s: the start-up's first draws, made as stretches are first kept, apart
     double worst = 0, worstAt = 0, total = 0, startWorst = 0;
+    const char* worstIn = "";
     long frames = 0;
     for (auto _ : state) {
-        Session session({nullptr, true, 7, {}, nullptr});
-        engine::World& world = session.world();
-        world.input().setScreenSize(width, height);
-        world.input().setMobilePlatform(true);
-        Util::SetLastLevelPlayed(20);
-        Util::SetNumberOfLevelPLayed(30);
-        app::ScriptPlayer script(app::ParseScript("2.6 press\n", "worst").touches);
-        session.start();
-        engine::SceneRenderer drawer(target.renderer);
         double slowest = 0;
-        for (int frame = 0; frame < 600; ++frame) {
-            const double end = world.time().realTime() + played::PlayedScene::kFrame;
-            script.beforeFrame(world, end);
-            world.frame(played::PlayedScene::kFrame);
-            world.input().endFrame();
-            const auto start = std::chrono::steady_clock::now();
-            drawer.draw(world, width, height);
-            SDL_RenderFlush(target.renderer);
-            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            if (frame == 0) continue;  // the first draw makes the textures
-            total += seconds;
-            ++frames;
-            if (world.time().realTime() < kStartUp) {
-                startWorst = std::max(startWorst, seconds);
-                continue;
+        for (const Moment& moment : kMoments) {
+            Session session({nullptr, true, 7, {}, nullptr});
+            engine::World& world = session.world();
+            world.input().setScreenSize(width, height);
+            world.input().setMobilePlatform(true);
+            Util::SetLastLevelPlayed(moment.level);
+            Util::SetNumberOfLevelPLayed(30);
+            app::ScriptPlayer script(app::ParseScript(moment.script, moment.name).touches);
+            session.start();
+            engine::SceneRenderer drawer(target.renderer);
+            for (int frame = 0; frame < moment.frames; ++frame) {
+                if (frame == moment.settingsAt)
+                    if (CanvasManager* canvas = world.findObjectOfType<CanvasManager>(); canvas && canvas->buttonSetting)
+                        canvas->buttonSetting->click();
+                const double end = world.time().realTime() + played::PlayedScene::kFrame;
+                script.beforeFrame(world, end);
+                world.frame(played::PlayedScene::kFrame);
+                world.input().endFrame();
+                const auto start = std::chrono::steady_clock::now();
+                drawer.draw(world, width, height);
+                SDL_RenderFlush(target.renderer);
+                const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                if (frame == 0) continue;  // the first draw makes the textures
+                total += seconds;
+                ++frames;
+                if (world.time().realTime() < kStartUp) {
+                    startWorst = std::max(startWorst, seconds);
+                    continue;
+                }
+                slowest = std::max(slowest, seconds);
+                if (seconds > worst) worst = seconds, worstAt = world.time().realTime(), worstIn = moment.name;
             }
-            if (seconds > slowest) slowest = seconds;
-            if (seconds > worst) worst = seconds, worstAt = world.time().realTime();
+            session.quit();
         }
         state.SetIterationTime(slowest);
-        session.quit();
     }
+    state.SetLabel(worstIn);
     state.counters["worst_budget_pct"] = 100 * worst * 60;
     state.counters["worst_at_s"] = worstAt;
     state.counters["start_worst_ms"] = 1000 * startWorst;
