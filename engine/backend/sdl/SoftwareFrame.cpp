@@ -281,7 +281,25 @@ struct SoftwareFrame::Impl {
                 std::fill(row + std::min(cx0, cx1), row + cx1, p);
                 continue;
             }
-            for (int x = cx0; x < cx1; ++x) row[x] = overPremultiplied(row[x], p);
+            int x = cx0;
+#if defined(__SSE2__)
+            // Four pixels at a time, overPremultiplied() in 16-bit lanes (a full-screen cover).
+            const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1);
+            const __m128i over = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(p)), zero);
+            const __m128i keep = _mm_set1_epi16(static_cast<short>(255 - a));
+            const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+            auto blend = [&](__m128i under) {
+                __m128i kept = _mm_add_epi16(_mm_mullo_epi16(under, keep), one);
+                kept = _mm_srli_epi16(_mm_add_epi16(kept, _mm_srli_epi16(kept, 8)), 8);  // exactly / 255
+                return _mm_add_epi16(over, kept);
+            };
+            for (; x + 4 <= cx1; x += 4) {
+                const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+                const __m128i low = blend(_mm_unpacklo_epi8(under, zero)), high = blend(_mm_unpackhi_epi8(under, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_or_si128(_mm_packus_epi16(low, high), opaque));
+            }
+#endif
+            for (; x < cx1; ++x) row[x] = overPremultiplied(row[x], p);
         }
     }
 
