@@ -365,16 +365,26 @@ struct SoftwareFrame::Impl {
     static void prepare(const std::uint32_t* texels, std::size_t count, SDL_Color tint, std::uint32_t* out) {
         const unsigned mr = tint.r, mg = tint.g, mb = tint.b, ma = tint.a;
         const bool plain = mr == 255 && mg == 255 && mb == 255 && ma == 255;
+        // The last texel and what it became: runs of one texel (the inside of a shape zoomed in)
+        // are worked out once.
+        std::uint32_t last = 0, lastOut = 0;
+        bool any = false;
         for (std::size_t i = 0; i < count; ++i) {
             const std::uint32_t t = texels[i];
             if (plain) {
                 out[i] = (t & 0xFF00FF00u) | ((t & 255) << 16) | ((t >> 16) & 255);
                 continue;
             }
+            if (any && t == last) {
+                out[i] = lastOut;
+                continue;
+            }
             const unsigned a = mod255((t >> 24) * ma);
             const unsigned r = mod255(mod255((t & 255) * mr) * a), g = mod255(mod255(((t >> 8) & 255) * mg) * a),
                            b = mod255(mod255(((t >> 16) & 255) * mb) * a);
-            out[i] = (a << 24) | (r << 16) | (g << 8) | b;
+            out[i] = lastOut = (a << 24) | (r << 16) | (g << 8) | b;
+            last = t;
+            any = true;
         }
     }
 
