@@ -118,6 +118,12 @@ public:
                           s.intervalP99);
             world.log().info(line);
         }
+        if (s.presses > 0) {
+            char line[160];
+            std::snprintf(line, sizeof line, "window: %d presses; press to present mean %.1f ms, max %.1f ms", s.presses,
+                          s.pressToPresentMean, s.pressToPresentMax);
+            world.log().info(line);
+        }
         if (store_) engine::saveWindowPlace(*store_, window_.place());
         return taker_.finish(world);
     }

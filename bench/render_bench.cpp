@@ -5,9 +5,16 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 
+#include "app/Script.h"
 #include "engine/backend/sdl/SceneRenderer.h"
+#include "engine/input/Input.h"
+#include "engine/ui/Button.h"
+#include "game/Util.h"
+#include "session/Session.h"
+#include "ui/CanvasManager.h"
 #include "tests/programs/PlayedScene.h"
 
 namespace {
@@ -48,5 +55,97 @@ void BM_Render(benchmark::State& state, int width, int height) {
 }
 void BM_Render540x960(benchmark::State& state) { BM_Render(state, 540, 960); }
 BENCHMARK(BM_Render540x960)->Name("BM_Render/540x960")->UseRealTime()->Unit(benchmark::kMillisecond);
+
+/// A software renderer drawing into a surface in memory.
+struct SoftwareTarget {
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SoftwareTarget(int width, int height) {
+        surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+        renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    }
+    ~SoftwareTarget() {
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (surface) SDL_FreeSurface(surface);
+    }
+};
+
+/// The software renderer's most expensive moments, in two runs under seed 7. "failure": 10
+/// simulated seconds of level 20 with a press held from 2.6 s, which fails at about 4.2 s; the
+/// failure zoom, the dot growing to cover the screen, and the rate prompt fading in over the
+/// frozen failure (the stored count of levels played is one short of asking) follow. "settings":
+/// level 1, its settings column opened at 1.5 s and moving for 1 s. Every frame is drawn and
+/// timed; the figure is the slowest draw past each run's first second (start_worst_ms is the
+/// slowest before it); the label names the run of the slowest and worst_at_s its simulated time;
+/// mean_ms is the mean of all draws.
+struct Moment {
+    const char* name;
+    int level;
+    const char* script;
+    int frames;
+    int settingsAt;  // the frame the settings button is clicked in; -1 never
+};
+constexpr Moment kMoments[] = {{"failure", 20, "2.6 press\n", 600, -1}, {"settings", 1, "", 180, 90}};
+
+void BM_RenderWorst(benchmark::State& state, int width, int height) {
+    SoftwareTarget target(width, height);
+    if (!target.renderer) {
+        state.SkipWithError(SDL_GetError());
+        return;
+    }
+    constexpr double kStartUp = 1;  // s: the start-up's first draws, made as stretches are first kept, apart
+    double worst = 0, worstAt = 0, total = 0, startWorst = 0;
+    const char* worstIn = "";
+    long frames = 0;
+    for (auto _ : state) {
+        double slowest = 0;
+        for (const Moment& moment : kMoments) {
+            Session session({nullptr, true, 7, {}, nullptr});
+            engine::World& world = session.world();
+            world.input().setScreenSize(width, height);
+            world.input().setMobilePlatform(true);
+            Util::SetLastLevelPlayed(moment.level);
+            Util::SetNumberOfLevelPLayed(30);
+            app::ScriptPlayer script(app::ParseScript(moment.script, moment.name).touches);
+            session.start();
+            engine::SceneRenderer drawer(target.renderer);
+            for (int frame = 0; frame < moment.frames; ++frame) {
+                if (frame == moment.settingsAt)
+                    if (CanvasManager* canvas = world.findObjectOfType<CanvasManager>(); canvas && canvas->buttonSetting)
+                        canvas->buttonSetting->click();
+                const double end = world.time().realTime() + played::PlayedScene::kFrame;
+                script.beforeFrame(world, end);
+                world.frame(played::PlayedScene::kFrame);
+                world.input().endFrame();
+                const auto start = std::chrono::steady_clock::now();
+                drawer.draw(world, width, height);
+                SDL_RenderFlush(target.renderer);
+                const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                if (frame == 0) continue;  // the first draw makes the textures
+                total += seconds;
+                ++frames;
+                if (world.time().realTime() < kStartUp) {
+                    startWorst = std::max(startWorst, seconds);
+                    continue;
+                }
+                slowest = std::max(slowest, seconds);
+                if (seconds > worst) worst = seconds, worstAt = world.time().realTime(), worstIn = moment.name;
+            }
+            session.quit();
+        }
+        state.SetIterationTime(slowest);
+    }
+    state.SetLabel(worstIn);
+    state.counters["worst_budget_pct"] = 100 * worst * 60;
+    state.counters["worst_at_s"] = worstAt;
+    state.counters["start_worst_ms"] = 1000 * startWorst;
+    state.counters["mean_ms"] = frames ? 1000 * total / static_cast<double>(frames) : 0;
+}
+void BM_RenderWorst540x960(benchmark::State& state) { BM_RenderWorst(state, 540, 960); }
+BENCHMARK(BM_RenderWorst540x960)
+    ->Name("BM_RenderWorst/540x960")
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

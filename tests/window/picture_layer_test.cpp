@@ -190,3 +190,26 @@ TEST_F(LayerTest, ABackgroundMaterialBlendsAsSdlWouldAtEveryAlpha) {
             EXPECT_TRUE(near(at(p), c.expected, 0)) << "at " << p.x << ", " << p.y;
     }
 }
+
+TEST_F(LayerTest, AStretchGrowingPastTheScreenOrStandingStillDrawsAsAFreshPicture) {
+    // A gradient of 16 x 16 texels, so that any shifted or misplaced row shows: grown over the
+    // frames from smaller than the picture to many pictures across (the failure dot, the zoom),
+    // then kept still while zoomed in (the failure's frozen frame). Each frame must be what a
+    // picture with nothing kept draws of the same scene.
+    auto s = Sprite::create("gradient", 16, 16, 8, {0.7f, 0.3f});  // grows past the left and the top
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) s->setPixel(x, y, {x / 15.0f, y / 15.0f, 0.5f, 0.4f + 0.6f * ((x + y) % 3) / 2});
+    place({0.5f, -0.25f, 0}, filled(40, 40, kGreen));
+    SpriteRenderer& r = place({0.2f, 0.1f, 0}, s, {1, 0.8f, 0.9f, 0.9f}, 1);
+    std::vector<float> scales;
+    for (float scale = 0.5f; scale < 40; scale *= 1.6f) scales.push_back(scale);
+    scales.insert(scales.end(), {40, 40, 40, 5.5f, 5.5f, 5.5f, 3, 3, 3});  // 5.5: kept whole, partly off the picture
+    for (const float scale : scales) {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        r.transform().setLocalScale({scale, scale, 1});
+        draw();
+        OffscreenPicture fresh{kSize, kSize};
+        ASSERT_TRUE(fresh.ok()) << fresh.error();
+        EXPECT_TRUE(shot.rgba == fresh.render(world));
+    }
+}

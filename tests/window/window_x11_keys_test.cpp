@@ -111,5 +111,7 @@ TEST_F(WindowOnX11, SpaceAndUpAtTheRatePromptOpenNoLink) {
     EXPECT_EQ(game.count("\"rate_choice\""), 0) << game.transcript();
     EXPECT_FALSE(fs::exists(opened)) << "xdg-open was asked to open a link";
     EXPECT_EQ(storedCount(), 30);
+    // Every press, the held ones once (not their key repeats), is timed to the frame showing it.
+    EXPECT_EQ(game.count("window: 5 presses; press to present mean"), 1) << game.transcript();
     xvfb.stop(SIGTERM);
 }

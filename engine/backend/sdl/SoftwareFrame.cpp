@@ -97,6 +97,8 @@ struct SoftwareFrame::Impl {
         bool mirrorX = false, mirrorY = false;
         long lastUsed = 0;
         SDL_Color tint{};
+        SDL_Rect part{};                    // of the w x h stretch: what is kept
+        bool made = false;                  // false: the size was seen once, nothing is kept yet
         std::vector<std::uint32_t> texels;  // RGBA8 as the sprite's own
         std::vector<std::uint32_t> ready;   // see prepare()
     };
@@ -279,7 +281,25 @@ struct SoftwareFrame::Impl {
                 std::fill(row + std::min(cx0, cx1), row + cx1, p);
                 continue;
             }
-            for (int x = cx0; x < cx1; ++x) row[x] = overPremultiplied(row[x], p);
+            int x = cx0;
+#if defined(__SSE2__)
+            // Four pixels at a time, overPremultiplied() in 16-bit lanes (a full-screen cover).
+            const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1);
+            const __m128i over = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(p)), zero);
+            const __m128i keep = _mm_set1_epi16(static_cast<short>(255 - a));
+            const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+            auto blend = [&](__m128i under) {
+                __m128i kept = _mm_add_epi16(_mm_mullo_epi16(under, keep), one);
+                kept = _mm_srli_epi16(_mm_add_epi16(kept, _mm_srli_epi16(kept, 8)), 8);  // exactly / 255
+                return _mm_add_epi16(over, kept);
+            };
+            for (; x + 4 <= cx1; x += 4) {
+                const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+                const __m128i low = blend(_mm_unpacklo_epi8(under, zero)), high = blend(_mm_unpackhi_epi8(under, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_or_si128(_mm_packus_epi16(low, high), opaque));
+            }
+#endif
+            for (; x < cx1; ++x) row[x] = overPremultiplied(row[x], p);
         }
     }
 
@@ -302,21 +322,33 @@ struct SoftwareFrame::Impl {
     }
 
     /// The sprite's texels stretched bilinearly onto w x h pixels (RGBA8 as the sprite's own),
-    /// mirrored as asked, into `out`.
-    void stretchInto(const Sprite& sprite, int w, int h, bool mirrorX, bool mirrorY, std::uint32_t* out) {
+    /// mirrored as asked; only the part `part` of that stretch goes into `out`, row by row (a quad
+    /// zoomed far in shows a screenful of a stretch many screens large).
+    void stretchInto(const Sprite& sprite, int w, int h, bool mirrorX, bool mirrorY, const SDL_Rect& part,
+                     std::uint32_t* out) {
         const int tw = sprite.width, th = sprite.height;
         stretchTaps(tw, w, mirrorX, columnIndex, columnWeight);
         stretchTaps(th, h, mirrorY, rowIndex, rowWeight);
         const std::uint8_t* texels = sprite.pixels.data();
         const int nextColumn = tw > 1 ? 4 : 0;
         const std::size_t nextRow = th > 1 ? static_cast<std::size_t>(tw) * 4 : 0;
-        for (int y = 0; y < h; ++y) {
+        const int x0 = part.x, x1 = part.x + part.w, y0 = part.y, y1 = part.y + part.h;  // out may alias part
+        for (int y = y0; y < y1; ++y) {
             const std::uint8_t* top = texels + static_cast<std::size_t>(rowIndex[static_cast<std::size_t>(y)]) * tw * 4;
             const unsigned wy = rowWeight[static_cast<std::size_t>(y)];
-            for (int x = 0; x < w; ++x) {
+            for (int x = x0; x < x1; ++x) {
                 const std::uint8_t* p = top + static_cast<std::size_t>(columnIndex[static_cast<std::size_t>(x)]) * 4;
                 const unsigned wx = columnWeight[static_cast<std::size_t>(x)];
-                std::uint32_t texel = 0;
+                std::uint32_t texel = 0, taps[4];
+                std::memcpy(&taps[0], p, 4);
+                std::memcpy(&taps[1], p + nextColumn, 4);
+                std::memcpy(&taps[2], p + nextRow, 4);
+                std::memcpy(&taps[3], p + nextRow + nextColumn, 4);
+                if (taps[0] == taps[1] && taps[0] == taps[2] && taps[0] == taps[3]) {
+                    // Four equal taps mix to themselves exactly: the inside of a shape zoomed in.
+                    *out++ = taps[0];
+                    continue;
+                }
                 for (int k = 0; k < 4; ++k) {
                     const unsigned upper = p[k] * (256 - wx) + p[k + nextColumn] * wx;
                     const unsigned lower = p[k + nextRow] * (256 - wx) + p[k + nextRow + nextColumn] * wx;
@@ -333,35 +365,55 @@ struct SoftwareFrame::Impl {
     static void prepare(const std::uint32_t* texels, std::size_t count, SDL_Color tint, std::uint32_t* out) {
         const unsigned mr = tint.r, mg = tint.g, mb = tint.b, ma = tint.a;
         const bool plain = mr == 255 && mg == 255 && mb == 255 && ma == 255;
+        // The last texel and what it became: runs of one texel (the inside of a shape zoomed in)
+        // are worked out once.
+        std::uint32_t last = 0, lastOut = 0;
+        bool any = false;
         for (std::size_t i = 0; i < count; ++i) {
             const std::uint32_t t = texels[i];
             if (plain) {
                 out[i] = (t & 0xFF00FF00u) | ((t & 255) << 16) | ((t >> 16) & 255);
                 continue;
             }
+            if (any && t == last) {
+                out[i] = lastOut;
+                continue;
+            }
             const unsigned a = mod255((t >> 24) * ma);
             const unsigned r = mod255(mod255((t & 255) * mr) * a), g = mod255(mod255(((t >> 8) & 255) * mg) * a),
                            b = mod255(mod255(((t >> 16) & 255) * mb) * a);
-            out[i] = (a << 24) | (r << 16) | (g << 8) | b;
+            out[i] = lastOut = (a << 24) | (r << 16) | (g << 8) | b;
+            last = t;
+            any = true;
         }
     }
 
     /// A sprite's stretch, kept while the sprite, its pixels, the size and the mirroring stay the
     /// same (the hills and the floor keep theirs from frame to frame; sizes change only in zooms),
-    /// and made ready for the colour it was last drawn in.
-    const std::uint32_t* stretched(const SpritePtr& sprite, int w, int h, bool mirrorX, bool mirrorY, SDL_Color tint) {
+    /// and made ready for the colour it was last drawn in. A size is kept from its second draw
+    /// on: the first only notes it and gets nothing, so that a quad growing or shrinking (the
+    /// failure dot, a zoom) makes no whole stretch it will never draw again.
+    const std::uint32_t* stretched(const SpritePtr& sprite, int w, int h, bool mirrorX, bool mirrorY, const SDL_Rect& part,
+                                   SDL_Color tint) {
         // A quad moving by fractions of a pixel alternates between two widths or heights, so a
         // sprite keeps a few; past that its least recently used one is made over.
         constexpr int kPerSprite = 4;
         Stretch* spare = nullptr;
         int kept = 0;
-        const std::size_t count = static_cast<std::size_t>(w) * h;
+        const std::size_t count = static_cast<std::size_t>(part.w) * part.h;
         for (Stretch& e : stretches) {
             if (e.sprite != sprite) continue;
             if (e.version == sprite->version && e.width == w && e.height == h && e.mirrorX == mirrorX &&
-                e.mirrorY == mirrorY) {
+                e.mirrorY == mirrorY && SDL_RectEquals(&e.part, &part)) {
                 e.lastUsed = frame;
-                if (!same(e.tint, tint)) {
+                if (!e.made) {
+                    e.texels.resize(count);
+                    e.ready.resize(count);
+                    stretchInto(*sprite, w, h, mirrorX, mirrorY, part, e.texels.data());
+                    prepare(e.texels.data(), count, tint, e.ready.data());
+                    e.tint = tint;
+                    e.made = true;
+                } else if (!same(e.tint, tint)) {
                     prepare(e.texels.data(), count, tint, e.ready.data());
                     e.tint = tint;
                 }
@@ -378,13 +430,10 @@ struct SoftwareFrame::Impl {
         e.height = h;
         e.mirrorX = mirrorX;
         e.mirrorY = mirrorY;
+        e.part = part;
         e.lastUsed = frame;
-        e.tint = tint;
-        e.texels.resize(count);
-        e.ready.resize(count);
-        stretchInto(*sprite, w, h, mirrorX, mirrorY, e.texels.data());
-        prepare(e.texels.data(), count, tint, e.ready.data());
-        return e.ready.data();
+        e.made = false;
+        return nullptr;
     }
 
     /// An axis-aligned textured quad: the texture stretched bilinearly onto the rectangle the
@@ -402,20 +451,27 @@ struct SoftwareFrame::Impl {
         const int cy0 = std::max(ry0, 0), cy1 = std::min(ry1, layer.height);
         if (cx1 <= cx0 || cy1 <= cy0) return;
         const int w = rx1 - rx0, h = ry1 - ry0;
-        const std::uint32_t* ready;
-        if (kept && static_cast<long long>(w) * h <= 2LL * layer.width * layer.height) {
-            ready = stretched(kept, w, h, uA < 0, vC < 0, tint);
-        } else {
-            // Particles (sizes change every frame) and quads zoomed far in: made every frame.
-            const std::size_t count = static_cast<std::size_t>(w) * h;
+        // The part of the stretch that shows; a stretch up to twice the target's size is kept
+        // whole, as the part of one moving about changes every frame. One zoomed in further keeps
+        // only what shows (which stays put while the failure's frame stands still).
+        const SDL_Rect shows{cx0 - rx0, cy0 - ry0, cx1 - cx0, cy1 - cy0};
+        const bool whole = static_cast<long long>(w) * h <= 2LL * layer.width * layer.height;
+        const SDL_Rect part = whole ? SDL_Rect{0, 0, w, h} : shows;
+        const std::uint32_t* ready = kept ? stretched(kept, w, h, uA < 0, vC < 0, part, tint) : nullptr;
+        const bool forThisDraw = !ready;
+        if (forThisDraw) {
+            // Particles, quads growing or shrinking, sizes seen once: made for this draw.
+            const std::size_t count = static_cast<std::size_t>(shows.w) * shows.h;
             scratch.resize(count);
-            stretchInto(sprite, w, h, uA < 0, vC < 0, scratch.data());
+            stretchInto(sprite, w, h, uA < 0, vC < 0, shows, scratch.data());
             prepare(scratch.data(), count, tint, scratch.data());
             ready = scratch.data();
         }
+        const SDL_Rect& made = forThisDraw ? shows : part;  // what ready holds, row by row
+        const int readyX = rx0 + made.x, readyY = ry0 + made.y, readyStride = made.w;
         const bool plain = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
         for (int y = cy0; y < cy1; ++y) {
-            const std::uint32_t* source = ready + static_cast<std::ptrdiff_t>(y - ry0) * w - rx0;
+            const std::uint32_t* source = ready + (static_cast<std::ptrdiff_t>(y - readyY) * readyStride - readyX);
             std::uint32_t* row = layer.pixels + static_cast<std::ptrdiff_t>(y) * layer.stride;
             int x = cx0;
 #if defined(__SSE2__)

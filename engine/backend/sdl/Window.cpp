@@ -289,6 +289,12 @@ float axis01(Sint16 value) { return static_cast<float>(value) / 32767.0f; }
 }  // namespace
 
 void Window::handle(World& world, const SDL_Event& e) {
+    const bool press = (e.type == SDL_KEYDOWN && !e.key.repeat &&
+                        (e.key.keysym.sym == SDLK_SPACE || e.key.keysym.sym == SDLK_UP)) ||
+                       (e.type == SDL_MOUSEBUTTONDOWN && e.button.which != SDL_TOUCH_MOUSEID &&
+                        e.button.button == SDL_BUTTON_LEFT) ||
+                       e.type == SDL_FINGERDOWN;
+    if (press) pressesRead_.push_back(e.common.timestamp);
     switch (e.type) {
         case SDL_QUIT:
             quit_ = true;
@@ -438,7 +444,10 @@ void Window::endFrame(World& world, std::vector<std::uint8_t>* capture) {
     if (draw) {
         SDL_RenderPresent(renderer_);
         ++drawn_;
+        const std::uint32_t shown = SDL_GetTicks();
+        for (const std::uint32_t at : pressesRead_) pressToPresentMs_.push_back(static_cast<float>(shown - at));
     }
+    pressesRead_.clear();
     if (!paused_) workMs_.push_back(static_cast<float>(seconds(SDL_GetPerformanceCounter() - frameStart_) * 1000));
     if (!paused_) pace();
 }
@@ -477,6 +486,9 @@ FrameStats Window::stats() const {
     s.workP99 = percentile99(workMs_);
     s.intervalMean = mean(intervalMs_);
     s.intervalP99 = percentile99(intervalMs_);
+    s.presses = static_cast<int>(pressToPresentMs_.size());
+    s.pressToPresentMean = mean(pressToPresentMs_);
+    for (const float ms : pressToPresentMs_) s.pressToPresentMax = std::max<double>(s.pressToPresentMax, ms);
     return s;
 }
 

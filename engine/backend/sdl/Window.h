@@ -55,6 +55,10 @@ struct FrameStats {
     int frames = 0;
     int drawn = 0;  // frames drawn and presented, paused ones too
     double workMean = 0, workP99 = 0, intervalMean = 0, intervalP99 = 0;
+    /// Each press (a finger or the left button down, Space or Up): from its event's timestamp to
+    /// the return of the present of the frame that read it, in ms (SDL's millisecond ticks).
+    int presses = 0;
+    double pressToPresentMean = 0, pressToPresentMax = 0;
 };
 
 /// True when the machine has a graphics device to draw on (a DRM card or render node under
@@ -132,6 +136,8 @@ private:
     double lastDuration_ = 1.0 / 60;
     std::vector<float> workMs_, intervalMs_;
     int drawn_ = 0;
+    std::vector<std::uint32_t> pressesRead_;  // SDL timestamps (ms) of the presses this frame read
+    std::vector<float> pressToPresentMs_;
 };
 
 }  // namespace engine
