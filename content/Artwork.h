@@ -89,7 +89,10 @@ struct Artwork {
 Artwork makeArtwork();
 /// Drawn once, on first use, and shared afterwards.
 const Artwork& artwork();
+/// How the icon fills its square: a rounded tile with clear corners (the desktop's), or the tile
+/// to every edge with the picture inside the middle 80 % (a home screen's mask may cut the rest).
+enum class IconShape { Rounded, FullBleed };
 /// The desktop icon at side x side pixels (appIcon is the one at 256).
-engine::SpritePtr drawAppIcon(int side);
+engine::SpritePtr drawAppIcon(int side, IconShape shape = IconShape::Rounded);
 
 }  // namespace app
