@@ -297,7 +297,7 @@ std::string WebPage::describe() const {
     std::string out = "{\"width\":" + number(cssWidth_) + ",\"height\":" + number(cssHeight_) +
                       ",\"pixelWidth\":" + std::to_string(width_) + ",\"pixelHeight\":" + std::to_string(height_) +
                       ",\"paused\":" + (hidden_ ? "true" : "false") + ",\"frames\":" + std::to_string(frames_) +
-                      ",\"texts\":[";
+                      ",\"renderer\":\"canvas2d\"" + ",\"texts\":[";
     if (renderer_) {
         const auto& texts = renderer_->lastTexts();
         for (std::size_t i = 0; i < texts.size(); ++i) {

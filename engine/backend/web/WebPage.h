@@ -80,6 +80,7 @@ public:
     void setSceneDescriber(SceneDescriber describer) { describer_ = std::move(describer); }
 
     /// JSON: {"width", "height" (CSS pixels), "pixelWidth", "pixelHeight", "paused", "frames",
+    /// "renderer" (what draws the canvas: "canvas2d"),
     /// "texts": [the labels drawn], then the scene describer's members}, boxes in CSS pixels from
     /// the canvas's top-left corner.
     std::string describe() const;
