@@ -407,9 +407,15 @@ try {
     await waitFor(page, 'the overlay to close', (text) => !window.rimwhirl.describe().texts.includes(text), 'LEADERBOARD', 5);
   });
 
-  await check('without a touch screen the mouse plays: a held button slashes level 1\'s square', async () => {
-    // A second window of the same browser, desktop-sized, no touch, its own fresh storage.
+  await check('without a touch screen the mouse plays: a held button slashes level 1\'s square, with the sound (and so the vibration) off', async () => {
+    // A second window of the same browser, desktop-sized, no touch, its own fresh storage, the
+    // sound switched off.
     desktop = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+    await desktop.addInitScript(() => {
+      window.localStorage.setItem('SOUND_ON', '0');
+      window.vibrations = [];
+      navigator.vibrate = (pattern) => { window.vibrations.push(pattern); return true; };
+    });
     const mousePage = await desktop.newPage();
     const pageLines = [];
     mousePage.on('console', (m) => {
@@ -431,6 +437,8 @@ try {
     } finally {
       await mousePage.mouse.up();
     }
+    const vibrations = await mousePage.evaluate(() => window.vibrations);
+    if (vibrations.length !== 0) throw new Error(`vibrations with the sound off: ${JSON.stringify(vibrations)}`);
     await desktop.close();
     desktop = null;
   });
