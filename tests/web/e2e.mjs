@@ -395,6 +395,26 @@ try {
     }, null, 5);
   });
 
+  await check('with the column open, the browser\'s install prompt is offered beside the sound switch and a tap asks it', async () => {
+    // Headless Chromium never offers installing by itself: the browser's event, as Chromium sends it.
+    await page.evaluate(() => {
+      window.installPrompts = 0;
+      const offer = new Event('beforeinstallprompt', { cancelable: true });
+      offer.prompt = () => { ++window.installPrompts; return Promise.resolve(); };
+      window.dispatchEvent(offer);
+    });
+    await waitFor(page, 'the install button beside the sound switch', () => {
+      const button = document.getElementById('install').getBoundingClientRect();
+      const sound = window.rimwhirl.describe().buttons.find((b) => b.name === 'ButtonSound');
+      const canvas = document.getElementById('canvas').getBoundingClientRect();
+      return button.width > 0 && button.right <= canvas.left + sound.x && Math.abs(button.top - canvas.top - sound.y) < 1;
+    }, null, 5);
+    const box = await page.evaluate(() => document.getElementById('install').getBoundingClientRect().toJSON());
+    await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+    await waitFor(page, 'the prompt to be asked once and the button to go', () =>
+      window.installPrompts === 1 && document.getElementById('install').getBoundingClientRect().width === 0, null, 5);
+  });
+
   await check('the leaderboard opens by touch, shows "Best level: 2" reached today, and Escape closes it', async () => {
     const d = await page.evaluate(() => window.rimwhirl.describe());
     const board = buttonCentre(d, 'ButtonLeaderboard');
