@@ -660,11 +660,15 @@ ButtonIcons makeIcons() {
 
 // ---- The desktop icon: the ring of squares around the floor, the runner on top ----
 
-SpritePtr drawAppIcon(int side) {
-    const float ppu = side / 25.6f;  // the ring's radius of 10 units is 100 pixels at 256 x 256
+SpritePtr drawAppIcon(int side, IconShape shape) {
+    // The ring's radius of 10 units is 100 pixels at 256 x 256; a full-bleed icon keeps the same
+    // picture within the middle 80 % of its side.
+    const bool fullBleed = shape == IconShape::FullBleed;
+    const float ppu = side / (fullBleed ? 32.0f : 25.6f);
     Canvas c(side, side, ppu);
     const Color top{0.32f, 0.80f, 0.98f}, bottom{0.55f, 0.42f, 0.98f};
-    c.paint(box({0, 0}, {12.4f, 12.4f}, 3.0f), [&](Vec2 p) { return vertical(top, bottom, p.y, 12, -12); });
+    const Shape tile = fullBleed ? box({0, 0}, {16.5f, 16.5f}) : box({0, 0}, {12.4f, 12.4f}, 3.0f);
+    c.paint(tile, [&](Vec2 p) { return vertical(top, bottom, p.y, fullBleed ? 16 : 12, fullBleed ? -16 : -12); });
     constexpr float radius = 9.2f, scale = 1.9f;
     for (int i = 0; i < 8; ++i) {
         const float a = 67.5f + 45.0f * i;

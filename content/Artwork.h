@@ -92,7 +92,11 @@ const Artwork& artwork();
 /// Every picture the game can show (not the desktop icon), each once: what a drawing backend that
 /// keeps its own copies (the page's textures) makes ready before the first frame.
 std::vector<engine::SpritePtr> everySprite(const Artwork& art);
+
+/// How the icon fills its square: a rounded tile with clear corners (the desktop's), or the tile
+/// to every edge with the picture inside the middle 80 % (a home screen's mask may cut the rest).
+enum class IconShape { Rounded, FullBleed };
 /// The desktop icon at side x side pixels (appIcon is the one at 256).
-engine::SpritePtr drawAppIcon(int side);
+engine::SpritePtr drawAppIcon(int side, IconShape shape = IconShape::Rounded);
 
 }  // namespace app

@@ -1,7 +1,8 @@
-// rimwhirl-icon DIR NAME SIDE...: writes the desktop icon drawn by the artwork code as
-// DIR/<SIDE>x<SIDE>/apps/NAME.png for each side in pixels, the layout of an icon theme. The build
-// runs it so that the installed icons come from the same code as the game's pictures; no image is
-// committed.
+// rimwhirl-icon [--full-bleed] DIR NAME SIDE...: writes the desktop icon drawn by the artwork code
+// as DIR/<SIDE>x<SIDE>/apps/NAME.png for each side in pixels, the layout of an icon theme. The
+// builds run it (the desktop's for the launcher, the browser's for the home screen) so that the
+// icons come from the same code as the game's pictures; no image is committed. --full-bleed draws
+// the tile to the edges, for a home screen that masks the icon to its own shape.
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -23,13 +24,16 @@ bool parseSide(std::string_view text, int& side) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: rimwhirl-icon DIR NAME SIDE...\n");
+    int first = 1;
+    const bool fullBleed = argc > 1 && std::string_view(argv[1]) == "--full-bleed";
+    if (fullBleed) ++first;
+    if (argc - first < 3) {
+        std::fprintf(stderr, "usage: rimwhirl-icon [--full-bleed] DIR NAME SIDE...\n");
         return 2;
     }
-    const std::filesystem::path dir = argv[1];
-    const std::string name = argv[2];
-    for (int i = 3; i < argc; ++i) {
+    const std::filesystem::path dir = argv[first];
+    const std::string name = argv[first + 1];
+    for (int i = first + 2; i < argc; ++i) {
         int side = 0;
         if (!parseSide(argv[i], side)) {
             std::fprintf(stderr, "rimwhirl-icon: not a side from 1 to %d pixels: \"%s\"\n", kMaxSide, argv[i]);
@@ -43,7 +47,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "rimwhirl-icon: %s: %s\n", folder.c_str(), made.message().c_str());
             return 1;
         }
-        const engine::SpritePtr icon = app::drawAppIcon(side);
+        const engine::SpritePtr icon = app::drawAppIcon(side, fullBleed ? app::IconShape::FullBleed : app::IconShape::Rounded);
         const std::string file = (folder / (name + ".png")).string();
         std::string error;
         if (!engine::writePng(file, icon->width, icon->height, icon->pixels, error)) {

@@ -245,3 +245,27 @@ TEST(Artwork, EverySpriteListsEachPictureOfTheGameOnce) {
         EXPECT_EQ(std::count(every.begin(), every.end(), s), 1) << s->name;
     EXPECT_EQ(std::count(every.begin(), every.end(), a.appIcon), 0);
 }
+
+// A home screen may cut a full-bleed icon to any shape inside its middle 80 %: the tile must reach
+// every edge (no clear corners to show as black), and the picture stay inside that circle.
+TEST(Artwork, FullBleedIconIsOpaqueToItsCornersWithThePictureInTheMiddle) {
+    constexpr int kSide = 192;
+    const SpritePtr rounded = app::drawAppIcon(kSide);
+    const SpritePtr full = app::drawAppIcon(kSide, app::IconShape::FullBleed);
+    EXPECT_LT(alphaAt(*rounded, 0, 0), 0.01f);
+    for (auto [x, y] : {std::pair{0, 0}, {kSide - 1, 0}, {0, kSide - 1}, {kSide - 1, kSide - 1}})
+        EXPECT_GT(alphaAt(*full, x, y), 0.99f) << x << "," << y;
+    // The tile's gradient alone is smooth: a pixel far from its row's neighbours belongs to the
+    // picture (ring, squares, runner), which must lie within 40 % of the side from the centre.
+    auto luma = [&](int x, int y) {
+        const std::uint8_t* p = &full->pixels[(static_cast<std::size_t>(y) * kSide + x) * 4];
+        return 0.3f * p[0] + 0.59f * p[1] + 0.11f * p[2];
+    };
+    float farthest = 0;
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 1; x < kSide; ++x)
+            if (std::fabs(luma(x, y) - luma(x - 1, y)) > 12)
+                farthest = std::max(farthest, std::hypot(x - kSide / 2.0f, y - kSide / 2.0f));
+    EXPECT_GT(farthest, 0.25f * kSide);
+    EXPECT_LE(farthest, 0.4f * kSide);
+}

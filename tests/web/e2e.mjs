@@ -78,11 +78,14 @@ function notOk(name, why) {
 
 // --- a static server on the loopback address ---------------------------------------------------
 
-const kTypes = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+const kTypes = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.webmanifest': 'application/manifest+json', '.png': 'image/png' };
 const siteRoot = path.resolve(site);
 
+let nextBuild = false;
+
 function serve() {
-  const server = http.createServer((req, res) => {
+  server = http.createServer((req, res) => {
     let name = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
     if (name === '/') name = '/index.html';
     const file = path.resolve(siteRoot, '.' + name);
@@ -92,11 +95,26 @@ function serve() {
       return;
     }
     res.writeHead(200, { 'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-store' });
+    // The next build, as far as the worker can tell: its cache has another name.
+    if (name === '/sw.js' && nextBuild) {
+      res.end(fs.readFileSync(file, 'utf8').replace(/const kCache = '([^']+)'/, "const kCache = '$1-next'"));
+      return;
+    }
     fs.createReadStream(file).pipe(res);
   });
   return new Promise((resolve, reject) => {
     server.once('error', reject);
     server.listen(0, '127.0.0.1', () => resolve(server));
+  });
+}
+
+/// Stops the server and drops its kept-alive connections: the page has no network from now on.
+function stopServer() {
+  return new Promise((resolve) => {
+    const stopping = server;
+    server = null;
+    stopping.close(() => resolve());
+    stopping.closeAllConnections();
   });
 }
 
@@ -219,6 +237,20 @@ try {
   // Playwright starts the browser on a fresh --user-data-dir of its own.
   browser = await playwright.chromium.launch({ executablePath: chromiumPath, headless: true, args: flags, timeout: 30000 });
   context = await browser.newContext(kPhone);
+  // Spies: every vibration asked for, and a screen wake lock (headless Chromium has no screen to
+  // keep on) that records whether it is held.
+  await context.addInitScript(() => {
+    window.vibrations = [];
+    navigator.vibrate = (pattern) => { window.vibrations.push(pattern); return true; };
+    window.wakeLockHeld = false;
+    Object.defineProperty(navigator, 'wakeLock', { configurable: true, value: { request: () => {
+      const listeners = [];
+      const lock = { released: false, addEventListener: (type, fn) => listeners.push(fn),
+        release: () => { lock.released = true; window.wakeLockHeld = false; listeners.forEach((fn) => fn()); return Promise.resolve(); } };
+      window.wakeLockHeld = true;
+      return Promise.resolve(lock);
+    } } });
+  });
   const page = await context.newPage();
   page.on('console', (m) => {
     recentLines.push(`${m.type()}: ${m.text()}`);
@@ -310,6 +342,30 @@ try {
     });
   }
 
+  await check('the app\'s manifest parses and its icons load at their sizes, a maskable one among them', async () => {
+    const found = await page.evaluate(async () => {
+      const link = document.querySelector('link[rel="manifest"]');
+      const manifest = await (await fetch(link.href)).json();
+      const icons = await Promise.all(manifest.icons.map((icon) => new Promise((resolve) => {
+        const image = new Image();
+        image.onload = () => resolve({ sizes: icon.sizes, purpose: icon.purpose, loaded: `${image.naturalWidth}x${image.naturalHeight}` });
+        image.onerror = () => resolve({ sizes: icon.sizes, purpose: icon.purpose, loaded: null });
+        image.src = new URL(icon.src, link.href).href;
+      })));
+      return { manifest, icons };
+    });
+    const m = found.manifest;
+    const problems = [];
+    if (m.name !== 'Rimwhirl' || !m.short_name || !m.start_url) problems.push('no name, short name or start URL');
+    if (m.display !== 'fullscreen' || !(m.display_override || []).includes('standalone')) problems.push(`display ${m.display}, ${JSON.stringify(m.display_override)}`);
+    if (m.orientation !== 'portrait') problems.push(`orientation ${m.orientation}`);
+    for (const icon of found.icons) if (icon.loaded !== icon.sizes) problems.push(`icon ${icon.sizes} loaded as ${icon.loaded}`);
+    for (const side of ['192x192', '512x512']) if (!found.icons.some((i) => i.sizes === side)) problems.push(`no ${side} icon`);
+    if (!found.icons.some((i) => i.purpose === 'maskable')) problems.push('no maskable icon');
+    if (problems.length > 0) throw new Error(problems.join('\n'));
+  });
+
+
   await check('on the phone, level 888 in play shows the whole ring and a clear, reachable interface', async () => {
     // Its own context: the fresh storage starts at level 888, where the label is at its widest.
     const phone = await browser.newContext(kPhone);
@@ -345,6 +401,16 @@ try {
     if (failures !== 0) throw new Error(`the attempt failed ${failures} time(s) on the way`);
   });
 
+  await check('the slash asked for a short vibration', async () => {
+    const vibrations = await page.evaluate(() => window.vibrations);
+    if (vibrations.length === 0 || vibrations.some((ms) => !(ms > 0 && ms <= 50))) throw new Error(`vibrations ${JSON.stringify(vibrations)}`);
+  });
+
+  await check('the screen is kept on while level 2 is in play', async () => {
+    await waitFor(page, 'level 2 in play', () => window.rimwhirl.events.filter((e) => e.name === 'play_started').length >= 2, null, 10);
+    await waitFor(page, 'the wake lock', () => window.wakeLockHeld && window.rimwhirl.wakeLock(), null, 5);
+  });
+
   await check('sound started with the first touch and the mixer feeds it', async () => {
     await waitFor(page, 'the audio to run with frames queued', () => {
       const a = window.rimwhirl.audio();
@@ -362,6 +428,7 @@ try {
     await waitFor(page, 'the page to report a pause', () => window.rimwhirl.describe().paused === true, null, 5);
     await waitFor(page, 'the audio to be suspended', () => window.rimwhirl.audio().state === 'suspended', null, 5);
     await waitFor(page, 'the label "Paused"', showsText, 'Paused', 5);
+    await waitFor(page, 'the wake lock to go while hidden', () => !window.wakeLockHeld && !window.rimwhirl.wakeLock(), null, 5);
     await page.evaluate(setHidden, false);
     await waitFor(page, 'the page to carry on', () => window.rimwhirl.describe().paused === false, null, 5);
     await waitFor(page, 'the audio to run again', () => window.rimwhirl.audio().state === 'running', null, 5);
@@ -396,6 +463,26 @@ try {
     }, null, 5);
   });
 
+  await check('with the column open, the browser\'s install prompt is offered beside the sound switch and a tap asks it', async () => {
+    // Headless Chromium never offers installing by itself: the browser's event, as Chromium sends it.
+    await page.evaluate(() => {
+      window.installPrompts = 0;
+      const offer = new Event('beforeinstallprompt', { cancelable: true });
+      offer.prompt = () => { ++window.installPrompts; return Promise.resolve(); };
+      window.dispatchEvent(offer);
+    });
+    await waitFor(page, 'the install button beside the sound switch', () => {
+      const button = document.getElementById('install').getBoundingClientRect();
+      const sound = window.rimwhirl.describe().buttons.find((b) => b.name === 'ButtonSound');
+      const canvas = document.getElementById('canvas').getBoundingClientRect();
+      return button.width > 0 && button.right <= canvas.left + sound.x && Math.abs(button.top - canvas.top - sound.y) < 1;
+    }, null, 5);
+    const box = await page.evaluate(() => document.getElementById('install').getBoundingClientRect().toJSON());
+    await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+    await waitFor(page, 'the prompt to be asked once and the button to go', () =>
+      window.installPrompts === 1 && document.getElementById('install').getBoundingClientRect().width === 0, null, 5);
+  });
+
   await check('the leaderboard opens by touch, shows "Best level: 2" reached today, and Escape closes it', async () => {
     const d = await page.evaluate(() => window.rimwhirl.describe());
     const board = buttonCentre(d, 'ButtonLeaderboard');
@@ -408,9 +495,15 @@ try {
     await waitFor(page, 'the overlay to close', (text) => !window.rimwhirl.describe().texts.includes(text), 'LEADERBOARD', 5);
   });
 
-  await check('without a touch screen the mouse plays: a held button slashes level 1\'s square', async () => {
-    // A second window of the same browser, desktop-sized, no touch, its own fresh storage.
+  await check('without a touch screen the mouse plays: a held button slashes level 1\'s square, with the sound (and so the vibration) off', async () => {
+    // A second window of the same browser, desktop-sized, no touch, its own fresh storage, the
+    // sound switched off.
     desktop = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+    await desktop.addInitScript(() => {
+      window.localStorage.setItem('SOUND_ON', '0');
+      window.vibrations = [];
+      navigator.vibrate = (pattern) => { window.vibrations.push(pattern); return true; };
+    });
     const mousePage = await desktop.newPage();
     const pageLines = [];
     mousePage.on('console', (m) => {
@@ -432,6 +525,8 @@ try {
     } finally {
       await mousePage.mouse.up();
     }
+    const vibrations = await mousePage.evaluate(() => window.vibrations);
+    if (vibrations.length !== 0) throw new Error(`vibrations with the sound off: ${JSON.stringify(vibrations)}`);
     await desktop.close();
     desktop = null;
   });
@@ -443,8 +538,40 @@ try {
     console.log(`# screenshot: ${screenshotFile}`);
   }
 
+  await check('a new build replaces the offline copy on the next visit and says "Updated" once', async () => {
+    await waitFor(page, 'the service worker to keep the page', () => navigator.serviceWorker.controller !== null, null, 20);
+    const before = await page.evaluate(() => caches.keys());
+    nextBuild = true;
+    await loadPage(page, url);
+    // The browser looks for a new worker on its own schedule (headless Chromium within the test's
+    // time only sometimes): ask now, as a later visit would.
+    await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
+    await waitFor(page, 'the notice "Updated"', () => document.getElementById('notice').textContent === 'Updated', null, 20);
+    await waitFor(page, 'only the new cache', ([old]) => caches.keys().then((k) => k.length === 1 && k[0] === old + '-next'), before, 10);
+    if (before.length !== 1) throw new Error(`caches before the update: ${JSON.stringify(before)}`);
+  });
+
   await check('no console errors from start to end', () => {
     if (consoleErrors.length > 0) throw new Error(consoleErrors.join('\n'));
+  });
+
+  await check('after one visit, with the server stopped, a reload plays: a touch down and up slashes a square', async () => {
+    await waitFor(page, 'the service worker to keep the page', () => navigator.serviceWorker.controller !== null, null, 20);
+    await stopServer();
+    // Back to level 1, whose one light square a held touch slashes.
+    await page.evaluate(() => window.localStorage.setItem('LEVEL_PLAYED', '1'));
+    await loadPage(page, url);
+    await waitFor(page, 'play to start offline', hasEvent, ['play_started', null, null, 0], 10);
+    const d = await page.evaluate(() => window.rimwhirl.describe());
+    const at = { x: d.width * 0.4, y: d.height * 0.6, id: 1 };
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [at] });
+    try {
+      await waitFor(page, 'a square to be slashed offline', hasEvent, ['square_slashed', null, null, 0], 20);
+    } finally {
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+      await cdp.detach();
+    }
   });
   await finish(0);
 } catch (e) {

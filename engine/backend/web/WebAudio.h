@@ -1,7 +1,8 @@
 #pragma once
 // Sound on the page: the engine's mixer, rendered on the main thread once a frame, into a queue
-// that the page's Web Audio callback plays from (a ScriptProcessor of kBufferFrames frames; it
-// also works on pages served over plain http, where audio worklets are not allowed). As on
+// that the page's Web Audio plays from: an audio worklet (128-frame quanta on the audio thread),
+// or where worklets are missing or not allowed (a page over plain http from another machine) the
+// older ScriptProcessor node, a callback of kBufferFrames frames. As on
 // desktop, each frame renders about as many frames as it lasted, topped up so that one callback's
 // worth plus a margin stays queued, and no more: the delay from a slash to its beep stays short.
 //
@@ -16,7 +17,7 @@ class Mixer;
 
 class WebAudio {
 public:
-    static constexpr int kBufferFrames = 1024;  // about 21 ms at 48 kHz
+    static constexpr int kBufferFrames = 512;  // about 11 ms at 48 kHz
     static constexpr int kMarginFrames = 512;
 
     /// Asks the page for output at the mixer's rate; silence when switched off.

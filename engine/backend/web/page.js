@@ -1,7 +1,8 @@
 // The page's side of the web backend (engine/backend/web/PageCalls.h): drawing through WebGL (2,
 // else 1) or on the 2D canvas where neither is offered, the text mirror, the canvas's place on the
-// page, and Web Audio. Linked with --js-library. "?renderer=canvas2d" (or "webgl") in the page's
-// address asks for a path, for side-by-side measurements.
+// page, Web Audio, and a phone's feel (vibration, the screen kept on) from the game's events.
+// Linked with --js-library. "?renderer=canvas2d" (or "webgl") in the page's address asks for a
+// path, for side-by-side measurements.
 //
 // Drawing commands arrive as one Float32Array a frame (CanvasRenderer.cpp writes them):
 //   0 clear     r g b
@@ -171,6 +172,79 @@ mergeInto(LibraryManager.library, {
       x.fillRect(0, 0, w, h);
       ctx.globalAlpha = Math.max(0, Math.min(1, f[i + 11]));
       ctx.drawImage(s, 0, 0, w, h, 0, 0, 1, 1);
+    },
+
+    // Plays a queue {ring, read, count, position, step, capacity} of stereo frames into two
+    // channels, stepping linearly through it when the device runs at another rate; silence while
+    // it is (nearly) empty. Self-contained: the audio worklet runs its source too.
+    playQueue: function(q, left, right) {
+      for (let k = 0; k < left.length; ++k) {
+        if (q.count <= 1) {
+          left[k] = right[k] = 0;
+          continue;
+        }
+        const j = q.read, n = (j + 1) % q.capacity, t = q.position;
+        left[k] = q.ring[2 * j] * (1 - t) + q.ring[2 * n] * t;
+        right[k] = q.ring[2 * j + 1] * (1 - t) + q.ring[2 * n + 1] * t;
+        q.position += q.step;
+        const whole = Math.floor(q.position);
+        q.position -= whole;
+        q.read = (q.read + whole) % q.capacity;
+        q.count -= whole;
+      }
+    },
+
+    // Appends interleaved stereo frames to a queue; on overrun the oldest go. Returns how many went.
+    pushQueue: function(q, src) {
+      const frames = src.length / 2;
+      let write = (q.read + q.count) % q.capacity;
+      for (let k = 0; k < frames; ++k) {
+        q.ring[2 * write] = src[2 * k];
+        q.ring[2 * write + 1] = src[2 * k + 1];
+        write = (write + 1) % q.capacity;
+      }
+      q.count += frames;
+      if (q.count <= q.capacity) return 0;
+      const dropped = q.count - q.capacity;
+      q.read = (q.read + dropped) % q.capacity;
+      q.count = q.capacity;
+      return dropped;
+    },
+
+    // The audio worklet's processor: the queue lives on the audio thread, the page sends it frames
+    // and a 'flush'; it answers with the frames it has used up (played or dropped), every other
+    // 128-frame quantum.
+    workletSource: function() {
+      return 'const playQueue = ' + RW.playQueue.toString() + ';\n' +
+        'const pushQueue = ' + RW.pushQueue.toString() + ';\n' +
+        'class RimwhirlQueue extends AudioWorkletProcessor {\n' +
+        '  constructor(options) {\n' +
+        '    super();\n' +
+        '    const o = options.processorOptions;\n' +
+        '    this.q = {ring: new Float32Array(2 * o.capacity), read: 0, count: 0, position: 0, step: o.step, capacity: o.capacity};\n' +
+        '    this.used = 0;\n' +
+        '    this.quanta = 0;\n' +
+        '    this.port.onmessage = (e) => {\n' +
+        '      if (e.data === "flush") { this.used += this.q.count; this.q.count = 0; return; }\n' +
+        '      this.used += pushQueue(this.q, e.data);\n' +
+        '    };\n' +
+        '  }\n' +
+        '  process(inputs, outputs) {\n' +
+        '    const out = outputs[0];\n' +
+        '    const before = this.q.count;\n' +
+        '    playQueue(this.q, out[0], out[1] || out[0]);\n' +
+        '    this.used += before - this.q.count;\n' +
+        '    if (++this.quanta % 2 === 0) this.port.postMessage(this.used);\n' +
+        '    return true;\n' +
+        '  }\n' +
+        '}\n' +
+        'registerProcessor("rimwhirl-queue", RimwhirlQueue);\n';
+    },
+
+    // Frames waiting to be played: counted here for the old node, from the worklet's answers for
+    // the worklet.
+    queued: function(a) {
+      return a.worklet ? Math.max(0, a.pushed - a.used) : a.count;
     },
 
     drawText: function(ctx, f, i, chars) {
@@ -415,6 +489,68 @@ mergeInto(LibraryManager.library, {
     },
   },
 
+  // A phone's feel, from the game's events (PageServices puts them on the page): a short buzz on a
+  // slash, a longer one on a failure, both off with the sound switch (stored SOUND_ON 0); the
+  // screen kept on while an attempt is in play and the page shown.
+  $Feel: {
+    kSlashMs: 15,
+    kFailureMs: 120,
+    inPlay: false,
+    lock: null,
+    asking: false,
+
+    start: function() {
+      window.addEventListener('rimwhirl-event', function(e) { Feel.on(e.detail); });
+      document.addEventListener('visibilitychange', Feel.hold);
+    },
+
+    soundOn: function() {
+      try {
+        return window.localStorage.getItem('SOUND_ON') !== '0';
+      } catch (e) {
+        return true;
+      }
+    },
+
+    buzz: function(ms) {
+      if (typeof navigator.vibrate === 'function' && Feel.soundOn()) navigator.vibrate(ms);
+    },
+
+    on: function(event) {
+      switch (event.name) {
+        case 'square_slashed': Feel.buzz(Feel.kSlashMs); break;
+        case 'game_over': Feel.buzz(Feel.kFailureMs); Feel.inPlay = false; break;
+        case 'level_won': Feel.inPlay = false; break;
+        case 'play_started': Feel.inPlay = true; break;
+        default: return;
+      }
+      Feel.hold();
+    },
+
+    // Asks for the wake lock or lets it go, as play and the page's visibility want. The browser
+    // also lets it go by itself when the page is hidden.
+    hold: function() {
+      const wanted = Feel.inPlay && !document.hidden;
+      if (wanted && !Feel.lock && !Feel.asking && navigator.wakeLock) {
+        Feel.asking = true;
+        navigator.wakeLock.request('screen').then(function(lock) {
+          Feel.asking = false;
+          Feel.lock = lock;
+          lock.addEventListener('release', function() {
+            if (Feel.lock === lock) Feel.lock = null;
+          });
+          Feel.hold();  // play may have ended, or the page gone, while asking
+        }, function() {
+          Feel.asking = false;
+        });
+      } else if (!wanted && Feel.lock) {
+        const lock = Feel.lock;
+        Feel.lock = null;
+        lock.release();
+      }
+    },
+  },
+
   rw_canvas_texture__deps: ['$RW'],
   rw_canvas_texture: function(id, width, height, rgba) {
     RW.init();
@@ -534,10 +670,13 @@ mergeInto(LibraryManager.library, {
     return (navigator.maxTouchPoints > 0 || 'ontouchstart' in window) ? 1 : 0;
   },
 
-  rw_page_attach__deps: ['$RW'],
+  rw_page_attach__deps: ['$RW', '$Feel'],
   rw_page_attach: function(page) {
+    if (page && !RW.page) Feel.start();
     RW.page = page;
     const api = window['rimwhirl'] || (window['rimwhirl'] = {});
+    // Whether the screen is kept on now.
+    api['wakeLock'] = function() { return Feel.lock !== null; };
     api['describe'] = function() {
       if (!RW.page) return null;
       const d = JSON.parse(UTF8ToString(Module['_rw_page_describe'](RW.page)));
@@ -551,7 +690,8 @@ mergeInto(LibraryManager.library, {
       const a = RW.audio;
       if (!a) return {state: 'off', queued: 0};
       if (a.failed) return {state: 'failed', queued: 0};
-      return {state: a.ctx ? a.ctx.state : 'waiting', queued: a.count};
+      return {state: a.ctx ? a.ctx.state : 'waiting', queued: RW.queued(a),
+              node: a.worklet ? 'worklet' : a.node ? 'script-processor' : 'none'};
     };
   },
 
@@ -567,28 +707,68 @@ mergeInto(LibraryManager.library, {
   rw_audio_open__deps: ['$RW'],
   rw_audio_open: function(sampleRate, bufferFrames) {
     if (RW.audio) return;
+    const capacity = 16384;
     const a = RW.audio = {
-      rate: sampleRate, bufferFrames: bufferFrames, ctx: null, paused: false, failed: false,
-      ring: new Float32Array(2 * 16384), read: 0, count: 0, step: 1, position: 0,
+      rate: sampleRate, bufferFrames: bufferFrames, ctx: null, node: null, worklet: false, ready: false,
+      paused: false, failed: false,
+      // The old node's queue, on this thread; the worklet keeps its own and counts what it used.
+      ring: new Float32Array(2 * capacity), read: 0, count: 0, step: 1, position: 0, capacity: capacity,
+      pushed: 0, used: 0,
     };
-    const capacity = a.ring.length / 2;
-    const play = function(event) {
-      const left = event.outputBuffer.getChannelData(0), right = event.outputBuffer.getChannelData(1);
-      for (let k = 0; k < left.length; ++k) {
-        if (a.count <= 1) {
-          left[k] = right[k] = 0;
-          continue;
-        }
-        // Linear steps through the queue when the device runs at another rate.
-        const j = a.read, n = (j + 1) % capacity, t = a.position;
-        left[k] = a.ring[2 * j] * (1 - t) + a.ring[2 * n] * t;
-        right[k] = a.ring[2 * j + 1] * (1 - t) + a.ring[2 * n + 1] * t;
-        a.position += a.step;
-        const whole = Math.floor(a.position);
-        a.position -= whole;
-        a.read = (a.read + whole) % capacity;
-        a.count -= whole;
+    // Where worklets are missing (or not allowed: they need a secure page), the deprecated
+    // ScriptProcessorNode, a callback of bufferFrames on this thread.
+    const scriptProcessor = function() {
+      const node = a.ctx.createScriptProcessor(a.bufferFrames, 0, 2);
+      node.onaudioprocess = function(event) {
+        RW.playQueue(a, event.outputBuffer.getChannelData(0), event.outputBuffer.getChannelData(1));
+      };
+      node.connect(a.ctx.destination);
+      a.node = node;
+      a.ready = true;
+    };
+    const makeContext = function() {
+      const Context = window.AudioContext || window.webkitAudioContext;
+      try {
+        a.ctx = new Context({sampleRate: a.rate, latencyHint: 'interactive'});
+      } catch (e) {
+        a.ctx = new Context();
       }
+      a.step = a.rate / a.ctx.sampleRate;
+    };
+    // A worklet that does not load within kWorkletSeconds (headless Chromium without a sound
+    // device never finishes loading one) gives way to the older node rather than leave the game
+    // mute, on a new context: the stuck one would never resume after a suspension.
+    const kWorkletSeconds = 1;
+    const worklet = function() {
+      const url = URL.createObjectURL(new Blob([RW.workletSource()], {type: 'text/javascript'}));
+      let late = false;
+      const timer = setTimeout(function() {
+        late = true;
+        console.info('rimwhirl: the audio worklet did not load within ' + kWorkletSeconds + ' s, the older audio node instead');
+        const stuck = a.ctx;
+        makeContext();
+        stuck.close().catch(function() {});
+        scriptProcessor();
+        if (a.paused) a.ctx.suspend();
+      }, kWorkletSeconds * 1000);
+      a.ctx.audioWorklet.addModule(url).then(function() {
+        clearTimeout(timer);
+        if (late) return;
+        const node = new AudioWorkletNode(a.ctx, 'rimwhirl-queue', {
+          numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2],
+          processorOptions: {step: a.step, capacity: capacity},
+        });
+        node.port.onmessage = function(e) { a.used = Math.max(a.used, e.data); };
+        node.connect(a.ctx.destination);
+        a.node = node;
+        a.worklet = true;
+        a.ready = true;
+      }, function(e) {
+        clearTimeout(timer);
+        if (late) return;
+        console.warn('rimwhirl: no audio worklet (' + e + '), the older audio node instead');
+        scriptProcessor();
+      });
     };
     // Browsers allow sound from a touch, click or key on: start there, and wake it up again
     // after the system suspended it.
@@ -599,17 +779,9 @@ mergeInto(LibraryManager.library, {
         return;
       }
       try {
-        const Context = window.AudioContext || window.webkitAudioContext;
-        try {
-          a.ctx = new Context({sampleRate: a.rate});
-        } catch (e) {
-          a.ctx = new Context();
-        }
-        a.step = a.rate / a.ctx.sampleRate;
-        const node = a.ctx.createScriptProcessor(a.bufferFrames, 0, 2);
-        node.onaudioprocess = play;
-        node.connect(a.ctx.destination);
-        a.node = node;
+        makeContext();
+        if (a.ctx.audioWorklet && typeof AudioWorkletNode === 'function') worklet();
+        else scriptProcessor();
         a.ctx.resume();
       } catch (e) {
         a.failed = true;
@@ -619,34 +791,23 @@ mergeInto(LibraryManager.library, {
     ['touchend', 'mousedown', 'keydown', 'pointerup'].forEach(function(type) {
       window.addEventListener(type, start, {capture: true, passive: true});
     });
-    a.capacity = capacity;
   },
 
   rw_audio_queued__deps: ['$RW'],
   rw_audio_queued: function() {
     const a = RW.audio;
-    if (!a || !a.ctx || a.paused || a.ctx.state !== 'running') return -1;
-    return a.count;
+    if (!a || !a.ctx || !a.ready || a.paused || a.ctx.state !== 'running') return -1;
+    return RW.queued(a);
   },
 
   rw_audio_push__deps: ['$RW'],
   rw_audio_push: function(samples, frames) {
     const a = RW.audio;
-    if (!a) return;
-    const src = HEAPF32.subarray(samples >> 2, (samples >> 2) + frames * 2);
-    const capacity = a.capacity;
-    let write = (a.read + a.count) % capacity;
-    for (let k = 0; k < frames; ++k) {
-      a.ring[2 * write] = src[2 * k];
-      a.ring[2 * write + 1] = src[2 * k + 1];
-      write = (write + 1) % capacity;
-    }
-    a.count += frames;
-    if (a.count > capacity) {
-      // Overrun: the oldest frames go.
-      a.read = (a.read + a.count - capacity) % capacity;
-      a.count = capacity;
-    }
+    if (!a || !a.ready) return;
+    const src = HEAPF32.slice(samples >> 2, (samples >> 2) + frames * 2);
+    a.pushed += frames;
+    if (a.worklet) a.node.port.postMessage(src, [src.buffer]);
+    else RW.pushQueue(a, src);
   },
 
   rw_audio_pause__deps: ['$RW'],
@@ -655,6 +816,8 @@ mergeInto(LibraryManager.library, {
     if (!a) return;
     a.paused = !!paused;
     a.count = 0;
+    a.used = a.pushed;
+    if (a.worklet) a.node.port.postMessage('flush');
     if (!a.ctx) return;
     if (paused) a.ctx.suspend();
     else a.ctx.resume();
