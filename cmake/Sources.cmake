@@ -49,6 +49,7 @@ set(RIMWHIRL_ENGINE_SOURCES
   engine/ui/UiSystem.cpp
   engine/ui/UiTweens.cpp
   engine/platform/DataDir.cpp
+  engine/platform/LeaderboardCard.cpp
   engine/platform/LocalAds.cpp
   engine/platform/LocalSocial.cpp
   engine/storage/MemoryStore.cpp

@@ -9,14 +9,8 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/platform/LeaderboardCard.h"
 #include "engine/storage/KeyValueStore.h"
-#include "engine/ui/BackButton.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/RoundedPanel.h"
-#include "engine/ui/Text.h"
 
 namespace engine {
 namespace {
@@ -49,28 +43,10 @@ std::int64_t daysFromCivil(int year, int month, int day) {
 
 std::int64_t floorDiv(std::int64_t a, std::int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
 
-// Overlay look, in reference pixels of a 1080 x 1920 canvas.
-constexpr Color kBackdrop{0.05f, 0.05f, 0.08f, 0.92f};
-constexpr Color kTitle{1.0f, 0.82f, 0.35f, 1};
-constexpr Color kRow{1, 1, 1, 1};
-constexpr Color kNote{0.75f, 0.75f, 0.8f, 1};
-constexpr float kTitleSize = 60, kRowSize = 42, kNoteSize = 34;
+// Overlay rows, in reference pixels of a 1080 x 1920 canvas (engine/platform/LeaderboardCard.h).
+constexpr float kRowSize = 42, kNoteSize = 34;
 constexpr float kTop = 400, kRowStep = 70;
-constexpr Color kCard{0.16f, 0.16f, 0.22f, 1};
-constexpr float kCardWidth = 960, kCardCorner = 56, kCardPadding = 90;
 constexpr int kMaxRows = 10;
-
-Text& line(World& world, Transform& parent, const std::string& text, float y, float size, Color color) {
-    auto& o = world.createObject("Line", &parent);
-    auto& r = o.addComponent<RectTransform>();
-    r.offset = {0, y};
-    r.size = {1000, size * 1.4f};
-    auto& t = o.addComponent<Text>();
-    t.text = text;
-    t.fontSize = size;
-    t.color = color;
-    return t;
-}
 
 }  // namespace
 
@@ -178,46 +154,25 @@ void LocalSocial::showLeaderboard() {
     if (!world_ || overlayUp()) return;
     World& world = *world_;
     world.beginBuild();
-    auto& root = world.createObject("Leaderboard overlay");
-    auto& canvas = root.addComponent<Canvas>();
-    canvas.sortingOrder = kOverlaySortingOrder;
-    canvas.keepReferenceWidth = true;  // the rows fit a narrow phone
-    auto& backdrop = world.createObject("Backdrop", &root.transform());
-    backdrop.addComponent<RectTransform>().stretch = {1, 1};
-    backdrop.addComponent<Image>().color = kBackdrop;
-    auto& close = backdrop.addComponent<Button>();
-    backdrop.addComponent<BackButton>();
-    Transform& b = backdrop.transform();
-    // Behind the lines (made first) and sized to them once they are placed.
-    auto& card = world.createObject("Card", &b);
-    auto& cardRect = card.addComponent<RectTransform>();
-    auto& cardImage = card.addComponent<Image>();
-    cardImage.color = kCard;
-
-    line(world, b, "LEADERBOARD", kTop, kTitleSize, kTitle);
-    line(world, b, "Kept on this machine only", kTop - 80, kNoteSize, kNote);
+    LeaderboardCard card = openLeaderboardCard(world);
+    Transform& b = *card.body;
+    cardLine(world, b, "LEADERBOARD", kTop, kCardTitleSize, kCardTitle);
+    cardLine(world, b, "Kept on this machine only", kTop - 80, kNoteSize, kCardNote);
     const std::vector<std::string> all = boards();
     float y = kTop - 200;
     if (all.empty()) {
-        line(world, b, "No score yet", y, kRowSize, kRow);
+        cardLine(world, b, "No score yet", y, kRowSize, kCardRow);
         y -= kRowStep * 2;
     }
     for (std::size_t i = 0; i < all.size() && i < kMaxRows; ++i, y -= kRowStep * 2) {
-        line(world, b, "Best level: " + std::to_string(bestScore(all[i])), y, kRowSize, kRow);
-        line(world, b, "reached " + friendlyDate(bestTime(all[i]), nowSeconds()), y - kRowStep, kNoteSize, kNote);
+        cardLine(world, b, "Best level: " + std::to_string(bestScore(all[i])), y, kRowSize, kCardRow);
+        cardLine(world, b, "reached " + friendlyDate(bestTime(all[i]), nowSeconds()), y - kRowStep, kNoteSize,
+                 kCardNote);
     }
     const float closeY = y - kRowStep;
-    line(world, b, "Click anywhere or press Escape to close", closeY, kNoteSize, kNote);
-    const float top = kTop + kCardPadding, bottom = closeY - kCardPadding;
-    cardRect.size = {kCardWidth, top - bottom};
-    cardRect.offset = {0, (top + bottom) / 2};
-    cardImage.sprite = roundedPanel(cardRect.size, kCardCorner);
-
-    overlay_ = root;
-    const Ref<GameObject> self(root);
-    close.onClick.addListener([self] {
-        if (self) self->world().destroy(*self);
-    });
+    cardLine(world, b, "Click anywhere or press Escape to close", closeY, kNoteSize, kCardNote);
+    closeLeaderboardCard(card, kTop + kCardPadding, closeY - kCardPadding);
+    overlay_ = *card.root;
     world.endBuild();
 }
 

@@ -8,11 +8,10 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/platform/LeaderboardCard.h"
 #include "engine/input/Input.h"
 #include "engine/storage/KeyValueStore.h"
-#include "engine/ui/BackButton.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RoundedPanel.h"
@@ -28,15 +27,10 @@ const char* const kNames[] = {"Amber Comet",  "Cobalt Finch", "Jade Lantern",
 constexpr int kNameCount = sizeof kNames / sizeof kNames[0];
 
 // The card's look, in reference pixels of a 1080 x 1920 canvas, as the local board's.
-constexpr Color kBackdrop{0.05f, 0.05f, 0.08f, 0.92f};
-constexpr Color kTitle{1.0f, 0.82f, 0.35f, 1};
-constexpr Color kRow{1, 1, 1, 1};
-constexpr Color kCard{0.16f, 0.16f, 0.22f, 1};
 constexpr Color kButton{0.95f, 0.95f, 0.98f, 1};
 constexpr Color kButtonLabel{0.1f, 0.1f, 0.14f, 1};
-constexpr float kTitleSize = 60, kRowSize = 40;
+constexpr float kRowSize = 40;
 constexpr float kTop = 560, kRowStep = 64;
-constexpr float kCardWidth = 960, kCardCorner = 56, kCardPadding = 90;
 constexpr Vec2 kButtonSize{420, 120};
 
 void place(GameObject& o, Vec2 offset, Vec2 size, Vec2 stretch = {}) {
@@ -44,16 +38,6 @@ void place(GameObject& o, Vec2 offset, Vec2 size, Vec2 stretch = {}) {
     r.offset = offset;
     r.size = size;
     r.stretch = stretch;
-}
-
-Text& line(World& world, Transform& parent, const std::string& text, float y, float size, Color color) {
-    auto& o = world.createObject("Line", &parent);
-    place(o, {0, y}, {1000, size * 1.4f});
-    auto& t = o.addComponent<Text>();
-    t.text = text;
-    t.fontSize = size;
-    t.color = color;
-    return t;
 }
 
 std::string standingLine(const BoardStanding& s) {
@@ -247,24 +231,13 @@ void OnlineSocial::buildCard(const std::vector<std::string>& lines, bool nameBut
     if (overlayUp()) world.destroy(*overlay_);
     cardLines_ = lines;
     world.beginBuild();
-    auto& root = world.createObject("Leaderboard overlay");
-    auto& canvas = root.addComponent<Canvas>();
-    canvas.sortingOrder = LocalSocial::kOverlaySortingOrder;
-    canvas.keepReferenceWidth = true;
-    auto& backdrop = world.createObject("Backdrop", &root.transform());
-    place(backdrop, {}, {}, {1, 1});
-    backdrop.addComponent<Image>().color = kBackdrop;
-    auto& close = backdrop.addComponent<Button>();
-    backdrop.addComponent<BackButton>();
-    Transform& b = backdrop.transform();
-    auto& card = world.createObject("Card", &b);
-    auto& cardRect = card.addComponent<RectTransform>();
-    auto& cardImage = card.addComponent<Image>();
-    cardImage.color = kCard;
+    LeaderboardCard card = openLeaderboardCard(world);
+    Transform& b = *card.body;
 
     float y = kTop;
     for (std::size_t i = 0; i < lines.size(); ++i, y -= kRowStep)
-        line(world, b, lines[i], i == 0 ? y + 20 : y, i == 0 ? kTitleSize : kRowSize, i == 0 ? kTitle : kRow);
+        cardLine(world, b, lines[i], i == 0 ? y + 20 : y, i == 0 ? kCardTitleSize : kRowSize,
+                 i == 0 ? kCardTitle : kCardRow);
     if (nameButton) {
         y -= kButtonSize.y / 2;
         auto& buttonObject = world.createObject("Change name", &b);
@@ -285,16 +258,8 @@ void OnlineSocial::buildCard(const std::vector<std::string>& lines, bool nameBut
         });
         y -= kButtonSize.y / 2;
     }
-    const float top = kTop + kCardPadding, bottom = y - kCardPadding / 2;
-    cardRect.size = {kCardWidth, top - bottom};
-    cardRect.offset = {0, (top + bottom) / 2};
-    cardImage.sprite = roundedPanel(cardRect.size, kCardCorner);
-
-    overlay_ = root;
-    const Ref<GameObject> self(root);
-    close.onClick.addListener([self] {
-        if (self) self->world().destroy(*self);
-    });
+    closeLeaderboardCard(card, kTop + kCardPadding, y - kCardPadding / 2);
+    overlay_ = *card.root;
     world.endBuild();
 }
 
