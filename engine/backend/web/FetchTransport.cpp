@@ -48,5 +48,6 @@ void FetchTransport::pump() {
 
 /// The page's answer to rw_board_send; body is valid for the call only.
 extern "C" EMSCRIPTEN_KEEPALIVE void rw_board_answered(void* owner, int id, int status, const char* body, int length) {
-    static_cast<engine::FetchTransport*>(owner)->arrived(id, {status, std::string(body, static_cast<std::size_t>(length))});
+    static_cast<engine::FetchTransport*>(owner)->arrived(id,
+                                                         {status, std::string(body, static_cast<std::size_t>(length))});
 }

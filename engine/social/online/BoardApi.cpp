@@ -1,26 +1,20 @@
 #include "engine/social/online/BoardApi.h"
 
-#include <nlohmann/json.hpp>
-
 #include "engine/core/Json.h"
 
 namespace engine::board_api {
 namespace {
 
-using nlohmann::json;
-
-std::optional<json> body(const BoardResponse& response, int status) {
+std::optional<JsonValue> body(const BoardResponse& response, int status) {
     if (response.status != status) return std::nullopt;
-    json parsed = json::parse(response.body, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
+    std::optional<JsonValue> parsed = parseJson(response.body);
+    if (!parsed || parsed->type != JsonValue::Type::Object) return std::nullopt;
     return parsed;
 }
 
-std::optional<BoardStanding> standing(const json& j) {
-    if (!j.is_object() || !j.value("rank", json()).is_number_integer() || !j.value("name", json()).is_string() ||
-        !j.value("best", json()).is_number_integer())
-        return std::nullopt;
-    return BoardStanding{j["rank"].get<std::int64_t>(), j["name"].get<std::string>(), j["best"].get<std::int64_t>()};
+std::optional<BoardStanding> standing(const JsonValue& j) {
+    if (!j["rank"].isInteger() || !j["name"].isString() || !j["best"].isInteger()) return std::nullopt;
+    return BoardStanding{*j["rank"].integer, j["name"].text, *j["best"].integer};
 }
 
 }  // namespace
@@ -50,28 +44,27 @@ Outcome outcome(const BoardResponse& response) {
 
 std::optional<BoardPlayer> player(const BoardResponse& response) {
     const auto j = body(response, 201);
-    if (!j || !j->value("token", json()).is_string() || !j->value("name", json()).is_string()) return std::nullopt;
-    const json& id = (*j)["player"];
-    if (!id.is_number_integer() && !id.is_string()) return std::nullopt;
-    return BoardPlayer{id.is_string() ? id.get<std::string>() : std::to_string(id.get<std::int64_t>()),
-                       (*j)["token"].get<std::string>(), (*j)["name"].get<std::string>()};
+    if (!j || !(*j)["token"].isString() || !(*j)["name"].isString()) return std::nullopt;
+    const JsonValue& id = (*j)["player"];
+    if (!id.isInteger() && !id.isString()) return std::nullopt;
+    return BoardPlayer{id.isString() ? id.text : std::to_string(*id.integer), (*j)["token"].text, (*j)["name"].text};
 }
 
 std::optional<BoardPage> page(const BoardResponse& response) {
     const auto j = body(response, 200);
-    if (!j || !j->value("entries", json()).is_array()) return std::nullopt;
+    if (!j || (*j)["entries"].type != JsonValue::Type::Array) return std::nullopt;
     BoardPage page;
-    page.total = j->value("total", std::int64_t{0});
-    for (const json& e : (*j)["entries"])
+    page.total = (*j)["total"].integer.value_or(0);
+    for (const JsonValue& e : (*j)["entries"].items)
         if (auto s = standing(e)) page.entries.push_back(std::move(*s));
-    if (j->contains("me")) page.me = standing((*j)["me"]);
+    if (const JsonValue* me = j->find("me")) page.me = standing(*me);
     return page;
 }
 
 std::optional<std::string> name(const BoardResponse& response) {
     const auto j = body(response, 200);
-    if (!j || !j->value("name", json()).is_string()) return std::nullopt;
-    return (*j)["name"].get<std::string>();
+    if (!j || !(*j)["name"].isString()) return std::nullopt;
+    return (*j)["name"].text;
 }
 
 }  // namespace engine::board_api
