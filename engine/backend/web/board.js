@@ -19,9 +19,11 @@ mergeInto(LibraryManager.library, {
       addRunDependency('rimwhirl-board');
       const stop = new AbortController();
       const timer = setTimeout(function() { stop.abort(); }, Board.kAskSeconds * 1000);
+      // The (empty) body is read to its end: a response left unread counts as a request cut off.
       fetch(location.href, {method: 'HEAD', cache: 'no-store', signal: stop.signal}).then(function(response) {
-        Board.here = response.headers.has('Rimwhirl-Board') ? 1 : 0;
-      }, function() {
+        const here = response.headers.has('Rimwhirl-Board') ? 1 : 0;
+        return response.text().then(function() { Board.here = here; });
+      }).catch(function() {
         Board.here = -1;
       }).then(function() {
         clearTimeout(timer);
