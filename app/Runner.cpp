@@ -27,6 +27,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/DataDir.h"
 #include "engine/platform/UrlOpener.h"
+#include "engine/social/online/HttpBoardTransport.h"
 #include "engine/social/online/OnlineSocial.h"
 #include "engine/storage/sqlite/SqliteStore.h"
 #include "game/GameManager.h"
@@ -252,7 +253,9 @@ int RunGame(const Options& given, std::FILE* out, std::FILE* err) {
     // first), else on this machine. It outlives the session, which detaches it.
     std::unique_ptr<engine::OnlineSocial> onlineBoard;
     if (const std::optional<std::string> url = LeaderboardUrl(options))
-        onlineBoard = std::make_unique<engine::OnlineSocial>(store.get(), *url, LEADERBOARDIDS::DEFAULT_ID);
+        onlineBoard = std::make_unique<engine::OnlineSocial>(
+            store.get(), std::make_unique<engine::HttpBoardTransport>(*url, engine::OnlineSocial::kRequestSeconds),
+            LEADERBOARDIDS::DEFAULT_ID);
 
     // No advert network is built in: the local stand-in shows its cards, unless --no-ads. Without
     // --seed (and not recorded) the dark-square shuffle is seeded from the clock at every set-up.

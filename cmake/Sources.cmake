@@ -84,17 +84,25 @@ set(RIMWHIRL_SDL_BACKEND_SOURCES
   engine/backend/sdl/WindowPlace.cpp
 )
 
-# The leaderboard server's client, the social interface online (HTTP: the only sources that see
-# cpp-httplib's header).
+# The leaderboard server's client, the social interface online, whichever way its requests travel
+# (the desktop's and the browser's).
 set(RIMWHIRL_ONLINE_SOCIAL_SOURCES
-  engine/social/online/BoardClient.cpp
+  engine/social/online/BoardApi.cpp
   engine/social/online/OnlineSocial.cpp
+)
+
+# Its requests over HTTP from a thread of their own, on desktop (the only sources that see
+# cpp-httplib's header).
+set(RIMWHIRL_HTTP_BOARD_SOURCES
+  engine/social/online/BoardClient.cpp
+  engine/social/online/HttpBoardTransport.cpp
 )
 
 # The browser backend: canvas, page events, Web Audio (Emscripten only).
 set(RIMWHIRL_WEB_BACKEND_SOURCES
   engine/backend/web/BrowserStorage.cpp
   engine/backend/web/CanvasRenderer.cpp
+  engine/backend/web/FetchTransport.cpp
   engine/backend/web/PageServices.cpp
   engine/backend/web/WebAudio.cpp
   engine/backend/web/WebPage.cpp

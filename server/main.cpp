@@ -66,6 +66,11 @@ int main(int argc, char** argv) {
     board::BoardRoutes routes(*database, config);
     routes.install(server);
     if (!config.site.empty()) server.set_mount_point("/", config.site);
+    // Every answer names the board's API, so that the browser build served from here (--site)
+    // finds its leaderboard on its own origin; a plain static server's answers do not.
+    server.set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
+        res.set_header("Rimwhirl-Board", "v1");
+    });
 
     int port = config.port == 0 ? server.bind_to_any_port(config.host) : config.port;
     if (port < 0 || (config.port != 0 && !server.bind_to_port(config.host, port)))

@@ -1,6 +1,7 @@
 // The page's main: a Session (session/Session.h) on the page's host (engine/backend/web/WebPage.h),
 // with the browser's pieces (engine/backend/web/PageServices.h): progress in localStorage, links
-// in a new tab, log lines on the console, the game's events in the page's list.
+// in a new tab, log lines on the console, the game's events in the page's list. On a page served by
+// rimwhirl-server the leaderboard is that server's (engine/backend/web/FetchTransport.h).
 //
 // main() returns once the first frame is asked for; everything lives as long as the page.
 //
@@ -15,6 +16,7 @@
 #include "content/GameScene.h"
 #include "content/ScreenDescription.h"
 #include "engine/backend/web/BrowserStorage.h"
+#include "engine/backend/web/FetchTransport.h"
 #include "engine/backend/web/PageCalls.h"
 #include "engine/backend/web/PageServices.h"
 #include "engine/backend/web/WebPage.h"
@@ -23,11 +25,13 @@
 #include "engine/platform/LocalAds.h"
 #include "engine/platform/LocalSocial.h"
 #include "engine/platform/UrlOpener.h"
+#include "engine/social/online/OnlineSocial.h"
 #include "engine/storage/MemoryStore.h"
 #include "engine/storage/localstorage/LocalStorageStore.h"
 #include "game/Util.h"
 #include "services/AdsManager.h"
 #include "services/Links.h"
+#include "social/LEADERBOARDIDS.h"
 #include "session/Session.h"
 #include "social/LeaderboardManager.h"
 
@@ -40,6 +44,7 @@ struct Page {
     std::unique_ptr<engine::KeyValueStore> store;
     engine::BrowserLinks links;
     engine::PageEvents events;
+    std::unique_ptr<engine::OnlineSocial> board;  // none: the local board
     std::optional<Session> session;
     engine::WebPage host{stillPicture()};
 
@@ -62,8 +67,16 @@ int main() {
     // As on desktop: no advert network, the local stand-in's cards; best scores in the store.
     std::optional<std::uint64_t> seed;
     if (const double s = rw_page_option("seed"); s >= 0 && s == std::floor(s)) seed = static_cast<std::uint64_t>(s);
-    Session& session =
-        page->session.emplace(Session::Settings{page->store.get(), true, seed, engine::logToConsole, &page->events});
+    // The server's board where the page came from one; offline, a player it signed in before keeps
+    // it (its card says the board cannot be reached). Elsewhere the local board.
+    const engine::PageBoard board = engine::pageBoard();
+    if (board == engine::PageBoard::Here ||
+        (board == engine::PageBoard::Unknown && page->store->hasKey(engine::OnlineSocial::kTokenKey)))
+        page->board = std::make_unique<engine::OnlineSocial>(
+            page->store.get(), std::make_unique<engine::FetchTransport>(engine::OnlineSocial::kRequestSeconds),
+            LEADERBOARDIDS::DEFAULT_ID);
+    Session& session = page->session.emplace(
+        Session::Settings{page->store.get(), true, seed, engine::logToConsole, &page->events, page->board.get()});
     if (!page->items)
         session.world().log().warn(
             "progress: this browser keeps no storage for the page; progress lasts until it closes");

@@ -4,7 +4,8 @@
 // cache: it takes over at once and the old cache goes.
 //
 // The network comes first while it answers within kNetworkSeconds, so a visit online always gets
-// the newest build; without it (or too slow) the cache answers.
+// the newest build; without it (or too slow) the cache answers. The leaderboard server's API
+// (/v1/, /healthz) always goes to the network.
 const kCache = 'rimwhirl-@BUILD@';
 const kFiles = ['./', 'index.js', 'index.wasm', 'manifest.webmanifest', 'icons/192x192/apps/rimwhirl.png',
   'icons/512x512/apps/rimwhirl.png', 'icons/512x512/apps/rimwhirl-maskable.png'];
@@ -29,7 +30,10 @@ function fromCache(request) {
 
 self.addEventListener('fetch', (event) => {
   const request = event.request;
-  if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
+  const url = new URL(request.url);
+  if (request.method !== 'GET' || url.origin !== self.location.origin) return;
+  // The leaderboard's answers are live or nothing: never kept, never served from the cache.
+  if (url.pathname.startsWith('/v1/') || url.pathname === '/healthz') return;
   event.respondWith(new Promise((resolve, reject) => {
     let settled = false;
     const fallBack = () => {

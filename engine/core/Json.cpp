@@ -1,7 +1,11 @@
 #include "engine/core/Json.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <limits>
 
 namespace engine {
 
@@ -73,5 +77,209 @@ void appendTraceFields(std::string& out, std::initializer_list<TraceField> field
         }
     }
 }
+
+const JsonValue* JsonValue::find(std::string_view key) const {
+    for (const auto& [k, v] : members)
+        if (k == key) return &v;
+    return nullptr;
+}
+
+const JsonValue& JsonValue::operator[](std::string_view key) const {
+    static const JsonValue missing;
+    const JsonValue* v = find(key);
+    return v ? *v : missing;
+}
+
+namespace {
+
+class JsonReader {
+public:
+    explicit JsonReader(std::string_view s) : s_(s) {}
+
+    std::optional<JsonValue> document() {
+        JsonValue v;
+        if (!value(v, 0)) return std::nullopt;
+        space();
+        if (i_ != s_.size()) return std::nullopt;
+        return v;
+    }
+
+private:
+    static constexpr int kDeepest = 64;
+
+    void space() {
+        while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\n' || s_[i_] == '\t' || s_[i_] == '\r')) ++i_;
+    }
+    bool eat(char c) {
+        space();
+        if (i_ >= s_.size() || s_[i_] != c) return false;
+        ++i_;
+        return true;
+    }
+    bool word(std::string_view w) {
+        if (s_.substr(i_, w.size()) != w) return false;
+        i_ += w.size();
+        return true;
+    }
+    bool hex4(unsigned& code) {
+        if (i_ + 4 > s_.size()) return false;
+        const auto [end, error] = std::from_chars(s_.data() + i_, s_.data() + i_ + 4, code, 16);
+        if (error != std::errc() || end != s_.data() + i_ + 4) return false;
+        i_ += 4;
+        return true;
+    }
+    static void appendUtf8(std::string& out, unsigned code) {
+        if (code < 0x80) {
+            out += static_cast<char>(code);
+        } else if (code < 0x800) {
+            out += static_cast<char>(0xc0 | (code >> 6));
+            out += static_cast<char>(0x80 | (code & 0x3f));
+        } else if (code < 0x10000) {
+            out += static_cast<char>(0xe0 | (code >> 12));
+            out += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
+            out += static_cast<char>(0x80 | (code & 0x3f));
+        } else {
+            out += static_cast<char>(0xf0 | (code >> 18));
+            out += static_cast<char>(0x80 | ((code >> 12) & 0x3f));
+            out += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
+            out += static_cast<char>(0x80 | (code & 0x3f));
+        }
+    }
+    bool string(std::string& out) {
+        if (!eat('"')) return false;
+        while (i_ < s_.size() && s_[i_] != '"') {
+            const char c = s_[i_++];
+            if (static_cast<unsigned char>(c) < 0x20) return false;
+            if (c != '\\') {
+                out += c;
+                continue;
+            }
+            if (i_ >= s_.size()) return false;
+            const char e = s_[i_++];
+            unsigned code = 0;
+            if (e == 'u') {
+                if (!hex4(code)) return false;
+                // A pair of surrogates is one character beyond the first 65,536.
+                unsigned low = 0;
+                const std::size_t back = i_;
+                if (code >= 0xd800 && code < 0xdc00 && word("\\u") && hex4(low) && low >= 0xdc00 && low < 0xe000)
+                    code = 0x10000 + ((code - 0xd800) << 10) + (low - 0xdc00);
+                else
+                    i_ = back;
+                appendUtf8(out, code);
+                continue;
+            }
+            static constexpr std::string_view kFrom = "\"\\/bfnrt", kTo = "\"\\/\b\f\n\r\t";
+            const auto at = kFrom.find(e);
+            if (at == std::string_view::npos) return false;
+            out += kTo[at];
+        }
+        if (i_ >= s_.size()) return false;
+        ++i_;
+        return true;
+    }
+    bool digit() const { return i_ < s_.size() && s_[i_] >= '0' && s_[i_] <= '9'; }
+    // Up to 19 significant digits into an integer, then a power of ten: a number of up to 15 digits
+    // with an exponent of at most 22 either way (the writer's, with its 9) is read exactly, with no
+    // call into the C library's strtod, whose code the page would carry only for this.
+    bool number(JsonValue& v) {
+        const bool negative = i_ < s_.size() && s_[i_] == '-';
+        if (negative) ++i_;
+        if (!digit()) return false;
+        std::uint64_t mantissa = 0;
+        int exponent = 0, kept = 0;
+        bool whole = true, exact = true;
+        const auto take = [&](bool fraction) {
+            const auto d = static_cast<std::uint64_t>(s_[i_++] - '0');
+            if (kept < 19) {
+                if (mantissa != 0 || d != 0) ++kept;
+                mantissa = mantissa * 10 + d;
+                exponent -= fraction ? 1 : 0;
+            } else {
+                exact = false;
+                exponent += fraction ? 0 : 1;
+            }
+        };
+        if (s_[i_] == '0')
+            ++i_;  // no other digit may follow a leading zero
+        else
+            while (digit()) take(false);
+        if (i_ < s_.size() && s_[i_] == '.') {
+            ++i_;
+            whole = false;
+            if (!digit()) return false;
+            while (digit()) take(true);
+        }
+        if (i_ < s_.size() && (s_[i_] == 'e' || s_[i_] == 'E')) {
+            ++i_;
+            whole = false;
+            const bool down = i_ < s_.size() && s_[i_] == '-';
+            if (i_ < s_.size() && (s_[i_] == '-' || s_[i_] == '+')) ++i_;
+            if (!digit()) return false;
+            int e = 0;
+            while (digit()) e = std::min(e * 10 + (s_[i_++] - '0'), 100000);
+            exponent += down ? -e : e;
+        }
+        double scale = 1;
+        for (int k = 0; k < std::abs(exponent) && scale < 1e308; ++k) scale *= 10;
+        const double magnitude = exponent >= 0 ? static_cast<double>(mantissa) * scale : mantissa / scale;
+        v.type = JsonValue::Type::Number;
+        v.number = negative ? -magnitude : magnitude;
+        constexpr auto kLargest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+        if (whole && exact && exponent == 0 && mantissa <= kLargest + (negative ? 1 : 0))
+            v.integer = negative ? static_cast<std::int64_t>(0 - mantissa) : static_cast<std::int64_t>(mantissa);
+        return true;
+    }
+    bool value(JsonValue& v, int depth) {
+        space();
+        if (i_ >= s_.size() || depth > kDeepest) return false;
+        const char c = s_[i_];
+        if (c == '{') {
+            ++i_;
+            v.type = JsonValue::Type::Object;
+            if (eat('}')) return true;
+            do {
+                std::string key;
+                JsonValue member;
+                if (!string(key) || !eat(':') || !value(member, depth + 1)) return false;
+                v.members.emplace_back(std::move(key), std::move(member));
+            } while (eat(','));
+            return eat('}');
+        }
+        if (c == '[') {
+            ++i_;
+            v.type = JsonValue::Type::Array;
+            if (eat(']')) return true;
+            do {
+                JsonValue item;
+                if (!value(item, depth + 1)) return false;
+                v.items.push_back(std::move(item));
+            } while (eat(','));
+            return eat(']');
+        }
+        if (c == '"') {
+            v.type = JsonValue::Type::String;
+            return string(v.text);
+        }
+        if (word("true")) {
+            v.type = JsonValue::Type::Bool;
+            v.boolean = true;
+            return true;
+        }
+        if (word("false")) {
+            v.type = JsonValue::Type::Bool;
+            return true;
+        }
+        if (word("null")) return true;
+        return number(v);
+    }
+
+    std::string_view s_;
+    std::size_t i_ = 0;
+};
+
+}  // namespace
+
+std::optional<JsonValue> parseJson(std::string_view text) { return JsonReader(text).document(); }
 
 }  // namespace engine

@@ -1,9 +1,14 @@
 #pragma once
-// The one JSON writer of the project: the trace lines, the page's event list, the stored texts of
-// the browser's localStorage, the level dump and the screen description all write through it.
+// The project's JSON. The one writer: the trace lines, the page's event list, the stored texts of
+// the browser's localStorage, the level dump and the screen description all write through it. The
+// one reader: the leaderboard server's answers (and the tests, reading outputs back).
+#include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Trace.h"
 
@@ -17,5 +22,28 @@ void appendJsonString(std::string& out, std::string_view s);
 void appendJsonNumber(std::string& out, double value, int significant = 9);
 /// Appends the fields of a game event as comma-separated members, "key":value, in their order.
 void appendTraceFields(std::string& out, std::initializer_list<TraceField> fields);
+
+/// A JSON document read back: its kind and, by kind, its value.
+struct JsonValue {
+    enum class Type { Null, Bool, Number, String, Array, Object };
+    Type type = Type::Null;
+    bool boolean = false;
+    double number = 0;
+    std::optional<std::int64_t> integer;  // a number written as a whole one that fits 64 bits
+    std::string text;
+    std::vector<JsonValue> items;
+    std::vector<std::pair<std::string, JsonValue>> members;  // in their order
+
+    bool isString() const { return type == Type::String; }
+    bool isInteger() const { return integer.has_value(); }
+    /// The first member of that name, or nullptr.
+    const JsonValue* find(std::string_view key) const;
+    /// The member of that name, or a null value.
+    const JsonValue& operator[](std::string_view key) const;
+};
+
+/// The document in text: none when it is not one JSON value (surrounding space allowed), or nests
+/// deeper than 64. "\u" escapes become UTF-8.
+std::optional<JsonValue> parseJson(std::string_view text);
 
 }  // namespace engine

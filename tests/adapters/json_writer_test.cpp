@@ -46,4 +46,35 @@ TEST(JsonWriter, TraceFieldsInTheirOrder) {
     EXPECT_EQ(out, "");
 }
 
+// What the reader takes from a board server's answer, and what it refuses.
+TEST(JsonReader, ReadsWhatTheWriterWritesAndRefusesWhatIsNotJson) {
+    const auto page = engine::parseJson(
+        R"( {"total": 2, "entries": [{"rank": 1, "name": "Jade \u00e9\ud83d\ude00\n", "best": 9}], "x": -1.5e2,)"
+        R"( "big": 9223372036854775807, "past": 9223372036854775808, "ok": true, "none": null} )");
+    ASSERT_TRUE(page);
+    EXPECT_EQ((*page)["total"].integer, 2);
+    const engine::JsonValue& first = (*page)["entries"].items.at(0);
+    EXPECT_EQ(first["name"].text, "Jade \u00e9\U0001F600\n");
+    EXPECT_EQ(first["best"].integer, 9);
+    EXPECT_EQ((*page)["x"].number, -150);
+    EXPECT_FALSE((*page)["x"].isInteger());
+    EXPECT_EQ((*page)["big"].integer, std::numeric_limits<std::int64_t>::max());
+    EXPECT_FALSE((*page)["past"].isInteger());  // a number still, not a whole one that fits
+    EXPECT_TRUE((*page)["ok"].boolean);
+    EXPECT_EQ((*page)["none"].type, engine::JsonValue::Type::Null);
+    EXPECT_EQ((*page)["missing"].type, engine::JsonValue::Type::Null);
+    EXPECT_EQ(engine::parseJson(Text("a\"\\\x7f\t"))->text, "a\"\\\x7f\t");
+    // What the writer writes comes back as the same double.
+    for (double x : {5.01666667, -0.0025, 1e22, 123456789.0, 0.1, 3e-7})
+        EXPECT_EQ(engine::parseJson(Number(x))->number, x) << Number(x);
+    EXPECT_EQ(engine::parseJson("1E+2")->number, 100);
+    EXPECT_EQ(engine::parseJson("-9223372036854775808")->integer, std::numeric_limits<std::int64_t>::min());
+
+    for (const char* bad : {"", "{", R"({"a" 1})", R"({"a": 1,})", "[1 2]", "01x", "+1", ".5", "nan", R"("\x")",
+                            R"("\u12")", "\"a\nb\"", "{} {}", "tru", "1.", "1e", "-", "01", "1.e2"})
+        EXPECT_FALSE(engine::parseJson(bad)) << bad;
+    EXPECT_TRUE(engine::parseJson(std::string(64, '[') + std::string(64, ']')));
+    EXPECT_FALSE(engine::parseJson(std::string(100000, '['))) << "nesting without end";
+}
+
 }  // namespace

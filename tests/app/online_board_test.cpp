@@ -14,6 +14,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/social/online/BoardClient.h"
+#include "engine/social/online/HttpBoardTransport.h"
 #include "engine/social/online/OnlineSocial.h"
 #include "engine/storage/MemoryStore.h"
 #include "engine/storage/sqlite/SqliteStore.h"
@@ -55,6 +56,10 @@ protected:
         }
     }
 
+    std::unique_ptr<engine::BoardTransport> transport() const {
+        return std::make_unique<engine::HttpBoardTransport>(url_, OnlineSocial::kRequestSeconds);
+    }
+
     engine::BoardPage board(const std::string& token = "") {
         BoardClient client(url_, 5);
         auto page = client.fetch(token, kBoard, 10);
@@ -72,7 +77,7 @@ TEST_F(OnlineBoard, SignsInOnceKeepsThePlayerAndKeepsTheBestReported) {
     std::vector<bool> answers;
     std::string id;
     {
-        OnlineSocial online(&store, url_, kBoard);
+        OnlineSocial online(&store, transport(), kBoard);
         // Two asks before the answer share one new player.
         online.authenticate([&](bool ok) { answers.push_back(ok); });
         online.authenticate([&](bool ok) { answers.push_back(ok); });
@@ -89,7 +94,7 @@ TEST_F(OnlineBoard, SignsInOnceKeepsThePlayerAndKeepsTheBestReported) {
         EXPECT_EQ(answers, (std::vector<bool>{true, true, true, true}));
     }
     // A later run on the same progress is the same player, signed in without a new one.
-    OnlineSocial again(&store, url_, kBoard);
+    OnlineSocial again(&store, transport(), kBoard);
     again.authenticate([&](bool ok) { answers.push_back(ok); });
     settle(again);
     EXPECT_TRUE(again.isAuthenticated());
@@ -106,7 +111,7 @@ TEST_F(OnlineBoard, SignsInOnceKeepsThePlayerAndKeepsTheBestReported) {
 TEST_F(OnlineBoard, AReportBeforeSignInStartsOneAndIsDropped) {
     engine::MemoryStore store;
     engine::Log log;
-    OnlineSocial online(&store, url_, kBoard);
+    OnlineSocial online(&store, transport(), kBoard);
     RunScope run;
     run->store = &store;
     run->social = &online;
@@ -139,7 +144,7 @@ TEST_F(OnlineBoard, TheCardShowsTheTopAndTheOwnRankAndChangesTheName) {
     engine::MemoryStore store;
     engine::World world;
     world.input().setScreenSize(390, 844);
-    OnlineSocial online(&store, url_, kBoard);
+    OnlineSocial online(&store, transport(), kBoard);
     online.attach(&world);
     online.authenticate({});
     settle(online);
@@ -172,7 +177,7 @@ TEST_F(OnlineBoard, ATokenTheServerDoesNotKnowIsForgotten) {
     store.setString(OnlineSocial::kTokenKey, std::string(64, 'f'));
     store.setString(OnlineSocial::kNameKey, "Elsewhere 12");
     engine::World world;
-    OnlineSocial online(&store, url_, kBoard);
+    OnlineSocial online(&store, transport(), kBoard);
     online.attach(&world);
     online.showLeaderboard();
     settle(online);
@@ -191,7 +196,7 @@ TEST_F(OnlineBoard, ATokenTheServerDoesNotKnowIsForgotten) {
 TEST_F(OnlineBoard, ReportsQueuedAtTheEndAreSent) {
     engine::MemoryStore store;
     {
-        OnlineSocial online(&store, url_, kBoard);
+        OnlineSocial online(&store, transport(), kBoard);
         online.authenticate({});
         settle(online);
         for (int score = 1; score <= 8; ++score) online.reportScore(score, kBoard, {});
@@ -203,7 +208,7 @@ TEST_F(OnlineBoard, ReportsQueuedAtTheEndAreSent) {
 
     engine::MemoryStore fresh;
     {
-        OnlineSocial online(&fresh, url_, kBoard);
+        OnlineSocial online(&fresh, transport(), kBoard);
         online.authenticate({});
         online.waitIdle();  // answered, never pumped
     }
@@ -214,7 +219,7 @@ TEST_F(OnlineBoard, WithoutAServerSignInFailsAndTheCardShowsTheDevicesBest) {
     server_->stop(SIGTERM);
     engine::MemoryStore store;
     engine::World world;
-    OnlineSocial online(&store, url_, kBoard);
+    OnlineSocial online(&store, transport(), kBoard);
     online.attach(&world);
     std::vector<bool> answers;
     online.authenticate([&](bool ok) { answers.push_back(ok); });
@@ -240,7 +245,7 @@ TEST_F(OnlineBoard, AHeadlessRunToLevel6LeavesBest6ForItsPlayer) {
     {
         auto progress = engine::SqliteStore::open(data, log, error);
         ASSERT_TRUE(progress) << error;
-        OnlineSocial earlier(progress.get(), url_, kBoard);
+        OnlineSocial earlier(progress.get(), transport(), kBoard);
         earlier.authenticate({});
         settle(earlier);
         token = progress->getString(OnlineSocial::kTokenKey, "");

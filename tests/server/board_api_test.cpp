@@ -375,6 +375,16 @@ TEST_P(BoardApi, ServesTheSiteFromInsideItsFolderOnly) {
         EXPECT_EQ(r.text.find("not for the web"), std::string::npos) << escape;
     }
     EXPECT_EQ(call(*client_, "GET", "/healthz").status, 200) << "the API beside the site";
+    // The browser build finds its board by a HEAD of its own page; wasm is compiled as it streams in
+    // only when it comes as application/wasm.
+    std::ofstream(dir_ / "site" / "index.wasm") << "\0asm";
+    const httplib::Result page = client_->Head("/index.html");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_EQ(page->get_header_value("Rimwhirl-Board"), "v1");
+    const httplib::Result wasm = client_->Get("/index.wasm");
+    ASSERT_TRUE(wasm);
+    EXPECT_EQ(wasm->get_header_value("Content-Type"), "application/wasm");
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, BoardApi, ::testing::Values("sqlite", "postgresql"),

@@ -3,36 +3,15 @@
 #include <httplib.h>
 
 #include <chrono>
-#include <nlohmann/json.hpp>
-
-#include "engine/core/Json.h"
 
 namespace engine {
 namespace {
-
-using nlohmann::json;
-
-httplib::Headers bearer(const std::string& token) { return {{"Authorization", "Bearer " + token}}; }
 
 // The scheme, host and port of url: httplib takes nothing after them.
 std::string origin(const std::string& url) {
     const auto scheme = url.find("://");
     const auto slash = url.find('/', scheme == std::string::npos ? 0 : scheme + 3);
     return slash == std::string::npos ? url : url.substr(0, slash);
-}
-
-std::optional<json> body(const httplib::Result& result, int status) {
-    if (!result || result->status != status) return std::nullopt;
-    json parsed = json::parse(result->body, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
-    return parsed;
-}
-
-std::optional<BoardStanding> standing(const json& j) {
-    if (!j.is_object() || !j.value("rank", json()).is_number_integer() || !j.value("name", json()).is_string() ||
-        !j.value("best", json()).is_number_integer())
-        return std::nullopt;
-    return BoardStanding{j["rank"].get<std::int64_t>(), j["name"].get<std::string>(), j["best"].get<std::int64_t>()};
 }
 
 }  // namespace
@@ -54,50 +33,32 @@ void BoardClient::setTimeout(double seconds) {
 
 void BoardClient::stop() { http_->stop(); }
 
-std::optional<BoardPlayer> BoardClient::signIn() {
-    const auto j = body(http_->Post("/v1/players", "{}", "application/json"), 201);
-    if (!j || !j->value("token", json()).is_string() || !j->value("name", json()).is_string()) return std::nullopt;
-    const json& id = (*j)["player"];
-    if (!id.is_number_integer() && !id.is_string()) return std::nullopt;
-    return BoardPlayer{id.is_string() ? id.get<std::string>() : std::to_string(id.get<std::int64_t>()),
-                       (*j)["token"].get<std::string>(), (*j)["name"].get<std::string>()};
+BoardResponse BoardClient::request(const BoardRequest& request) {
+    httplib::Headers headers;
+    if (!request.token.empty()) headers.emplace("Authorization", "Bearer " + request.token);
+    const httplib::Result result = request.method == "GET" ? http_->Get(request.path, headers)
+                                   : request.method == "PUT"
+                                       ? http_->Put(request.path, headers, request.body, "application/json")
+                                       : http_->Post(request.path, headers, request.body, "application/json");
+    if (!result) return {};
+    return {result->status, result->body};
 }
 
+std::optional<BoardPlayer> BoardClient::signIn() { return board_api::player(request(board_api::signIn())); }
+
 BoardClient::Outcome BoardClient::report(const std::string& token, const std::string& board, std::int64_t score) {
-    const std::string text = "{\"score\":" + std::to_string(score) + "}";
-    const auto result = http_->Post("/v1/boards/" + board + "/scores", bearer(token), text, "application/json");
-    if (!result) return Outcome::Unreachable;
-    if (result->status == 200) return Outcome::Ok;
-    return result->status == 401 ? Outcome::Unauthorized : Outcome::Refused;
+    return board_api::outcome(request(board_api::report(token, board, score)));
 }
 
 std::optional<BoardPage> BoardClient::fetch(const std::string& token, const std::string& board, int limit,
                                             Outcome* outcome) {
-    const std::string path = "/v1/boards/" + board + "?limit=" + std::to_string(limit);
-    const httplib::Result result = token.empty() ? http_->Get(path) : http_->Get(path, bearer(token));
-    if (outcome) {
-        *outcome = !result                 ? Outcome::Unreachable
-                   : result->status == 200 ? Outcome::Ok
-                   : result->status == 401 ? Outcome::Unauthorized
-                                           : Outcome::Refused;
-    }
-    const auto j = body(result, 200);
-    if (!j || !j->value("entries", json()).is_array()) return std::nullopt;
-    BoardPage page;
-    page.total = j->value("total", std::int64_t{0});
-    for (const json& e : (*j)["entries"])
-        if (auto s = standing(e)) page.entries.push_back(std::move(*s));
-    if (j->contains("me")) page.me = standing((*j)["me"]);
-    return page;
+    const BoardResponse response = request(board_api::fetch(token, board, limit));
+    if (outcome) *outcome = board_api::outcome(response);
+    return board_api::page(response);
 }
 
 std::optional<std::string> BoardClient::rename(const std::string& token, const std::string& name) {
-    std::string text = "{\"name\":";
-    appendJsonString(text, name);
-    text += "}";
-    const auto j = body(http_->Put("/v1/players/me", bearer(token), text, "application/json"), 200);
-    if (!j || !j->value("name", json()).is_string()) return std::nullopt;
-    return (*j)["name"].get<std::string>();
+    return board_api::name(request(board_api::rename(token, name)));
 }
 
 }  // namespace engine

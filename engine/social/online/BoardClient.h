@@ -1,11 +1,13 @@
 #pragma once
-// The leaderboard server's API, one blocking request at a time (the online social interface calls
-// it from its own thread, never from a frame). Every call waits at most the timeout given.
+// The leaderboard server's API over HTTP, one blocking request at a time: the desktop's transport
+// calls it from a thread of its own (HttpBoardTransport.h), tests and tools directly. Every call
+// waits at most the timeout given.
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
+
+#include "engine/social/online/BoardApi.h"
 
 namespace httplib {
 class Client;
@@ -13,26 +15,9 @@ class Client;
 
 namespace engine {
 
-struct BoardPlayer {
-    std::string id, token, name;
-};
-
-struct BoardStanding {
-    std::int64_t rank = 0;
-    std::string name;
-    std::int64_t best = 0;
-};
-
-struct BoardPage {
-    std::int64_t total = 0;
-    std::vector<BoardStanding> entries;
-    std::optional<BoardStanding> me;  // with a valid token, once the player has a score there
-};
-
 class BoardClient {
 public:
-    /// What came of a request that needs a token.
-    enum class Outcome { Ok, Unauthorized, Refused, Unreachable };
+    using Outcome = board_api::Outcome;
 
     /// url: "http://host:port" (a path after it is ignored).
     BoardClient(const std::string& url, double timeoutSeconds);
@@ -45,6 +30,9 @@ public:
 
     /// Cuts off the request on its way, from any thread; it comes back unanswered.
     void stop();
+
+    /// Any request of the API; status 0 when no answer came.
+    BoardResponse request(const BoardRequest& request);
 
     /// POST /v1/players: a new anonymous player.
     std::optional<BoardPlayer> signIn();

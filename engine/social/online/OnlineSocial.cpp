@@ -1,15 +1,14 @@
 #include "engine/social/online/OnlineSocial.h"
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <utility>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
-#include "engine/platform/LeaderboardCard.h"
 #include "engine/input/Input.h"
+#include "engine/platform/LeaderboardCard.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -46,22 +45,12 @@ std::string standingLine(const BoardStanding& s) {
 
 }  // namespace
 
-OnlineSocial::OnlineSocial(KeyValueStore* store, const std::string& url, std::string board)
-    : store_(store), local_(store), board_(std::move(board)), client_(url, kRequestSeconds) {
-    worker_ = std::thread([this] { work(); });
-}
+OnlineSocial::OnlineSocial(KeyValueStore* store, std::unique_ptr<BoardTransport> transport, std::string board)
+    : store_(store), local_(store), board_(std::move(board)), transport_(std::move(transport)) {}
 
-// A request still on its way when the time is up is cut off: its socket is shut from here.
 OnlineSocial::~OnlineSocial() {
-    std::unique_lock lock(mutex_);
-    giveUpAt_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(kExitSeconds * 1000));
-    wake_.notify_all();
-    const bool done = idle_.wait_until(lock, *giveUpAt_, [this] { return workerDone_; });
-    lock.unlock();
-    if (!done) client_.stop();
-    worker_.join();
-    // A player made after the last pump() is kept all the same: the next run is that player.
-    if (std::optional<BoardPlayer> player = std::move(unstoredPlayer_)) keepPlayer(*player);
+    closing_ = true;
+    transport_->finish(kExitSeconds);
     attach(nullptr);
 }
 
@@ -71,54 +60,11 @@ void OnlineSocial::attach(World* world) {
     overlay_.reset();  // handles must not outlive their world
 }
 
-void OnlineSocial::ask(Request request) {
-    {
-        std::lock_guard lock(mutex_);
-        requests_.push_back(std::move(request));
-    }
-    wake_.notify_one();
-}
-
-// At the end, what is still queued gets what is left of kExitSeconds, each request at most that.
-void OnlineSocial::work() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-        wake_.wait(lock, [this] { return giveUpAt_ || !requests_.empty(); });
-        if (requests_.empty()) break;
-        if (giveUpAt_) {
-            const double left = std::chrono::duration<double>(*giveUpAt_ - std::chrono::steady_clock::now()).count();
-            if (left <= 0) break;
-            client_.setTimeout(left);
-        }
-        Request request = std::move(requests_.front());
-        requests_.pop_front();
-        busy_ = true;
-        lock.unlock();
-        Answer answer = request(client_);
-        lock.lock();
-        busy_ = false;
-        if (answer) answers_.push_back(std::move(answer));
-        if (requests_.empty()) idle_.notify_all();
-    }
-    requests_.clear();
-    workerDone_ = true;
-    idle_.notify_all();
-}
-
-void OnlineSocial::waitIdle() {
-    std::unique_lock lock(mutex_);
-    idle_.wait(lock, [this] { return requests_.empty() && !busy_; });
-}
-
 void OnlineSocial::pump() {
-    std::vector<Answer> arrived = std::move(due_);
+    std::vector<std::function<void()>> due = std::move(due_);
     due_.clear();
-    {
-        std::lock_guard lock(mutex_);
-        for (Answer& a : answers_) arrived.push_back(std::move(a));
-        answers_.clear();
-    }
-    for (Answer& a : arrived) a();
+    for (auto& answer : due) answer();
+    transport_->pump();
     local_.pump();
 }
 
@@ -127,10 +73,6 @@ std::string OnlineSocial::playerName() const { return store_ ? store_->getString
 std::string OnlineSocial::playerId() const { return store_ ? store_->getString(kPlayerKey, "") : ""; }
 
 void OnlineSocial::keepPlayer(const BoardPlayer& player) {
-    {
-        std::lock_guard lock(mutex_);
-        unstoredPlayer_.reset();
-    }
     if (!store_) return;
     store_->setString(kPlayerKey, player.id);
     store_->setString(kTokenKey, player.token);
@@ -145,7 +87,7 @@ void OnlineSocial::forgetPlayer() {
     store_->save();
 }
 
-void OnlineSocial::authenticate(std::function<void(bool)> done) {
+void OnlineSocial::authenticate(Done done) {
     if (done) signInWaiters_.push_back(std::move(done));
     if (signingIn_) return;
     signingIn_ = true;
@@ -154,13 +96,13 @@ void OnlineSocial::authenticate(std::function<void(bool)> done) {
         due_.push_back([this] { signedIn(std::nullopt); });
         return;
     }
-    ask([this](BoardClient& client) -> Answer {
-        std::optional<BoardPlayer> player = client.signIn();
-        if (player) {
-            std::lock_guard lock(mutex_);
-            unstoredPlayer_ = player;
+    transport_->send(board_api::signIn(), [this](const BoardResponse& response) {
+        const std::optional<BoardPlayer> player = board_api::player(response);
+        if (closing_) {
+            if (player) keepPlayer(*player);  // the next run is that player
+            return;
         }
-        return [this, player] { signedIn(player); };
+        signedIn(player);
     });
 }
 
@@ -173,21 +115,35 @@ void OnlineSocial::signedIn(const std::optional<BoardPlayer>& player) {
     for (auto& w : waiters) w(authenticated_);
 }
 
-void OnlineSocial::reportScore(std::int64_t score, const std::string& board, std::function<void(bool)> done) {
+void OnlineSocial::reportScore(std::int64_t score, const std::string& board, Done done) {
     local_.reportScore(score, board, nullptr);
     board_ = board;
-    ask([this, score, board, token = token(), done = std::move(done)](BoardClient& client) -> Answer {
-        // The server keeps the best only: a score that does not beat one it took says nothing new,
-        // and not sending it keeps a player's repeated level starts clear of its rate limit.
-        std::int64_t& taken = taken_[token + "/" + board];
-        const BoardClient::Outcome outcome =
-            score <= taken ? BoardClient::Outcome::Ok : client.report(token, board, score);
-        if (outcome == BoardClient::Outcome::Ok) taken = std::max(taken, score);
-        return [this, outcome, token, done] {
-            if (outcome == BoardClient::Outcome::Unauthorized && token == this->token()) forgetPlayer();
-            if (done) done(outcome == BoardClient::Outcome::Ok);
-        };
-    });
+    const std::string token = this->token();
+    const std::string key = token + "/" + board;
+    // The server keeps the best only: a score that does not beat one it took, or one on its way,
+    // says nothing new, and not sending it keeps a player's repeated level starts clear of its
+    // rate limit.
+    if (score <= taken_[key]) {
+        if (done) due_.push_back([done = std::move(done)] { done(true); });
+        return;
+    }
+    if (auto on = asked_.find(key); on != asked_.end() && score <= on->second.score) {
+        if (done) on->second.riders->push_back(std::move(done));
+        return;
+    }
+    auto riders = std::make_shared<std::vector<Done>>();
+    if (done) riders->push_back(std::move(done));
+    asked_[key] = {score, riders};
+    transport_->send(board_api::report(token, board, score),
+                     [this, score, token, key, riders](const BoardResponse& response) {
+                         if (closing_) return;
+                         const board_api::Outcome outcome = board_api::outcome(response);
+                         if (outcome == board_api::Outcome::Ok) taken_[key] = std::max(taken_[key], score);
+                         if (auto on = asked_.find(key); on != asked_.end() && on->second.riders == riders)
+                             asked_.erase(on);
+                         if (outcome == board_api::Outcome::Unauthorized && token == this->token()) forgetPlayer();
+                         for (Done& d : *riders) d(outcome == board_api::Outcome::Ok);
+                     });
 }
 
 bool OnlineSocial::overlayUp() const { return overlay_ && !overlay_->destroyRequested(); }
@@ -199,30 +155,36 @@ void OnlineSocial::showLeaderboard() {
 }
 
 void OnlineSocial::fetchCard() {
-    const std::string board = board_;
-    ask([this, board, token = token()](BoardClient& client) -> Answer {
-        BoardClient::Outcome outcome{};
-        std::optional<BoardPage> page = client.fetch(token, board, kTopRows, &outcome);
-        const bool unknown = outcome == BoardClient::Outcome::Unauthorized;
-        if (unknown) page = client.fetch("", board, kTopRows);
-        return [this, board, token, unknown, page = std::move(page)] {
-            if (unknown && token == this->token()) forgetPlayer();
-            if (!overlayUp()) return;
-            std::vector<std::string> lines{"LEADERBOARD"};
-            if (!page) {
-                lines.push_back("Offline: best level " + std::to_string(local_.bestScore(board)) + " on this device");
-                return buildCard(lines, false);
-            }
-            if (page->entries.empty()) lines.push_back("No score yet");
-            for (const BoardStanding& s : page->entries) lines.push_back(standingLine(s));
-            const std::string name = playerName();
-            if (page->me)
-                lines.push_back("You: " + standingLine(*page->me));
-            else if (!name.empty())
-                lines.push_back("You: " + name + ", no level yet");
-            buildCard(lines, !name.empty());
-        };
+    const std::string board = board_, token = this->token();
+    transport_->send(board_api::fetch(token, board, kTopRows), [this, board, token](const BoardResponse& response) {
+        if (closing_) return;
+        // A token the server does not know is forgotten, and the board asked for again without it.
+        if (board_api::outcome(response) == board_api::Outcome::Unauthorized && !token.empty()) {
+            if (token == this->token()) forgetPlayer();
+            transport_->send(board_api::fetch("", board, kTopRows), [this, board](const BoardResponse& again) {
+                if (!closing_) showPage(board, board_api::page(again));
+            });
+            return;
+        }
+        showPage(board, board_api::page(response));
     });
+}
+
+void OnlineSocial::showPage(const std::string& board, const std::optional<BoardPage>& page) {
+    if (!overlayUp()) return;
+    std::vector<std::string> lines{"LEADERBOARD"};
+    if (!page) {
+        lines.push_back("Offline: best level " + std::to_string(local_.bestScore(board)) + " on this device");
+        return buildCard(lines, false);
+    }
+    if (page->entries.empty()) lines.push_back("No score yet");
+    for (const BoardStanding& s : page->entries) lines.push_back(standingLine(s));
+    const std::string name = playerName();
+    if (page->me)
+        lines.push_back("You: " + standingLine(*page->me));
+    else if (!name.empty())
+        lines.push_back("You: " + name + ", no level yet");
+    buildCard(lines, !name.empty());
 }
 
 // The whole card is made again for each answer: the old one goes at the end of the frame.
@@ -281,15 +243,13 @@ void OnlineSocial::changeName() {
     const std::string id = playerId();
     const std::string name =
         std::string(kNames[nameTurn_++ % kNameCount]) + " " + std::to_string(10 + std::hash<std::string>{}(id) % 90);
-    ask([this, name, token = token()](BoardClient& client) -> Answer {
-        std::optional<std::string> kept = client.rename(token, name);
-        return [this, kept = std::move(kept)] {
-            if (kept && store_) {
-                store_->setString(kNameKey, *kept);
-                store_->save();
-            }
-            if (overlayUp()) fetchCard();
-        };
+    transport_->send(board_api::rename(token(), name), [this](const BoardResponse& response) {
+        if (closing_) return;
+        if (const std::optional<std::string> kept = board_api::name(response); kept && store_) {
+            store_->setString(kNameKey, *kept);
+            store_->save();
+        }
+        if (overlayUp()) fetchCard();
     });
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// The social interface on a leaderboard server (BoardClient's API). Every request goes to one
-// background thread in the order asked; its answers wait for pump() on the main thread, which
-// the session calls once per frame, so no frame ever waits on the network.
+// The social interface on a leaderboard server (BoardApi.h), whichever way its requests travel
+// (engine/platform/BoardTransport.h): every request is sent at once and returns at once; its
+// answer comes at a later pump(), which the session calls once per frame, so no frame ever waits
+// on the network.
 //
 // - Sign-in: the player's id, token and name, from one POST /v1/players, stay in the progress
 //   store as "__BOARD_PLAYER", "__BOARD_TOKEN" and "__BOARD_NAME"; with them stored a sign-in
@@ -9,31 +10,28 @@
 //   secret: it is never logged or traced. A server that no longer knows it (401) forgets it, and
 //   the next sign-in makes a new player.
 // - A report is also kept as this device's best (LocalSocial's keys and its
-//   "leaderboard_reported" trace), then queued; done(true) when the server took it. One that does
-//   not beat a score the server already took from this run is answered without a request.
-// - At destruction the requests still queued are sent for at most kExitSeconds, then given up
-//   (one on its way is cut off); a player signed in since the last pump() is still stored.
+//   "leaderboard_reported" trace), then sent; done(true) when the server took it. One that does
+//   not beat a score the server already took from this run is answered without a request, and one
+//   that does not beat a report still on its way gets that report's answer.
+// - At destruction the answers still to come get at most kExitSeconds (the transport's finish());
+//   they tell no one, but a player signed in since the last pump() is still stored.
 // - The leaderboard view is a card in the attached world: "Loading" at first, then the board's top
 //   10 and the player's own rank, or "Offline: best level N on this device" when the server cannot
 //   be reached; its "Change name" button gives the player the next of a few generated names. A
 //   click anywhere else or the back key closes it.
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/core/Handle.h"
+#include "engine/platform/BoardTransport.h"
 #include "engine/platform/LocalSocial.h"
 #include "engine/platform/Social.h"
-#include "engine/social/online/BoardClient.h"
+#include "engine/social/online/BoardApi.h"
 
 namespace engine {
 
@@ -52,7 +50,7 @@ public:
 
     /// store (which must outlive this object) keeps the player and the device's bests; board is
     /// the one the card shows until a score is reported to another.
-    OnlineSocial(KeyValueStore* store, const std::string& url, std::string board);
+    OnlineSocial(KeyValueStore* store, std::unique_ptr<BoardTransport> transport, std::string board);
     ~OnlineSocial() override;
     OnlineSocial(const OnlineSocial&) = delete;
     OnlineSocial& operator=(const OnlineSocial&) = delete;
@@ -64,9 +62,9 @@ public:
     void showLeaderboard() override;
     void pump() override;
 
-    /// Waits until every request asked for so far has been answered (the answers still wait for
-    /// pump()). For tests and tools; a frame never calls it.
-    void waitIdle();
+    /// Waits until every request sent so far has been answered (the answers still wait for pump()).
+    /// For tests and tools, on a transport that can wait; a frame never calls it.
+    void waitIdle() { transport_->waitIdle(); }
     bool overlayUp() const;
     /// The card's lines, top to bottom (empty without a card).
     std::vector<std::string> cardLines() const { return overlayUp() ? cardLines_ : std::vector<std::string>{}; }
@@ -77,16 +75,18 @@ public:
     std::string playerId() const;
 
 private:
-    using Answer = std::function<void()>;
-    using Request = std::function<Answer(BoardClient&)>;
-    void ask(Request request);
-    void work();
+    using Done = std::function<void(bool)>;
+    /// The highest report on its way to a board, and those waiting for its answer.
+    struct Asked {
+        std::int64_t score = 0;
+        std::shared_ptr<std::vector<Done>> riders;
+    };
     void signedIn(const std::optional<BoardPlayer>& player);
     void keepPlayer(const BoardPlayer& player);
     void forgetPlayer();
     std::string token() const;
-    std::string shownBoard() const;
     void fetchCard();
+    void showPage(const std::string& board, const std::optional<BoardPage>& page);
     void buildCard(const std::vector<std::string>& lines, bool nameButton);
     void changeName();
 
@@ -96,23 +96,16 @@ private:
     World* world_ = nullptr;
     bool authenticated_ = false;
     bool signingIn_ = false;
-    std::vector<std::function<void(bool)>> signInWaiters_;
-    std::vector<Answer> due_;  // answers known without a request, for the next pump()
+    bool closing_ = false;  // answers at destruction tell no one
+    std::vector<Done> signInWaiters_;
+    std::vector<std::function<void()>> due_;     // answers known without a request, for the next pump()
+    std::map<std::string, std::int64_t> taken_;  // the best the server took, by token and board
+    std::map<std::string, Asked> asked_;         // by token and board
     int nameTurn_ = 0;
     Ref<GameObject> overlay_;
     std::vector<std::string> cardLines_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // the card's button holds it weakly
-
-    BoardClient client_;                         // the worker's alone
-    std::map<std::string, std::int64_t> taken_;  // the worker's: best the server took, by token and board
-    std::mutex mutex_;
-    std::condition_variable wake_, idle_;
-    std::deque<Request> requests_;
-    std::vector<Answer> answers_;
-    bool busy_ = false, workerDone_ = false;
-    std::optional<std::chrono::steady_clock::time_point> giveUpAt_;  // set at destruction
-    std::optional<BoardPlayer> unstoredPlayer_;                      // signed in, its answer not pumped yet
-    std::thread worker_;
+    std::unique_ptr<BoardTransport> transport_;              // last: its answers point at the rest
 };
 
 }  // namespace engine
