@@ -118,10 +118,12 @@ private:
         manage_ = std::exchange(o.manage_, nullptr);
     }
 
-    // Mutable: a const Callback still calls a mutable lambda, as std::function does.
-    alignas(std::max_align_t) mutable unsigned char storage_[kCapacity];
+    // The call first, right before the capture it reads: a call touches one cache line where the
+    // capture is small.
     Call call_ = nullptr;
     Manage manage_ = nullptr;  // null for what is trivially copyable: copied as bytes, nothing to destroy
+    // Mutable: a const Callback still calls a mutable lambda, as std::function does.
+    alignas(std::max_align_t) mutable unsigned char storage_[kCapacity];
 };
 
 }  // namespace engine
