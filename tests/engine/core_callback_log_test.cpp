@@ -42,7 +42,8 @@ TEST(Callback, HoldsItsCaptureInPlaceThroughCopiesAndMoves) {
         EXPECT_EQ(b(1) + c(2), 5);
         c = nullptr;
         EXPECT_EQ(alive, 1);
-        b = b;  // self-assignment keeps it
+        const Callback<int(int)>& same = b;
+        b = same;  // assigning a callback to itself keeps it
         EXPECT_TRUE(b);
         EXPECT_EQ(alive, 1);
         a = std::move(b);
