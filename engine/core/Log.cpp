@@ -5,7 +5,7 @@
 namespace engine {
 
 // Not zeroed: only what has been written is read.
-Log::Log() : lines_(std::make_unique_for_overwrite<Line[]>(kKept)) {}
+Log::Log() : lines_(new Line[kKept]) {}
 
 void Log::write(Level level, std::string_view line) {
     Line& into = lines_[(first_ + count_) % kKept];
