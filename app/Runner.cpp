@@ -221,9 +221,10 @@ int RunGame(const Options& given, std::FILE* out, std::FILE* err) {
     // may still write progress while the world goes away).
     engine::Log storeLog;
     const bool verbose = options.verbose;
-    const auto logSink = [err, verbose](engine::Log::Level level, const std::string& line) {
-        if (level == engine::Log::Level::Warning) std::fprintf(err, "rimwhirl: warning: %s\n", line.c_str());
-        else if (verbose) std::fprintf(err, "%s\n", line.c_str());
+    const auto logSink = [err, verbose](engine::Log::Level level, std::string_view line) {
+        const int length = static_cast<int>(line.size());
+        if (level == engine::Log::Level::Warning) std::fprintf(err, "rimwhirl: warning: %.*s\n", length, line.data());
+        else if (verbose) std::fprintf(err, "%.*s\n", length, line.data());
     };
     storeLog.setSink(logSink);
     std::string storeError;

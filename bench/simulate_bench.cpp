@@ -80,10 +80,36 @@ void Figure_Allocations(benchmark::State& state) {
     for (const char* key : {"allocations_as_played", "allocations_in_slash_frames", "slashes", "measured_frames",
                             "allocations_in_pool_growth", "allocations_in_endings", "ending_frames"})
         state.counters[key] = figure(text, key);
+    state.counters["reference"] = 0;  // of the two counts of allocations held to 0 here
     // The figure is recorded either way; the label says whether it meets the rule.
-    state.SetLabel(zero ? "zero as played" : "NOT ZERO as played: rimwhirl_alloc_steady_play --where shows where");
+    state.SetLabel(zero ? "zero as played and in the endings"
+                        : "NOT ZERO: rimwhirl_alloc_steady_play --where shows where");
 }
 BENCHMARK(Figure_Allocations)->Name("Figure/allocations_steady_play_level_34")->Iterations(1)->Unit(benchmark::kSecond);
+
+/// The program's other counts, each an entry of its own beside its reference (0): the frames in
+/// which a pool grew, and the endings (a failure, the rate prompt and a card, after a warm-up).
+void Figure_AllocationsIn(benchmark::State& state, const char* allocationsKey, const char* framesKey) {
+    std::string text;
+    for (auto _ : state) capture(RIMWHIRL_ALLOC_EXE, text);
+    const double allocations = figure(text, allocationsKey);
+    if (allocations < 0) {
+        state.SkipWithError("rimwhirl_alloc_steady_play gave no figures");
+        return;
+    }
+    state.counters["allocations"] = allocations;
+    state.counters["frames"] = figure(text, framesKey);
+    state.counters["reference"] = 0;
+    state.SetLabel(allocations == 0 ? "0 as required" : "NOT ZERO: rimwhirl_alloc_steady_play --where shows where");
+}
+BENCHMARK_CAPTURE(Figure_AllocationsIn, pool_growth, "allocations_in_pool_growth", "measured_frames")
+    ->Name("Figure/allocations_in_pool_growth")
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(Figure_AllocationsIn, endings, "allocations_in_endings", "ending_frames")
+    ->Name("Figure/allocations_in_endings")
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 #endif
 
 }  // namespace

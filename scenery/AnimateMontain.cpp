@@ -67,11 +67,8 @@ void AnimateMontain::sway(engine::Transform* layer, Axis axis, float lo, float h
             break;
     }
     // The tween ends with the layer's object, and onDestroy kills the layers' tweens, so `this` is
-    // alive whenever the callback runs. Capturing `this` and the chain's number keeps the callback
-    // inside std::function's own buffer: a renewal allocates nothing.
-    int chain = 0;
-    while (chain < kChainCount && kChains[chain] != next) ++chain;
-    tween.setEase(engine::Ease::InOutBack).onComplete([this, chain] { (this->*kChains[chain])(); });
+    // alive whenever the callback runs.
+    tween.setEase(engine::Ease::InOutBack).onComplete([this, next] { (this->*next)(); });
 }
 
 void AnimateMontain::onDestroy() {

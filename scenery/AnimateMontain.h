@@ -31,10 +31,4 @@ private:
     /// tweens that coordinate of the layer; its completion calls `next`.
     void sway(engine::Transform* layer, Axis axis, float lo, float hi, float minSeconds, float maxSeconds,
               void (AnimateMontain::*next)());
-
-    static constexpr int kChainCount = 8;
-    static constexpr void (AnimateMontain::*kChains[kChainCount])() = {
-        &AnimateMontain::DOMovem1_1X, &AnimateMontain::DOMovem1_1Y, &AnimateMontain::DOMovem1_2X,
-        &AnimateMontain::DOMovem1_2Y, &AnimateMontain::DOMovem2X,   &AnimateMontain::DOMovem2Y,
-        &AnimateMontain::DOMovem3X,   &AnimateMontain::DOMovem3Y};
 };

@@ -53,24 +53,18 @@ void ChangeMaterialColor::AnimeUVOffsetY() {
 }
 
 // The material belongs to this object's renderer, so its tweens end with this component: `this`
-// is safe in their callbacks, and `this` with a chain number stays inside std::function's own
-// buffer, so a renewal allocates nothing.
-int ChangeMaterialColor::chainOf(void (ChangeMaterialColor::*next)()) {
-    int chain = 0;
-    while (chain < kChainCount - 1 && kChains[chain] != next) ++chain;
-    return chain;
-}
+// is safe in their callbacks.
 
 void ChangeMaterialColor::floatStep(const char* property, float value, int seconds,
                                     void (ChangeMaterialColor::*next)()) {
     if (!r) return;
     engine::materialFloatTo(r->material(), property, value, static_cast<float>(seconds))
-        .onComplete([this, chain = chainOf(next)] { (this->*kChains[chain])(); });
+        .onComplete([this, next] { (this->*next)(); });
 }
 
 void ChangeMaterialColor::colorStep(const char* property, engine::Color color, int seconds,
                                     void (ChangeMaterialColor::*next)()) {
     if (!r) return;
     engine::materialColorTo(r->material(), property, color, static_cast<float>(seconds))
-        .onComplete([this, chain = chainOf(next)] { (this->*kChains[chain])(); });
+        .onComplete([this, next] { (this->*next)(); });
 }

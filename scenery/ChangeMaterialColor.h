@@ -27,10 +27,4 @@ private:
     /// Tweens a float property of the material, then calls `next` on this component.
     void floatStep(const char* property, float value, int seconds, void (ChangeMaterialColor::*next)());
     void colorStep(const char* property, engine::Color color, int seconds, void (ChangeMaterialColor::*next)());
-    static int chainOf(void (ChangeMaterialColor::*next)());
-
-    static constexpr int kChainCount = 5;
-    static constexpr void (ChangeMaterialColor::*kChains[kChainCount])() = {
-        &ChangeMaterialColor::AnimColor1, &ChangeMaterialColor::AnimColor2, &ChangeMaterialColor::AnimeOffset,
-        &ChangeMaterialColor::AnimeUVOffsetX, &ChangeMaterialColor::AnimeUVOffsetY};
 };

@@ -19,10 +19,10 @@ bool Component::isActiveAndEnabled() const { return enabled_ && owner_->activeIn
 
 void Component::startRoutine(Routine routine) { world().startRoutine(*this, std::move(routine)); }
 void Component::stopAllRoutines() { world().stopRoutines(*this); }
-void Component::invoke(std::function<void()> fn, float delaySeconds) {
+void Component::invoke(Callback<void()> fn, float delaySeconds) {
     world().addInvoke(*this, std::move(fn), delaySeconds, 0, false);
 }
-void Component::invokeRepeating(std::function<void()> fn, float delaySeconds, float intervalSeconds) {
+void Component::invokeRepeating(Callback<void()> fn, float delaySeconds, float intervalSeconds) {
     world().addInvoke(*this, std::move(fn), delaySeconds, intervalSeconds, true);
 }
 void Component::cancelInvokes() { world().cancelInvokes(*this); }

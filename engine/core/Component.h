@@ -1,9 +1,9 @@
 #pragma once
 // Base of everything attached to a scene object. The World calls the hooks below; the order of
 // one frame is written down once, in World::frame().
-#include <functional>
 #include <type_traits>
 
+#include "engine/core/Callback.h"
 #include "engine/core/Handle.h"
 
 namespace engine {
@@ -37,9 +37,9 @@ public:
     void startRoutine(Routine routine);
     void stopAllRoutines();
     /// Runs fn once after delay seconds of scaled time.
-    void invoke(std::function<void()> fn, float delaySeconds);
+    void invoke(Callback<void()> fn, float delaySeconds);
     /// Runs fn after delay seconds, then every interval seconds, until cancelled.
-    void invokeRepeating(std::function<void()> fn, float delaySeconds, float intervalSeconds);
+    void invokeRepeating(Callback<void()> fn, float delaySeconds, float intervalSeconds);
     void cancelInvokes();
 
     // Hooks.

@@ -25,7 +25,7 @@ struct World::RoutineRecord {
 struct World::InvokeRecord {
     Component* owner;
     Life ownerLife;
-    std::function<void()> fn;
+    Callback<void()> fn;
     double due;  // scaled seconds
     float interval;
     bool repeating;
@@ -453,7 +453,7 @@ void World::compactRoutines() {
     std::erase_if(routines_, [](const RoutineRecord& r) { return r.dead; });
 }
 
-void World::addInvoke(Component& owner, std::function<void()> fn, float delay, float interval, bool repeating) {
+void World::addInvoke(Component& owner, Callback<void()> fn, float delay, float interval, bool repeating) {
     invokes_.push_back({&owner, owner.life(), std::move(fn), time_.scaledTime() + delay, interval, repeating, false});
 }
 
@@ -473,11 +473,11 @@ void World::runInvokes() {
         // The call may add invocations, which moves the vector: take what we need first.
         if (invokes_[i].repeating) {
             invokes_[i].due += std::max(invokes_[i].interval, 1e-4f);
-            std::function<void()> fn = invokes_[i].fn;
+            Callback<void()> fn = invokes_[i].fn;
             fn();
         } else {
             invokes_[i].dead = true;
-            std::function<void()> fn = std::move(invokes_[i].fn);
+            Callback<void()> fn = std::move(invokes_[i].fn);
             fn();
         }
     }

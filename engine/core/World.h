@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Callback.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Log.h"
@@ -101,7 +102,7 @@ public:
     // Used by Component and GameObject.
     void startRoutine(Component& owner, Routine routine);
     void stopRoutines(const Component& owner);
-    void addInvoke(Component& owner, std::function<void()> fn, float delay, float interval, bool repeating);
+    void addInvoke(Component& owner, Callback<void()> fn, float delay, float interval, bool repeating);
     void cancelInvokes(const Component& owner);
     int routineCount() const;
     int invokeCount() const;

@@ -10,8 +10,6 @@ namespace engine {
 
 namespace {
 
-// The material tweens' getters and setters capture a pointer and at most an index, so they stay inside
-// std::function's inline buffer: building a tween allocates nothing once the pools are warm.
 std::size_t propertyIndex(Material& material, const std::string& property, bool isColor) {
     const Material::Kind kind = isColor ? Material::Kind::Color : Material::Kind::Float;
     const auto& props = material.properties();

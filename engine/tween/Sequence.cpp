@@ -35,13 +35,13 @@ SequenceHandle& SequenceHandle::setRealTime(bool realTime) {
     return *this;
 }
 
-SequenceHandle& SequenceHandle::onStepComplete(std::function<void()> fn) {
+SequenceHandle& SequenceHandle::onStepComplete(Callback<void()> fn) {
     if (manager_)
         if (auto* q = manager_->editSequence(index_, generation_)) q->onStepComplete = std::move(fn);
     return *this;
 }
 
-SequenceHandle& SequenceHandle::onComplete(std::function<void()> fn) {
+SequenceHandle& SequenceHandle::onComplete(Callback<void()> fn) {
     if (manager_)
         if (auto* q = manager_->editSequence(index_, generation_)) q->onComplete = std::move(fn);
     return *this;

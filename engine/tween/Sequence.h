@@ -9,8 +9,8 @@
 // A sequence starts playing by itself at the next tween update; play() is there for readability.
 // Like TweenHandle, an empty or stale handle makes every call a no-op.
 #include <cstdint>
-#include <functional>
 
+#include "engine/core/Callback.h"
 #include "engine/tween/Tween.h"
 
 namespace engine {
@@ -37,8 +37,8 @@ public:
     /// Advances on real (unscaled) time.
     SequenceHandle& setRealTime(bool realTime = true);
     /// At the end of each loop cycle, the last one included (before onComplete).
-    SequenceHandle& onStepComplete(std::function<void()> fn);
-    SequenceHandle& onComplete(std::function<void()> fn);
+    SequenceHandle& onStepComplete(Callback<void()> fn);
+    SequenceHandle& onComplete(Callback<void()> fn);
     /// Nothing to do: sequences start on their own. Kept so that building code reads naturally.
     SequenceHandle& play() { return *this; }
 

@@ -2,9 +2,9 @@
 // Internal to the tween library: the pooled record behind a SequenceHandle, and how a sequence
 // plays its tweens. Not part of the interface; include TweenManager.h instead.
 #include <cstdint>
-#include <functional>
 #include <vector>
 
+#include "engine/core/Callback.h"
 #include "engine/tween/TweenSlot.h"
 
 namespace engine::tween_detail {
@@ -22,7 +22,7 @@ struct SequenceSlot {
     int loops = 1;
     LoopMode loopMode = LoopMode::Restart;
     bool realTime = false;
-    std::function<void()> onStepComplete, onComplete;
+    Callback<void()> onStepComplete, onComplete;
 
     std::uint64_t bornAt = 0;  // first advances at an update counted after this one
     bool laidOut = false;      // offsets computed, appending closed

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
-#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
@@ -26,33 +24,40 @@ TweenHandle rotation(Transform& t, bool world, float to, float duration, RotateM
     return h;
 }
 
-// A shake plays as a linear 0..1 progress. At its first write it takes the position as the
-// centre and draws all its turning points, so the draws happen when the shake starts.
+// A shake plays as a linear 0..1 progress; it is the tween's setter, kept inside the tween. At its
+// first write it takes the position as the centre and draws all its turning points from the shared
+// generator, so the draws happen when the shake starts. It keeps a copy of the generator as it was
+// then and draws the points again from the copy as it needs them, so that it holds no list of them.
 struct Shake {
     Transform* transform;
-    Random* random;
-    Vec3 strength;
+    Random* shared;
+    Random drawn;  // the shared generator as the shake started
+    Vec2 strength;
     float randomness;
     int segments;
     bool snapping, fadeOut;
     bool started = false;
-    Vec3 centre;
-    std::vector<Vec3> points;  // offset at the end of each segment; the last is zero
+    Vec3 centre{};
+
+    /// The offset at the end of segment i (the last one is zero): turning point i of those drawn
+    /// from `random`, which makes one draw per segment.
+    Vec3 point(Random& random, int i) const {
+        float angle = random.range(0.0f, 360.0f);
+        for (int k = 0; k < i; ++k) angle += 180.0f + random.range(-randomness, randomness);
+        if (i + 1 >= segments) return {};
+        const float size = fadeOut ? 1.0f - static_cast<float>(i) / static_cast<float>(segments - 1) : 1.0f;
+        const float r = angle * kDegToRad;
+        return {std::cos(r) * strength.x * size, std::sin(r) * strength.y * size, 0};
+    }
 
     void begin() {
         started = true;
         centre = transform->position();
-        points.assign(static_cast<std::size_t>(segments), Vec3{});
-        float angle = random->range(0.0f, 360.0f);
-        for (int i = 0; i + 1 < segments; ++i) {
-            const float size = fadeOut ? 1.0f - static_cast<float>(i) / static_cast<float>(segments - 1) : 1.0f;
-            const float r = angle * kDegToRad;
-            points[static_cast<std::size_t>(i)] = {std::cos(r) * strength.x * size, std::sin(r) * strength.y * size, 0};
-            angle += 180.0f + random->range(-randomness, randomness);
-        }
+        drawn = *shared;
+        point(*shared, segments - 1);  // the draws of all the segments, as the shake starts
     }
 
-    void at(float progress) {
+    void operator()(float progress) {
         if (!started) begin();
         if (progress >= 1.0f) {
             transform->setPosition(centre);
@@ -60,8 +65,10 @@ struct Shake {
         }
         const float f = std::max(progress, 0.0f) * static_cast<float>(segments);
         const int i = std::min(static_cast<int>(f), segments - 1);
-        const Vec3 from = i == 0 ? Vec3{} : points[static_cast<std::size_t>(i - 1)];
-        Vec3 offset = lerp(from, points[static_cast<std::size_t>(i)], f - static_cast<float>(i));
+        Random replay = drawn;
+        const Vec3 from = i == 0 ? Vec3{} : point(replay, i - 1);
+        replay = drawn;
+        Vec3 offset = lerp(from, point(replay, i), f - static_cast<float>(i));
         if (snapping) offset = {std::round(offset.x), std::round(offset.y), std::round(offset.z)};
         transform->setPosition(centre + offset);
     }
@@ -117,16 +124,10 @@ TweenHandle localRotate(Transform& t, Vec3 euler, float duration, RotateMode mod
 TweenHandle shakePosition(Transform& t, float duration, Vec3 strength, int vibrato, float randomness, bool snapping,
                           bool fadeOut) {
     TweenManager& tweens = tweensOf(t);
-    auto shake = std::make_shared<Shake>();
-    shake->transform = &t;
-    shake->random = &tweens.random();
-    shake->strength = strength;
-    shake->randomness = randomness;
-    shake->segments = std::max(2, static_cast<int>(std::lround(static_cast<float>(vibrato) * duration)));
-    shake->snapping = snapping;
-    shake->fadeOut = fadeOut;
+    Shake shake{&t, &tweens.random(), Random{}, {strength.x, strength.y}, randomness,
+                std::max(2, static_cast<int>(std::lround(static_cast<float>(vibrato) * duration))), snapping, fadeOut};
     return tweens
-        .toFloat(&t, t.life(), [] { return 0.0f; }, [shake](float p) { shake->at(p); }, 1.0f, duration)
+        .toFloat(&t, t.life(), [] { return 0.0f; }, shake, 1.0f, duration)
         .setEase(Ease::Linear);
 }
 

@@ -54,19 +54,19 @@ TweenHandle& TweenHandle::setShortestRotation(bool shortest) {
     return *this;
 }
 
-TweenHandle& TweenHandle::onUpdate(std::function<void()> fn) {
+TweenHandle& TweenHandle::onUpdate(Callback<void()> fn) {
     if (manager_)
         if (auto* s = manager_->editTween(index_, generation_)) s->onUpdate = std::move(fn);
     return *this;
 }
 
-TweenHandle& TweenHandle::onStepComplete(std::function<void()> fn) {
+TweenHandle& TweenHandle::onStepComplete(Callback<void()> fn) {
     if (manager_)
         if (auto* s = manager_->editTween(index_, generation_)) s->onStepComplete = std::move(fn);
     return *this;
 }
 
-TweenHandle& TweenHandle::onComplete(std::function<void()> fn) {
+TweenHandle& TweenHandle::onComplete(Callback<void()> fn) {
     if (manager_)
         if (auto* s = manager_->editTween(index_, generation_)) s->onComplete = std::move(fn);
     return *this;

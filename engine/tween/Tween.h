@@ -9,8 +9,8 @@
 // The handle is a small value (manager, slot, generation). It reads as inactive once the tween has
 // completed or been killed, and every call on an empty or stale handle does nothing.
 #include <cstdint>
-#include <functional>
 
+#include "engine/core/Callback.h"
 #include "engine/tween/Ease.h"
 
 namespace engine {
@@ -51,11 +51,11 @@ public:
 
     // Callbacks, all optional. A callback may create or kill any tween or sequence, this one too.
     /// After every write of a value.
-    TweenHandle& onUpdate(std::function<void()> fn);
+    TweenHandle& onUpdate(Callback<void()> fn);
     /// At the end of each loop cycle, the last one included (before onComplete).
-    TweenHandle& onStepComplete(std::function<void()> fn);
+    TweenHandle& onStepComplete(Callback<void()> fn);
     /// When all loops have played. An endless tween never completes.
-    TweenHandle& onComplete(std::function<void()> fn);
+    TweenHandle& onComplete(Callback<void()> fn);
 
     bool operator==(const TweenHandle&) const = default;
 

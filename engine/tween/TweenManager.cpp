@@ -118,8 +118,8 @@ std::uint32_t TweenManager::newTween(const void* target, Life owner, float durat
     return index;
 }
 
-TweenHandle TweenManager::toFloat(const void* target, Life owner, std::function<float()> get,
-                                  std::function<void(float)> set, float end, float duration) {
+TweenHandle TweenManager::toFloat(const void* target, Life owner, Callback<float()> get,
+                                  Callback<void(float)> set, float end, float duration) {
     const std::uint32_t i = newTween(target, owner, duration);
     TweenSlot& s = *tweens_[i];
     s.kind = ValueKind::Float;
@@ -129,8 +129,8 @@ TweenHandle TweenManager::toFloat(const void* target, Life owner, std::function<
     return {this, i, s.generation};
 }
 
-TweenHandle TweenManager::toVec3(const void* target, Life owner, std::function<Vec3()> get,
-                                 std::function<void(Vec3)> set, Vec3 end, float duration) {
+TweenHandle TweenManager::toVec3(const void* target, Life owner, Callback<Vec3()> get,
+                                 Callback<void(Vec3)> set, Vec3 end, float duration) {
     const std::uint32_t i = newTween(target, owner, duration);
     TweenSlot& s = *tweens_[i];
     s.kind = ValueKind::Vec3;
@@ -140,8 +140,8 @@ TweenHandle TweenManager::toVec3(const void* target, Life owner, std::function<V
     return {this, i, s.generation};
 }
 
-TweenHandle TweenManager::toColor(const void* target, Life owner, std::function<Color()> get,
-                                  std::function<void(Color)> set, Color end, float duration) {
+TweenHandle TweenManager::toColor(const void* target, Life owner, Callback<Color()> get,
+                                  Callback<void(Color)> set, Color end, float duration) {
     const std::uint32_t i = newTween(target, owner, duration);
     TweenSlot& s = *tweens_[i];
     s.kind = ValueKind::Color;
@@ -179,7 +179,7 @@ TweenHandle TweenManager::toColor(const void* target, Life owner, Color* value, 
 }
 
 TweenHandle TweenManager::number(Life owner, float from, float to, float duration,
-                                 std::function<void(float)> onValue) {
+                                 Callback<void(float)> onValue) {
     const std::uint32_t i = newTween(nullptr, owner, duration);
     TweenSlot& s = *tweens_[i];
     s.kind = ValueKind::Float;

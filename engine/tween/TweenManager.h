@@ -16,14 +16,13 @@
 //
 // Callbacks may create and kill tweens and sequences freely: new ones join at the next update,
 // killed ones stop at once and their slots are recycled after the update. Slots are pooled, so
-// running and creating tweens allocates nothing once the pool has grown, as long as the getters,
-// setters and callbacks capture little (a reference or two of plain data stays inside
-// std::function; a std::shared_ptr or a std::string capture does not).
+// running and creating tweens allocates nothing once the pool has grown: the getters, setters and
+// callbacks are Callbacks, kept inside the slot (a capture that does not fit does not compile).
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
+#include "engine/core/Callback.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
 #include "engine/tween/Ease.h"
@@ -54,11 +53,11 @@ public:
     // Tweens of a value reached through a getter and a setter. `target` is the key that
     // killTarget() matches (usually the address of the component or transform written to);
     // the start value is read through `get` when the tween starts, after its delay.
-    TweenHandle toFloat(const void* target, Life owner, std::function<float()> get, std::function<void(float)> set,
+    TweenHandle toFloat(const void* target, Life owner, Callback<float()> get, Callback<void(float)> set,
                         float end, float duration);
-    TweenHandle toVec3(const void* target, Life owner, std::function<Vec3()> get, std::function<void(Vec3)> set,
+    TweenHandle toVec3(const void* target, Life owner, Callback<Vec3()> get, Callback<void(Vec3)> set,
                        Vec3 end, float duration);
-    TweenHandle toColor(const void* target, Life owner, std::function<Color()> get, std::function<void(Color)> set,
+    TweenHandle toColor(const void* target, Life owner, Callback<Color()> get, Callback<void(Color)> set,
                         Color end, float duration);
     // The same for a plain field the tween reads and writes directly (a colour's alpha, a
     // camera's size): the usual way, and the cheapest to run. `value` must stay valid while the
@@ -68,7 +67,7 @@ public:
     TweenHandle toVec3(const void* target, Life owner, Vec3* value, Vec3 end, float duration);
     TweenHandle toColor(const void* target, Life owner, Color* value, Color end, float duration);
     /// A plain number from `from` to `to`, handed to onValue at every update. Target key nullptr.
-    TweenHandle number(Life owner, float from, float to, float duration, std::function<void(float)> onValue);
+    TweenHandle number(Life owner, float from, float to, float duration, Callback<void(float)> onValue);
 
     /// A new, empty sequence; it starts playing at the next update.
     SequenceHandle sequence();

@@ -2,10 +2,10 @@
 // Internal to the tween library: the pooled record behind a TweenHandle, and how one tween plays. Not part of the interface; include TweenManager.h instead.
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
+#include "engine/core/Callback.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
 #include "engine/core/Time.h"
@@ -27,9 +27,9 @@ enum class SlotState : std::uint8_t {
 };
 
 /// Moves the callback out while it runs, so that it may safely replace itself through its handle.
-inline void fire(std::function<void()>& callback) {
+inline void fire(Callback<void()>& callback) {
     if (!callback) return;
-    std::function<void()> running = std::move(callback);
+    Callback<void()> running = std::move(callback);
     running();
     if (!callback) callback = std::move(running);
 }
@@ -42,15 +42,8 @@ struct TweenSlot {
     const void* target = nullptr;
     Life owner;
     // The value itself (a float, Vec3 or Color as the kind says) when the tween was made with a
-    // pointer to it; otherwise null and the getter and setter below are used.
+    // pointer to it; otherwise null and the getter and setter at the end are used.
     void* direct = nullptr;
-    std::function<float()> getFloat;
-    std::function<void(float)> setFloat;
-    std::function<Vec3()> getVec3;
-    std::function<void(Vec3)> setVec3;
-    std::function<Color()> getColor;
-    std::function<void(Color)> setColor;
-    std::function<void()> onUpdate, onStepComplete, onComplete;
 
     // Settings.
     Value4 endSetting;  // as given: the end, or the change when relative
@@ -73,6 +66,15 @@ struct TweenSlot {
     int cyclesDone = 0;
     Value4 start, end, change;
     std::uint32_t entry = 0;  // where the manager's list of running tweens holds this one, if it does
+
+    // Last, after what every update reads: they are large (their captures are kept in place).
+    Callback<float()> getFloat;
+    Callback<void(float)> setFloat;
+    Callback<Vec3()> getVec3;
+    Callback<void(Vec3)> setVec3;
+    Callback<Color()> getColor;
+    Callback<void(Color)> setColor;
+    Callback<void()> onUpdate, onStepComplete, onComplete;
 
     void reset();
     bool ownerAlive() const { return owner.registry == nullptr || owner.alive(); }

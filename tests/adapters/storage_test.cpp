@@ -314,7 +314,7 @@ TEST_P(SqliteStoreBadFile, IsSetAsideIntactAndTheStoreStartsEmpty) {
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_EQ(readFile(aside[0]), before);
     ASSERT_EQ(log.lines().size(), 1u);
-    const std::string& warning = log.lines().front();
+    const std::string warning = log.lines().front();
     EXPECT_NE(warning.find(file().string() + "'"), std::string::npos) << warning;
     EXPECT_NE(warning.find(aside[0].string()), std::string::npos) << warning;
 

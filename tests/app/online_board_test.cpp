@@ -128,7 +128,7 @@ TEST_F(OnlineBoard, AReportBeforeSignInStartsOneAndIsDropped) {
     const engine::BoardPage page = board();
     ASSERT_EQ(page.entries.size(), 1u);
     EXPECT_EQ(page.entries[0].best, 7);
-    const std::vector<std::string> lines(log.lines().begin(), log.lines().end());
+    const std::vector<std::string> lines = log.lines();
     EXPECT_EQ(lines, (std::vector<std::string>{"setting leaderboard id = levels", "AuthAndroid success = True",
                                                "Update Score Success"}));
     const std::string token = store.getString(OnlineSocial::kTokenKey, "");

@@ -11,11 +11,11 @@
 // its own down until the runner touches a dark square, with the stored counts set so that this
 // end opens the rate prompt and shows an advert stand-in card, and the built-in player then
 // closes the card, answers "later" and plays on until the next attempt has been in play a while.
-// Every frame of a round is counted, but those of the first round (the warm-up); the count is
-// reported, not yet held to 0.
+// Every frame of a round is counted, but those of the first round (the warm-up), and must allocate
+// nothing either.
 //
 // This program replaces the global operator new, so it is an executable of its own. Exit status
-// 0 when the count of play is 0, 1 when it is not (or when too little could be measured). It prints
+// 0 when both counts are 0, 1 when one is not (or when too little could be measured). It prints
 // one line per run for people and a line of key=value figures for tools. With --where it prints
 // the call stacks of the allocations counted (the first 200).
 #include <execinfo.h>
@@ -302,5 +302,5 @@ int main(int argc, char** argv) {
         std::printf("the endings did not all show a failure, the rate prompt and a card\n");
         return 1;
     }
-    return game.total() == 0 ? 0 : 1;
+    return game.total() == 0 && endings.allocations == 0 ? 0 : 1;
 }

@@ -78,7 +78,7 @@ TEST_F(AudioOpeningTest, TheOutcomeIsOneLogLineAndAFailedSubsystemGoesDown) {
         engine::Log log;
         int warnings = 0;
         log.setSink(
-            [&](engine::Log::Level level, const std::string&) { warnings += level == engine::Log::Level::Warning; });
+            [&](engine::Log::Level level, std::string_view) { warnings += level == engine::Log::Level::Warning; });
         engine::Mixer mixer;
         AudioDevice device;
         EXPECT_EQ(device.open(mixer.sampleRate()), c.opens);

@@ -43,8 +43,8 @@ void PageEvents::event(std::string_view name, std::initializer_list<TraceField> 
     rw_event(json.c_str());
 }
 
-void logToConsole(Log::Level level, const std::string& line) {
-    rw_console(level == Log::Level::Warning ? 1 : 0, line.c_str());
+void logToConsole(Log::Level level, std::string_view line) {
+    rw_console(level == Log::Level::Warning ? 1 : 0, std::string(line).c_str());
 }
 
 }  // namespace engine

@@ -23,6 +23,6 @@ public:
 };
 
 /// A Log sink: warnings as console warnings, the rest as console information.
-void logToConsole(Log::Level level, const std::string& line);
+void logToConsole(Log::Level level, std::string_view line);
 
 }  // namespace engine
