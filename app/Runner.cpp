@@ -108,22 +108,29 @@ private:
     std::unique_ptr<engine::UrlOpener> opener_;
 };
 
-/// The artwork and the sounds (some 40 ms of drawing and synthesis) are made on another core
-/// while this thread opens the window, whose video and GL set-up mostly waits on the window system
-/// and the driver. The scene, built after, finds them made or waits for the rest: artwork() and
-/// the sound makers are statics made once whichever thread asks first. A headless run has no
-/// window to open and waits for both at once, so there the sounds get a thread of their own.
+/// The artwork's pixels and the sounds (some 40 ms of drawing and synthesis) are made on another
+/// core while this thread opens the window, whose video and GL set-up mostly waits on the window
+/// system and the driver. The scene, built after, finds them made or waits for the rest: sprites
+/// draw their pixels once whichever thread asks first, the sound makers are statics made once. A
+/// headless run has no window to open and waits for the sounds at once, so there they get a thread
+/// of their own; without a picture to take it draws no pixels at all.
 class AssetPreparation {
 public:
-    explicit AssetPreparation(bool soundsApart) {
+    AssetPreparation(bool soundsApart, bool drawsPixels) {
+        const auto pixels = [drawsPixels] {
+            if (!drawsPixels) return;
+            const Artwork& art = artwork();
+            for (const engine::SpritePtr& sprite : everySprite(art)) sprite->hasPixels();
+            art.appIcon->hasPixels();
+        };
         try {
             if (soundsApart) {
-                threads_[0] = std::thread([] { prepare(artwork); });
+                threads_[0] = std::thread([pixels] { prepare(pixels); });
                 threads_[1] = std::thread([] { prepare(prepareSounds); });
             } else {
-                threads_[0] = std::thread([] {
-                    prepare([] {
-                        artwork();
+                threads_[0] = std::thread([pixels] {
+                    prepare([pixels] {
+                        pixels();
                         prepareSounds();
                     });
                 });
@@ -193,7 +200,8 @@ int RunGame(const Options& given, std::FILE* out, std::FILE* err) {
         }
     }
     const Options options = replay ? replayOptions(given, replay->start) : given;
-    const AssetPreparation assets(options.headless);  // first: it is joined last, whichever way the run ends
+    // First: it is joined last, whichever way the run ends.
+    const AssetPreparation assets(options.headless, !options.headless || options.screenshotFile.has_value());
     // Headless, headless with a picture, the window (app/WindowRun.h), or the recorded frames.
     std::string backendError;
     int backendStatus = kExitOk;
