@@ -1,9 +1,9 @@
 #include "app/Runner.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -108,40 +108,33 @@ private:
     std::unique_ptr<engine::UrlOpener> opener_;
 };
 
-/// The artwork's pixels and the sounds (some 40 ms of drawing and synthesis) are made on another
-/// core while this thread opens the window, whose video and GL set-up mostly waits on the window
-/// system and the driver. The scene, built after, finds them made or waits for the rest: sprites
-/// draw their pixels once whichever thread asks first, the sound makers are statics made once. A
-/// headless run has no window to open and waits for the sounds at once, so there they get a thread
-/// of their own; without a picture to take it draws no pixels at all.
+/// The artwork's pixels and the sounds' samples (some 30 and 40 ms of drawing and synthesis) are
+/// made on another core while this thread opens the window, whose video and GL set-up mostly waits
+/// on the window system and the driver. The first frames find them made or wait for the rest: a
+/// sprite draws its pixels, a clip synthesises its samples, once, whichever thread asks first. A
+/// headless run mixes no sound, so makes no samples, and draws pixels only for a picture
+/// (--screenshot), there on the other core while the run plays up to it.
 class AssetPreparation {
 public:
-    AssetPreparation(bool soundsApart, bool drawsPixels) {
-        const auto pixels = [drawsPixels] {
-            if (!drawsPixels) return;
-            const Artwork& art = artwork();
-            for (const engine::SpritePtr& sprite : everySprite(art)) sprite->hasPixels();
-            art.appIcon->hasPixels();
-        };
+    AssetPreparation(bool drawsPixels, bool mixesSound) {
+        if (!drawsPixels && !mixesSound) return;
         try {
-            if (soundsApart) {
-                threads_[0] = std::thread([pixels] { prepare(pixels); });
-                threads_[1] = std::thread([] { prepare(prepareSounds); });
-            } else {
-                threads_[0] = std::thread([pixels] {
-                    prepare([pixels] {
-                        pixels();
-                        prepareSounds();
-                    });
+            thread_ = std::thread([drawsPixels, mixesSound] {
+                prepare([drawsPixels, mixesSound] {
+                    if (drawsPixels) {
+                        const Artwork& art = artwork();
+                        for (const engine::SpritePtr& sprite : everySprite(art)) sprite->hasPixels();
+                        art.appIcon->hasPixels();
+                    }
+                    if (mixesSound) prepareSounds();
                 });
-            }
+            });
         } catch (const std::system_error&) {
-            // No thread to be had: the scene makes them itself when it needs them.
+            // No thread to be had: the frames make them themselves when they need them.
         }
     }
     ~AssetPreparation() {
-        for (std::thread& t : threads_)
-            if (t.joinable()) t.join();
+        if (thread_.joinable()) thread_.join();
     }
     AssetPreparation(const AssetPreparation&) = delete;
     AssetPreparation& operator=(const AssetPreparation&) = delete;
@@ -152,7 +145,7 @@ private:
         try {
             make();
         } catch (const std::bad_alloc&) {
-            // Left unmade: the scene tries again when it needs them, and reports what fails there.
+            // Left unmade: the frames try again when they need them, and report what fails there.
             return;
         }
 #ifdef __GLIBC__
@@ -162,7 +155,7 @@ private:
 #endif
     }
 
-    std::thread threads_[2];
+    std::thread thread_;
 };
 
 std::optional<std::string> LeaderboardUrl(const Options& options) {
@@ -201,7 +194,7 @@ int RunGame(const Options& given, std::FILE* out, std::FILE* err) {
     }
     const Options options = replay ? replayOptions(given, replay->start) : given;
     // First: it is joined last, whichever way the run ends.
-    const AssetPreparation assets(options.headless, !options.headless || options.screenshotFile.has_value());
+    const AssetPreparation assets(!options.headless || options.screenshotFile.has_value(), !options.headless);
     // Headless, headless with a picture, the window (app/WindowRun.h), or the recorded frames.
     std::string backendError;
     int backendStatus = kExitOk;
@@ -229,8 +222,10 @@ int RunGame(const Options& given, std::FILE* out, std::FILE* err) {
     engine::Log storeLog;
     const bool verbose = options.verbose;
     const auto logSink = [err, verbose](engine::Log::Level level, const std::string& line) {
-        if (level == engine::Log::Level::Warning) std::fprintf(err, "rimwhirl: warning: %s\n", line.c_str());
-        else if (verbose) std::fprintf(err, "%s\n", line.c_str());
+        if (level == engine::Log::Level::Warning)
+            std::fprintf(err, "rimwhirl: warning: %s\n", line.c_str());
+        else if (verbose)
+            std::fprintf(err, "%s\n", line.c_str());
     };
     storeLog.setSink(logSink);
     std::string storeError;
@@ -245,8 +240,8 @@ int RunGame(const Options& given, std::FILE* out, std::FILE* err) {
     // The trace reads the clock of the world the session makes next.
     engine::SqliteStore& progress = *store;
     engine::World* worldClock = nullptr;
-    TraceOutput traceOutput(out, [&worldClock] { return worldClock->time().realTime(); },
-                            [&progress] { return progress.batchOpen(); });
+    TraceOutput traceOutput(
+        out, [&worldClock] { return worldClock->time().realTime(); }, [&progress] { return progress.batchOpen(); });
     RunEvents events(options.untilLevel, options.trace ? &traceOutput : nullptr);
 
     // A recording: --record, and by default every window run's (kept to the last run).

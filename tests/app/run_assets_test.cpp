@@ -1,6 +1,7 @@
 // A headless run draws the artwork's pixels only when it takes a picture: playing, tracing and
-// describing the screen need the pictures' sizes alone. The run is the game itself in this
-// process, so that its artwork is the one looked at.
+// describing the screen need the pictures' sizes alone; and it mixes no sound, so it synthesises
+// no samples (the clips' lengths are all the game reads). The run is the game itself in this
+// process, so that its artwork and sounds are the ones looked at.
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -12,6 +13,7 @@
 #include "app/Cli.h"
 #include "app/Runner.h"
 #include "content/Artwork.h"
+#include "content/Sounds.h"
 
 namespace fs = std::filesystem;
 
@@ -23,14 +25,15 @@ struct PictureCase {
     bool drawsPixels;
 };
 
-class RunArtwork : public ::testing::TestWithParam<PictureCase> {};
+class RunAssets : public ::testing::TestWithParam<PictureCase> {};
 
-TEST_P(RunArtwork, DrawsPixelsOnlyForAPicture) {
+TEST_P(RunAssets, DrawPixelsOnlyForAPictureAndNoSamples) {
     const PictureCase& c = GetParam();
     const app::Artwork& art = app::artwork();
     for (const engine::SpritePtr& s : app::everySprite(art))
         if (s != art.scenery.fadeCover && !s->pixelsPending())
             GTEST_SKIP() << "an earlier test in this process drew " << s->name << "; run this one alone";
+    if (!app::makeMusicLoop()->samplesPending()) GTEST_SKIP() << "an earlier test in this process made the music";
 
     char pattern[] = "/tmp/rimwhirl-artwork-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -61,11 +64,14 @@ TEST_P(RunArtwork, DrawsPixelsOnlyForAPicture) {
     } else {
         EXPECT_TRUE(drawn.empty()) << drawn.size() << " pictures drawn, the first " << drawn.front();
     }
+    for (const engine::AudioClipRef& clip :
+         {app::makeBeep(), app::makeFail(), app::makeSuccess(), app::makeMusicLoop()})
+        EXPECT_TRUE(clip->samplesPending()) << clip->name();
     std::error_code ec;
     fs::remove_all(dir, ec);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, RunArtwork,
+INSTANTIATE_TEST_SUITE_P(Table, RunAssets,
                          ::testing::Values(PictureCase{"Play", false, false, false},
                                            PictureCase{"Describe", false, true, false},
                                            PictureCase{"Screenshot", true, false, true}),
