@@ -1,9 +1,9 @@
 #include "app/Runner.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -222,10 +222,8 @@ int RunGame(const Options& given, std::FILE* out, std::FILE* err) {
     engine::Log storeLog;
     const bool verbose = options.verbose;
     const auto logSink = [err, verbose](engine::Log::Level level, const std::string& line) {
-        if (level == engine::Log::Level::Warning)
-            std::fprintf(err, "rimwhirl: warning: %s\n", line.c_str());
-        else if (verbose)
-            std::fprintf(err, "%s\n", line.c_str());
+        if (level == engine::Log::Level::Warning) std::fprintf(err, "rimwhirl: warning: %s\n", line.c_str());
+        else if (verbose) std::fprintf(err, "%s\n", line.c_str());
     };
     storeLog.setSink(logSink);
     std::string storeError;
@@ -240,8 +238,8 @@ int RunGame(const Options& given, std::FILE* out, std::FILE* err) {
     // The trace reads the clock of the world the session makes next.
     engine::SqliteStore& progress = *store;
     engine::World* worldClock = nullptr;
-    TraceOutput traceOutput(
-        out, [&worldClock] { return worldClock->time().realTime(); }, [&progress] { return progress.batchOpen(); });
+    TraceOutput traceOutput(out, [&worldClock] { return worldClock->time().realTime(); },
+                            [&progress] { return progress.batchOpen(); });
     RunEvents events(options.untilLevel, options.trace ? &traceOutput : nullptr);
 
     // A recording: --record, and by default every window run's (kept to the last run).

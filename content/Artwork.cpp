@@ -879,9 +879,9 @@ Artwork makeArtwork() {
 }
 
 std::vector<engine::SpritePtr> everySprite(const Artwork& art) {
-    std::vector<engine::SpritePtr> all = {art.floor,    art.squareLight, art.squareDark,  art.lineLight,
-                                          art.lineDark, art.runnerJump,  art.airParticle, art.softDot,
-                                          art.waveRing, art.failureDot,  art.hintFinger};
+    std::vector<engine::SpritePtr> all = {art.floor,      art.squareLight, art.squareDark, art.lineLight,
+                                          art.lineDark,   art.runnerJump,  art.airParticle, art.softDot,
+                                          art.waveRing,   art.failureDot,  art.hintFinger};
     const ButtonIcons& i = art.icons;
     all.insert(all.end(), {i.previous, i.next, i.settings, i.unlock, i.like, i.leaderboard, i.rate, i.share,
                            i.moreGames, i.soundOn, i.soundOff});

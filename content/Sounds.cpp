@@ -75,12 +75,12 @@ struct Note {
     double start, length;  // seconds
     float gain;
     double attack = 0.01, decay = 1e9, release = 0.05, detune = 0;
-    float second = 0;  // level of the octave overtone
+    float second = 0;      // level of the octave overtone
 
     /// Everything but where it starts and how loud: notes alike in this sound alike.
     bool soundsLike(const Note& o) const {
-        return midi == o.midi && length == o.length && attack == o.attack && decay == o.decay && release == o.release &&
-               detune == o.detune && second == o.second;
+        return midi == o.midi && length == o.length && attack == o.attack && decay == o.decay &&
+               release == o.release && detune == o.detune && second == o.second;
     }
 };
 

@@ -13,11 +13,11 @@ namespace engine {
 
 struct Sprite {
     std::string name;
-    int width = 0, height = 0;         // pixels
-    std::vector<std::uint8_t> pixels;  // RGBA8, top row first; drawn on demand: empty until hasPixels()
+    int width = 0, height = 0;          // pixels
+    std::vector<std::uint8_t> pixels;   // RGBA8, top row first; drawn on demand: empty until hasPixels()
     float pixelsPerUnit = 100;
-    Vec2 pivot{0.5f, 0.5f};     // 0..1 of the picture, from its bottom-left corner
-    std::uint32_t version = 0;  // whoever rewrites the pixels bumps it
+    Vec2 pivot{0.5f, 0.5f};             // 0..1 of the picture, from its bottom-left corner
+    std::uint32_t version = 0;          // whoever rewrites the pixels bumps it
 
     Sprite();
     ~Sprite();
