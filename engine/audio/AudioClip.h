@@ -55,7 +55,7 @@ public:
 private:
     /// Makes the samples of a clip synthesised on demand, when they are not made yet.
     void ready() const {
-        if (onDemand_) synthesise();
+        if (samplesPending()) synthesise();
     }
     void synthesise() const;
 

@@ -31,7 +31,7 @@ void Sprite::drawOnDemand(std::function<void(Sprite&)> draw) {
 bool Sprite::pixelsPending() const { return onDemand_ && !onDemand_->drawn.load(std::memory_order_acquire); }
 
 bool Sprite::hasPixels() const {
-    if (onDemand_) {
+    if (pixelsPending()) {
         std::call_once(onDemand_->once, [this] {
             // Sprites are made by make_shared<Sprite> and shared as const: the object itself is
             // never const, and nothing reads its pixels before this has returned.
