@@ -495,6 +495,7 @@ private:
         w.previous = h;
         const auto js = static_cast<std::size_t>(j);
         std::uint64_t inside = 0;
+        const int hitBefore = w.lightsHit;
         for (int i = forecast_.lightBegin[js]; i < forecast_.lightBegin[js + 1]; ++i) {
             const Contact& c = forecast_.light[static_cast<std::size_t>(i)];
             const int b = bits_[static_cast<std::size_t>(c.square)];
@@ -510,7 +511,9 @@ private:
             inside |= bit;
         }
         w.inside = inside;
-        if (w.lightsHit == forecast_.lightsLeft && w.lightsHit > 0) {
+        // Only a slash at this frame end can make it the last light square: a play-out that had
+        // slashed them all before would have ended there.
+        if (w.lightsHit != hitBefore && w.lightsHit == forecast_.lightsLeft) {
             out = {kNever, w.lightAt, w.lightsHit, true};
             return false;
         }

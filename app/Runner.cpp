@@ -109,33 +109,33 @@ private:
     std::unique_ptr<engine::UrlOpener> opener_;
 };
 
-/// The artwork and the sounds (some 40 ms of drawing and synthesis) are made on another core
-/// while this thread opens the window, whose video and GL set-up mostly waits on the window system
-/// and the driver. The scene, built after, finds them made or waits for the rest: artwork() and
-/// the sound makers are statics made once whichever thread asks first. A headless run has no
-/// window to open and waits for both at once, so there the sounds get a thread of their own.
+/// The artwork's pixels and the sounds' samples (some 30 and 40 ms of drawing and synthesis) are
+/// made on another core while this thread opens the window, whose video and GL set-up mostly waits
+/// on the window system and the driver. The first frames find them made or wait for the rest: a
+/// sprite draws its pixels, a clip synthesises its samples, once, whichever thread asks first. A
+/// headless run mixes no sound, so makes no samples, and draws pixels only for a picture
+/// (--screenshot), there on the other core while the run plays up to it.
 class AssetPreparation {
 public:
-    explicit AssetPreparation(bool soundsApart) {
+    AssetPreparation(bool drawsPixels, bool mixesSound) {
+        if (!drawsPixels && !mixesSound) return;
         try {
-            if (soundsApart) {
-                threads_[0] = std::thread([] { prepare(artwork); });
-                threads_[1] = std::thread([] { prepare(prepareSounds); });
-            } else {
-                threads_[0] = std::thread([] {
-                    prepare([] {
-                        artwork();
-                        prepareSounds();
-                    });
+            thread_ = std::thread([drawsPixels, mixesSound] {
+                prepare([drawsPixels, mixesSound] {
+                    if (drawsPixels) {
+                        const Artwork& art = artwork();
+                        for (const engine::SpritePtr& sprite : everySprite(art)) sprite->hasPixels();
+                        art.appIcon->hasPixels();
+                    }
+                    if (mixesSound) prepareSounds();
                 });
-            }
+            });
         } catch (const std::system_error&) {
-            // No thread to be had: the scene makes them itself when it needs them.
+            // No thread to be had: the frames make them themselves when they need them.
         }
     }
     ~AssetPreparation() {
-        for (std::thread& t : threads_)
-            if (t.joinable()) t.join();
+        if (thread_.joinable()) thread_.join();
     }
     AssetPreparation(const AssetPreparation&) = delete;
     AssetPreparation& operator=(const AssetPreparation&) = delete;
@@ -146,7 +146,7 @@ private:
         try {
             make();
         } catch (const std::bad_alloc&) {
-            // Left unmade: the scene tries again when it needs them, and reports what fails there.
+            // Left unmade: the frames try again when they need them, and report what fails there.
             return;
         }
 #ifdef __GLIBC__
@@ -156,7 +156,7 @@ private:
 #endif
     }
 
-    std::thread threads_[2];
+    std::thread thread_;
 };
 
 std::optional<std::string> LeaderboardUrl(const Options& options) {
@@ -194,7 +194,8 @@ int RunGame(const Options& given, std::FILE* out, std::FILE* err) {
         }
     }
     const Options options = replay ? replayOptions(given, replay->start) : given;
-    const AssetPreparation assets(options.headless);  // first: it is joined last, whichever way the run ends
+    // First: it is joined last, whichever way the run ends.
+    const AssetPreparation assets(!options.headless || options.screenshotFile.has_value(), !options.headless);
     // Headless, headless with a picture, the window (app/WindowRun.h), or the recorded frames.
     std::string backendError;
     int backendStatus = kExitOk;

@@ -24,6 +24,7 @@ void BM_Frame(benchmark::State& state, int level) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!scene.events().inPlay) state.SkipWithError("the attempt ended while it was measured");
     state.counters["budget_pct"] = 100 * seconds / static_cast<double>(state.iterations()) * 60;
+    state.counters["at_most_budget_pct"] = 0.1;
 }
 
 BENCHMARK_CAPTURE(BM_Frame, level_12, 12)->UseRealTime()->Unit(benchmark::kMicrosecond);

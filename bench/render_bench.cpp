@@ -48,6 +48,7 @@ void BM_Render(benchmark::State& state, int width, int height) {
             drawing += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         }
         state.counters["budget_pct"] = 100 * drawing / static_cast<double>(state.iterations()) * 60;
+        state.counters["at_most_budget_pct"] = 25;
         state.counters["sprites"] = drawer.lastCounts().sprites;
     }
     SDL_DestroyRenderer(renderer);
@@ -137,6 +138,7 @@ void BM_RenderWorst(benchmark::State& state, int width, int height) {
     }
     state.SetLabel(worstIn);
     state.counters["worst_budget_pct"] = 100 * worst * 60;
+    state.counters["at_most_worst_budget_pct"] = 25;
     state.counters["worst_at_s"] = worstAt;
     state.counters["start_worst_ms"] = 1000 * startWorst;
     state.counters["mean_ms"] = frames ? 1000 * total / static_cast<double>(frames) : 0;

@@ -1,15 +1,18 @@
 // How fast the game plays itself: `rimwhirl --headless --autoplay` from level 1 until level 31
 // starts, in a process of its own with a fresh data directory, as anyone would run it. The figure
-// is simulated seconds per wall second (the goal is 2,000). The allocation count of steady play,
-// a figure rather than a timing, is recorded here too so that it lands in the same JSON.
+// is simulated seconds per wall second of the median of five runs (the goal is 2,000). The
+// allocation counts of steady play and of the endings, figures rather than timings, are recorded
+// here too so that they land in the same JSON.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -44,7 +47,8 @@ double lastTime(const std::string& trace) {
 }
 
 void BM_Simulate(benchmark::State& state) {
-    double simulated = 0, wall = 0;
+    double simulated = 0;
+    std::vector<double> walls;  // seconds, one a run
     for (auto _ : state) {
         TempDir data;
         const std::string command = std::string(RIMWHIRL_EXE) + " --headless --autoplay --seed 1 --until-level 31" +
@@ -58,13 +62,18 @@ void BM_Simulate(benchmark::State& state) {
             return;
         }
         state.SetIterationTime(seconds);
-        simulated += lastTime(trace);
-        wall += seconds;
+        simulated = lastTime(trace);  // the same every run: the run is seeded
+        walls.push_back(seconds);
     }
-    state.counters["simulated_s"] = benchmark::Counter(simulated, benchmark::Counter::kAvgIterations);
-    state.counters["sim_per_wall"] = simulated / wall;
+    // The machine may be busy with other work: the median run stands for the figure.
+    std::sort(walls.begin(), walls.end());
+    const double median = walls[walls.size() / 2];
+    state.counters["simulated_s"] = simulated;
+    state.counters["median_wall_s"] = median;
+    state.counters["sim_per_wall"] = simulated / median;
+    state.counters["at_least_sim_per_wall"] = 2000;
 }
-BENCHMARK(BM_Simulate)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_Simulate)->UseManualTime()->Iterations(5)->Unit(benchmark::kSecond);
 
 #ifdef RIMWHIRL_ALLOC_EXE
 /// The value of "key=" in the allocation program's figures line; -1 when absent.
@@ -80,7 +89,8 @@ void Figure_Allocations(benchmark::State& state) {
     for (const char* key : {"allocations_as_played", "allocations_in_slash_frames", "slashes", "measured_frames",
                             "allocations_in_pool_growth", "allocations_in_endings", "ending_frames"})
         state.counters[key] = figure(text, key);
-    state.counters["reference"] = 0;  // of the two counts of allocations held to 0 here
+    // The endings' and the pool growth's goals stand in their own entries below.
+    state.counters["at_most_allocations_as_played"] = 0;
     // The figure is recorded either way; the label says whether it meets the rule.
     state.SetLabel(zero ? "zero as played and in the endings"
                         : "NOT ZERO: rimwhirl_alloc_steady_play --where shows where");
@@ -99,7 +109,7 @@ void Figure_AllocationsIn(benchmark::State& state, const char* allocationsKey, c
     }
     state.counters["allocations"] = allocations;
     state.counters["frames"] = figure(text, framesKey);
-    state.counters["reference"] = 0;
+    state.counters["at_most_allocations"] = 0;
     state.SetLabel(allocations == 0 ? "0 as required" : "NOT ZERO: rimwhirl_alloc_steady_play --where shows where");
 }
 BENCHMARK_CAPTURE(Figure_AllocationsIn, pool_growth, "allocations_in_pool_growth", "measured_frames")

@@ -80,6 +80,8 @@ void BM_StartUp(benchmark::State& state) {
     state.counters["game_peak_kB"] = static_cast<double>(gamePeak);
     state.counters["minimal_peak_kB"] = static_cast<double>(floorPeak);
     state.counters["memory_ratio"] = static_cast<double>(gamePeak) / static_cast<double>(floorPeak);
+    state.counters["at_most_time_ratio"] = 1.2;
+    state.counters["at_most_memory_ratio"] = 1.2;
 }
 BENCHMARK(BM_StartUp)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 

@@ -285,6 +285,38 @@ private:
     std::vector<float> px_;
 };
 
+// ---- Pictures drawn when something first needs their pixels ----
+
+/// A sprite of these metrics whose pixels `draw` makes (as a sprite of its own) at the first
+/// hasPixels(); until then it costs no drawing and hardly any memory.
+SpritePtr onDemand(std::string name, int width, int height, float pixelsPerUnit, Vec2 pivot,
+                   std::function<std::shared_ptr<Sprite>()> draw) {
+    auto sprite = std::make_shared<Sprite>();
+    sprite->name = std::move(name);
+    sprite->width = width;
+    sprite->height = height;
+    sprite->pixelsPerUnit = pixelsPerUnit;
+    sprite->pivot = pivot;
+    sprite->drawOnDemand([draw = std::move(draw)](Sprite& s) {
+        const std::shared_ptr<Sprite> drawn = draw();
+        // Pixels laid out otherwise than the sprite the game has placed are kept from it.
+        if (drawn->width == s.width && drawn->height == s.height && drawn->pixelsPerUnit == s.pixelsPerUnit &&
+            drawn->pivot == s.pivot)
+            s.pixels = std::move(drawn->pixels);
+    });
+    return sprite;
+}
+
+/// A sprite that `paint` draws on a canvas of its metrics when its pixels are first needed.
+SpritePtr painted(std::string name, int width, int height, float pixelsPerUnit, Vec2 pivot,
+                  std::function<void(Canvas&)> paint) {
+    return onDemand(name, width, height, pixelsPerUnit, pivot, [=] {
+        Canvas c(width, height, pixelsPerUnit, pivot);
+        paint(c);
+        return c.toSprite(name);
+    });
+}
+
 // ---- Palette ----
 
 constexpr Color kInk{0.12f, 0.13f, 0.27f};        // outlines, the runner's legs and eyes
@@ -333,23 +365,25 @@ SpritePtr makeLine(std::string name, bool dashed) {
     constexpr float ppu = kLength / kLinkLength;  // 1200
     constexpr float halfWidth = 0.04f, edge = 0.012f;
     constexpr int kHeight = static_cast<int>(2 * (halfWidth + edge) * ppu) + 4;
-    auto sprite = emptySprite(std::move(name), kLength, kHeight, ppu, {0, 0.5f});
-    for (int y = 0; y < kHeight; ++y) {
-        const float across = std::fabs((y + 0.5f - kHeight / 2.0f) / ppu);
-        // Flat middle with a soft edge: stays solid when the texture is drawn only a few pixels wide.
-        const float profile = std::clamp((halfWidth + edge - across) / (2 * edge), 0.0f, 1.0f);
-        for (int x = 0; x < kLength; ++x) {
-            // Four dashes of 4 texels after gaps of 2, so the last dash ends at the centre (the
-            // first gap is under the face); fading towards the centre end.
-            const bool gap = dashed && (x % 6) < 2;
-            const float along = (x + 0.5f) / kLength;
-            // Light lines are fainter: many of them meet at the centre.
-            const float a = gap ? 0.0f : profile * (dashed ? 0.85f - 0.5f * along : 0.7f - 0.45f * along);
-            const Color col = dashed ? kDarkFill : kWhite;
-            sprite->setPixel(x, y, col.withAlpha(a));
+    return onDemand(name, kLength, kHeight, ppu, {0, 0.5f}, [=] {
+        auto sprite = emptySprite(name, kLength, kHeight, ppu, {0, 0.5f});
+        for (int y = 0; y < kHeight; ++y) {
+            const float across = std::fabs((y + 0.5f - kHeight / 2.0f) / ppu);
+            // Flat middle with a soft edge: stays solid when the texture is drawn only a few pixels wide.
+            const float profile = std::clamp((halfWidth + edge - across) / (2 * edge), 0.0f, 1.0f);
+            for (int x = 0; x < kLength; ++x) {
+                // Four dashes of 4 texels after gaps of 2, so the last dash ends at the centre (the
+                // first gap is under the face); fading towards the centre end.
+                const bool gap = dashed && (x % 6) < 2;
+                const float along = (x + 0.5f) / kLength;
+                // Light lines are fainter: many of them meet at the centre.
+                const float a = gap ? 0.0f : profile * (dashed ? 0.85f - 0.5f * along : 0.7f - 0.45f * along);
+                const Color col = dashed ? kDarkFill : kWhite;
+                sprite->setPixel(x, y, col.withAlpha(a));
+            }
         }
-    }
-    return sprite;
+        return sprite;
+    });
 }
 
 // ---- The runner ----
@@ -429,34 +463,33 @@ Pose jumpPose() {
 }
 
 SpritePtr runnerSprite(std::string name, const Pose& pose) {
-    Canvas c(kRunnerSize, kRunnerSize, kRunnerPpu, kRunnerPivot);
-    drawRunner(c, pose);
-    return c.toSprite(std::move(name));
+    return painted(std::move(name), kRunnerSize, kRunnerSize, kRunnerPpu, kRunnerPivot,
+                   [=](Canvas& c) { drawRunner(c, pose); });
 }
 
 // ---- Effects ----
 
 SpritePtr makeSoftDot() {
-    Canvas c(64, 64, 64);
-    c.paint(circle({0, 0}, 0.5f), [](Vec2 p) {
-        const float t = std::clamp(1 - length(p) / 0.5f, 0.0f, 1.0f);
-        return kWhite.withAlpha(std::min(1.0f, t * t * 1.6f + 0.15f * t));
+    return painted("softDot", 64, 64, 64, {0.5f, 0.5f}, [](Canvas& c) {
+        c.paint(circle({0, 0}, 0.5f), [](Vec2 p) {
+            const float t = std::clamp(1 - length(p) / 0.5f, 0.0f, 1.0f);
+            return kWhite.withAlpha(std::min(1.0f, t * t * 1.6f + 0.15f * t));
+        });
     });
-    return c.toSprite("softDot");
 }
 
 SpritePtr makeWaveRing() {
-    Canvas c(128, 128, 128);
-    c.paint(ring({0, 0}, 0.45f, 0.035f), kWhite);
-    return c.toSprite("waveRing");
+    return painted("waveRing", 128, 128, 128, {0.5f, 0.5f}, [](Canvas& c) {
+        c.paint(ring({0, 0}, 0.45f, 0.035f), kWhite);
+    });
 }
 
 SpritePtr makeAirParticle() {
-    Canvas c(48, 48, 48);
-    c.paint(circle({0, 0}, 0.3f),
-            [](Vec2 p) { return kWhite.withAlpha(0.45f * std::max(0.0f, 1 - length(p) / 0.3f)); });
-    c.paint(star({0, 0}, 4, 0.48f, 0.11f), kWhite);
-    return c.toSprite("airParticle");
+    return painted("airParticle", 48, 48, 48, {0.5f, 0.5f}, [](Canvas& c) {
+        c.paint(circle({0, 0}, 0.3f),
+                [](Vec2 p) { return kWhite.withAlpha(0.45f * std::max(0.0f, 1 - length(p) / 0.3f)); });
+        c.paint(star({0, 0}, 4, 0.48f, 0.11f), kWhite);
+    });
 }
 
 /// The slash is one crescent swept clockwise from `kSlashStart` through `kSlashSweep` degrees,
@@ -469,30 +502,30 @@ float slashAt(float along) {
 }
 
 SpritePtr slashFrame(int index, float tail, float head, float alpha) {
-    Canvas c(128, 128, 128);
-    auto alongOf = [](Vec2 p) {
-        const float a = std::atan2(p.y, p.x) / kDegToRad;
-        return std::fmod(kSlashStart - a + 720.0f, 360.0f) / kSlashSweep;
-    };
-    auto radiusAt = [](float along) { return kSlashRadius + 0.04f * slashAt(along); };
-    const Vec2 headPoint = polar(radiusAt(head), kSlashStart - kSlashSweep * head);
-    const float headWidth = kSlashWidth * slashAt(head);
-    const Shape crescent{[=](Vec2 p) {
-                             const float along = alongOf(p);
-                             if (along < tail || along > head) return length(p - headPoint) - headWidth;
-                             return std::min(std::fabs(length(p) - radiusAt(along)) - kSlashWidth * slashAt(along),
-                                             length(p - headPoint) - headWidth);
-                         },
-                         {-0.5f, -0.5f},
-                         {0.5f, 0.5f},
-                         false};
-    // Brightest at the head, fading back along the trail.
-    auto shade = [=](Vec2 p) {
-        const float t = head > tail ? std::clamp((alongOf(p) - tail) / (head - tail), 0.0f, 1.0f) : 1.0f;
-        return kWhite.withAlpha(alpha * (0.45f + 0.55f * t));
-    };
-    c.paint(crescent, shade);
-    return c.toSprite("slash" + std::to_string(index));
+    return painted("slash" + std::to_string(index), 128, 128, 128, {0.5f, 0.5f}, [=](Canvas& c) {
+        auto alongOf = [](Vec2 p) {
+            const float a = std::atan2(p.y, p.x) / kDegToRad;
+            return std::fmod(kSlashStart - a + 720.0f, 360.0f) / kSlashSweep;
+        };
+        auto radiusAt = [](float along) { return kSlashRadius + 0.04f * slashAt(along); };
+        const Vec2 headPoint = polar(radiusAt(head), kSlashStart - kSlashSweep * head);
+        const float headWidth = kSlashWidth * slashAt(head);
+        const Shape crescent{[=](Vec2 p) {
+                                 const float along = alongOf(p);
+                                 if (along < tail || along > head) return length(p - headPoint) - headWidth;
+                                 return std::min(std::fabs(length(p) - radiusAt(along)) - kSlashWidth * slashAt(along),
+                                                 length(p - headPoint) - headWidth);
+                             },
+                             {-0.5f, -0.5f},
+                             {0.5f, 0.5f},
+                             false};
+        // Brightest at the head, fading back along the trail.
+        auto shade = [=](Vec2 p) {
+            const float t = head > tail ? std::clamp((alongOf(p) - tail) / (head - tail), 0.0f, 1.0f) : 1.0f;
+            return kWhite.withAlpha(alpha * (0.45f + 0.55f * t));
+        };
+        c.paint(crescent, shade);
+    });
 }
 
 std::vector<SpritePtr> makeSlash() {
@@ -508,20 +541,22 @@ std::vector<SpritePtr> makeSlash() {
 /// units): one quadrant is worked out and mirrored into the other three.
 template <class AlphaAt>
 SpritePtr radialSprite(std::string name, int size, float pixelsPerUnit, AlphaAt alphaAt) {
-    auto sprite = emptySprite(std::move(name), size, size, pixelsPerUnit, {0.5f, 0.5f});
-    for (std::size_t i = 0; i < sprite->pixels.size(); i += 4)
-        sprite->pixels[i] = sprite->pixels[i + 1] = sprite->pixels[i + 2] = 255;
-    const int half = size / 2;
-    for (int y = 0; y < half; ++y) {
-        for (int x = 0; x < half; ++x) {
-            const float r = std::hypot(x + 0.5f, y + 0.5f) / pixelsPerUnit;
-            const auto a = static_cast<std::uint8_t>(std::clamp(alphaAt(r), 0.0f, 1.0f) * 255 + 0.5f);
-            for (const int py : {half + y, half - 1 - y})
-                for (const int px : {half + x, half - 1 - x})
-                    sprite->pixels[(static_cast<std::size_t>(py) * size + px) * 4 + 3] = a;
+    return onDemand(name, size, size, pixelsPerUnit, {0.5f, 0.5f}, [=] {
+        auto sprite = emptySprite(name, size, size, pixelsPerUnit, {0.5f, 0.5f});
+        for (std::size_t i = 0; i < sprite->pixels.size(); i += 4)
+            sprite->pixels[i] = sprite->pixels[i + 1] = sprite->pixels[i + 2] = 255;
+        const int half = size / 2;
+        for (int y = 0; y < half; ++y) {
+            for (int x = 0; x < half; ++x) {
+                const float r = std::hypot(x + 0.5f, y + 0.5f) / pixelsPerUnit;
+                const auto a = static_cast<std::uint8_t>(std::clamp(alphaAt(r), 0.0f, 1.0f) * 255 + 0.5f);
+                for (const int py : {half + y, half - 1 - y})
+                    for (const int px : {half + x, half - 1 - x})
+                        sprite->pixels[(static_cast<std::size_t>(py) * size + px) * 4 + 3] = a;
+            }
         }
-    }
-    return sprite;
+        return sprite;
+    });
 }
 
 /// `r` inside an edge at `radius`, smoothed over one pixel.
@@ -596,10 +631,10 @@ Shape speaker() {
 /// A round button face: an opaque white disc filling the picture with the glyph in ink. Opaque,
 /// because the folded settings column stacks its buttons behind the settings button.
 SpritePtr icon(std::string name, const Shape& glyph) {
-    Canvas c(128, 128, 64);
-    c.paint(circle({0, 0}, 0.98f), kWhite);
-    c.paint(placed(glyph, {0, 0}, 0.6f), kInk);
-    return c.toSprite(std::move(name));
+    return painted(std::move(name), 128, 128, 64, {0.5f, 0.5f}, [=](Canvas& c) {
+        c.paint(circle({0, 0}, 0.98f), kWhite);
+        c.paint(placed(glyph, {0, 0}, 0.6f), kInk);
+    });
 }
 
 /// A video camera: a rounded body with its lens cone on the right.
@@ -612,29 +647,30 @@ Shape videoCamera() {
 /// by -1..1), with the video icon at its left end; the caption is a text on the button, right of
 /// the icon (the left 28 % of the pill is the icon's).
 SpritePtr unlockPill() {
-    Canvas c(480, 128, 64);
-    c.paint(box({0, 0}, {3.7f, 0.96f}, 0.96f), kWhite);
-    c.paint(placed(videoCamera(), {-2.75f, 0}, 0.95f), kInk);
-    return c.toSprite("iconUnlock");
+    return painted("iconUnlock", 480, 128, 64, {0.5f, 0.5f}, [](Canvas& c) {
+        c.paint(box({0, 0}, {3.7f, 0.96f}, 0.96f), kWhite);
+        c.paint(placed(videoCamera(), {-2.75f, 0}, 0.95f), kInk);
+    });
 }
 
 /// A hand pointing down with its finger pressing, two ripples under the fingertip; white with an
 /// ink outline, so it reads over any background colour. Local -1..1.
 SpritePtr pressingFinger() {
-    Canvas c(256, 256, 128);
-    const Vec2 tip{0, -0.56f};
-    // Index finger down, the other three folded under the palm on its right, thumb on its left.
-    const Shape hand = unite({capsule(tip + Vec2{0, 0.13f}, {0, 0.22f}, 0.13f), box({0.2f, 0.4f}, {0.3f, 0.3f}, 0.16f),
-                              circle({0.25f, 0.12f}, 0.12f), circle({0.43f, 0.16f}, 0.11f),
-                              capsule({-0.06f, 0.48f}, {-0.2f, 0.22f}, 0.1f), box({0.2f, 0.8f}, {0.27f, 0.09f}, 0.04f)});
-    c.paint(grow(hand, 0.06f), kInk);
-    c.paint(hand, kWhite);
-    for (float r : {0.2f, 0.34f}) {
-        const Shape ripple = arc(tip, r, 0.035f, 200, 340);
-        c.paint(grow(ripple, 0.04f), kInk);
-        c.paint(ripple, kWhite);
-    }
-    return c.toSprite("hintFinger");
+    return painted("hintFinger", 256, 256, 128, {0.5f, 0.5f}, [](Canvas& c) {
+        const Vec2 tip{0, -0.56f};
+        // Index finger down, the other three folded under the palm on its right, thumb on its left.
+        const Shape hand =
+            unite({capsule(tip + Vec2{0, 0.13f}, {0, 0.22f}, 0.13f), box({0.2f, 0.4f}, {0.3f, 0.3f}, 0.16f),
+                   circle({0.25f, 0.12f}, 0.12f), circle({0.43f, 0.16f}, 0.11f),
+                   capsule({-0.06f, 0.48f}, {-0.2f, 0.22f}, 0.1f), box({0.2f, 0.8f}, {0.27f, 0.09f}, 0.04f)});
+        c.paint(grow(hand, 0.06f), kInk);
+        c.paint(hand, kWhite);
+        for (float r : {0.2f, 0.34f}) {
+            const Shape ripple = arc(tip, r, 0.035f, 200, 340);
+            c.paint(grow(ripple, 0.04f), kInk);
+            c.paint(ripple, kWhite);
+        }
+    });
 }
 
 ButtonIcons makeIcons() {
@@ -656,11 +692,9 @@ ButtonIcons makeIcons() {
     return i;
 }
 
-}  // namespace
-
 // ---- The desktop icon: the ring of squares around the floor, the runner on top ----
 
-SpritePtr drawAppIcon(int side, IconShape shape) {
+std::shared_ptr<Sprite> paintAppIcon(int side, IconShape shape) {
     // The ring's radius of 10 units is 100 pixels at 256 x 256; a full-bleed icon keeps the same
     // picture within the middle 80 % of its side.
     const bool fullBleed = shape == IconShape::FullBleed;
@@ -693,6 +727,10 @@ SpritePtr drawAppIcon(int side, IconShape shape) {
     return c.toSprite("appIcon");
 }
 
+}  // namespace
+
+SpritePtr drawAppIcon(int side, IconShape shape) { return paintAppIcon(side, shape); }
+
 namespace {
 
 // ---- Scenery: white pictures with soft alpha, computed per pixel ----
@@ -703,90 +741,95 @@ SpritePtr makeHills(std::string name, float peak, float phase, float mist) {
     // Only as tall as the ridge can reach: the software renderer pays for every pixel drawn.
     constexpr float ppu = 16, width = 32;
     const int w = static_cast<int>(width * ppu), h = static_cast<int>(std::ceil((peak + 0.1f) * ppu));
-    auto sprite = emptySprite(std::move(name), w, h, ppu, {0.5f, 0});
-    // The ridge's height depends only on x: once per column, not once per pixel.
-    std::vector<float> ridges(static_cast<std::size_t>(w));
-    for (int x = 0; x < w; ++x) {
-        const float wx = (x + 0.5f) / ppu;
-        ridges[static_cast<std::size_t>(x)] =
-            peak * (0.62f + 0.22f * std::sin(wx * 0.42f + phase) + 0.12f * std::sin(wx * 0.93f + 2.1f * phase) +
-                    0.04f * std::sin(wx * 2.3f));
-    }
-    for (int y = 0; y < h; ++y) {
-        const float wy = (h - y - 0.5f) / ppu;  // units above the foot
-        const float fade = std::clamp(wy / mist, 0.0f, 1.0f);
+    return onDemand(name, w, h, ppu, {0.5f, 0}, [=] {
+        auto sprite = emptySprite(name, w, h, ppu, {0.5f, 0});
+        // The ridge's height depends only on x: once per column, not once per pixel.
+        std::vector<float> ridges(static_cast<std::size_t>(w));
         for (int x = 0; x < w; ++x) {
-            const float ridge = ridges[static_cast<std::size_t>(x)];
-            const float a = std::clamp((ridge - wy) * ppu + 0.5f, 0.0f, 1.0f) * fade * fade * (3 - 2 * fade);
-            std::uint8_t* px = &sprite->pixels[(static_cast<std::size_t>(y) * w + x) * 4];
-            px[0] = px[1] = px[2] = 255;
-            px[3] = static_cast<std::uint8_t>(a * 255 + 0.5f);
+            const float wx = (x + 0.5f) / ppu;
+            ridges[static_cast<std::size_t>(x)] =
+                peak * (0.62f + 0.22f * std::sin(wx * 0.42f + phase) + 0.12f * std::sin(wx * 0.93f + 2.1f * phase) +
+                        0.04f * std::sin(wx * 2.3f));
         }
-    }
-    return sprite;
+        for (int y = 0; y < h; ++y) {
+            const float wy = (h - y - 0.5f) / ppu;  // units above the foot
+            const float fade = std::clamp(wy / mist, 0.0f, 1.0f);
+            for (int x = 0; x < w; ++x) {
+                const float ridge = ridges[static_cast<std::size_t>(x)];
+                const float a = std::clamp((ridge - wy) * ppu + 0.5f, 0.0f, 1.0f) * fade * fade * (3 - 2 * fade);
+                std::uint8_t* px = &sprite->pixels[(static_cast<std::size_t>(y) * w + x) * 4];
+                px[0] = px[1] = px[2] = 255;
+                px[3] = static_cast<std::uint8_t>(a * 255 + 0.5f);
+            }
+        }
+        return sprite;
+    });
 }
 
 SpritePtr makeBackdrop() {
     constexpr int size = 128;
     constexpr float turn = 2 * engine::kPi / size;
-    auto sprite = emptySprite("backdrop", size, size, size, {0.5f, 0.5f});
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            // Whole numbers of waves across the tile in both directions: the edges meet.
-            const float wave = 0.5f + 0.5f * std::sin(turn * (2 * x + y));
-            const float swell = 0.5f + 0.5f * std::sin(turn * (x - 2 * y) + 1.3f);
-            const float a = 0.55f + 0.3f * wave * wave + 0.15f * swell;
-            std::uint8_t* px = &sprite->pixels[(static_cast<std::size_t>(y) * size + x) * 4];
-            px[0] = px[1] = px[2] = 255;
-            px[3] = static_cast<std::uint8_t>(std::clamp(a, 0.0f, 1.0f) * 255 + 0.5f);
-        }
-    return sprite;
+    return onDemand("backdrop", size, size, size, {0.5f, 0.5f}, [] {
+        auto sprite = emptySprite("backdrop", size, size, size, {0.5f, 0.5f});
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                // Whole numbers of waves across the tile in both directions: the edges meet.
+                const float wave = 0.5f + 0.5f * std::sin(turn * (2 * x + y));
+                const float swell = 0.5f + 0.5f * std::sin(turn * (x - 2 * y) + 1.3f);
+                const float a = 0.55f + 0.3f * wave * wave + 0.15f * swell;
+                std::uint8_t* px = &sprite->pixels[(static_cast<std::size_t>(y) * size + x) * 4];
+                px[0] = px[1] = px[2] = 255;
+                px[3] = static_cast<std::uint8_t>(std::clamp(a, 0.0f, 1.0f) * 255 + 0.5f);
+            }
+        return sprite;
+    });
 }
 
 SpritePtr makeStripFade() {
     constexpr int w = 4, h = 64;
     constexpr float solid = 0.6f;  // of the height, from the top
-    auto sprite = emptySprite("stripFade", w, h, h, {0.5f, 0.5f});
-    for (int y = 0; y < h; ++y) {
-        const float down = (y + 0.5f) / h;  // 0 at the top row
-        const float t = std::clamp((down - solid) / (1 - solid), 0.0f, 1.0f);
-        const float a = 1 - t * t * (3 - 2 * t);
-        for (int x = 0; x < w; ++x) {
-            std::uint8_t* px = &sprite->pixels[(static_cast<std::size_t>(y) * w + x) * 4];
-            px[0] = px[1] = px[2] = 255;
-            px[3] = static_cast<std::uint8_t>(a * 255 + 0.5f);
+    return onDemand("stripFade", w, h, h, {0.5f, 0.5f}, [] {
+        auto sprite = emptySprite("stripFade", w, h, h, {0.5f, 0.5f});
+        for (int y = 0; y < h; ++y) {
+            const float down = (y + 0.5f) / h;  // 0 at the top row
+            const float t = std::clamp((down - solid) / (1 - solid), 0.0f, 1.0f);
+            const float a = 1 - t * t * (3 - 2 * t);
+            for (int x = 0; x < w; ++x) {
+                std::uint8_t* px = &sprite->pixels[(static_cast<std::size_t>(y) * w + x) * 4];
+                px[0] = px[1] = px[2] = 255;
+                px[3] = static_cast<std::uint8_t>(a * 255 + 0.5f);
+            }
         }
-    }
-    return sprite;
+        return sprite;
+    });
 }
 
 SpritePtr makeSparkle(int points) {
-    Canvas c(64, 64, 64);
-    c.paint(circle({0, 0}, 0.3f),
-            [](Vec2 p) { return kWhite.withAlpha(0.35f * std::max(0.0f, 1 - length(p) / 0.3f)); });
-    c.paint(star({0, 0}, points, 0.48f, 0.16f), kWhite.withAlpha(0.85f));
-    return c.toSprite("sparkle" + std::to_string(points));
+    return painted("sparkle" + std::to_string(points), 64, 64, 64, {0.5f, 0.5f}, [=](Canvas& c) {
+        c.paint(circle({0, 0}, 0.3f),
+                [](Vec2 p) { return kWhite.withAlpha(0.35f * std::max(0.0f, 1 - length(p) / 0.3f)); });
+        c.paint(star({0, 0}, points, 0.48f, 0.16f), kWhite.withAlpha(0.85f));
+    });
 }
 
 SpritePtr makeBeacon() {
-    Canvas c(48, 128, 80);
-    c.paint(unite(circle({0, -0.5f}, 0.28f), polygon({{-0.26f, -0.42f}, {0, 0.78f}, {0.26f, -0.42f}})),
-            [](Vec2 p) { return kWhite.withAlpha(engine::lerp(0.9f, 0.35f, std::clamp((p.y + 0.8f) / 1.6f, 0.0f, 1.0f))); });
-    return c.toSprite("beacon");
+    return painted("beacon", 48, 128, 80, {0.5f, 0.5f}, [](Canvas& c) {
+        c.paint(unite(circle({0, -0.5f}, 0.28f), polygon({{-0.26f, -0.42f}, {0, 0.78f}, {0.26f, -0.42f}})), [](Vec2 p) {
+            return kWhite.withAlpha(engine::lerp(0.9f, 0.35f, std::clamp((p.y + 0.8f) / 1.6f, 0.0f, 1.0f)));
+        });
+    });
 }
 
 SpritePtr makeCloud() {
-    Canvas c(256, 128, 64);
-    c.paint(unite({circle({-1.1f, -0.25f}, 0.6f), circle({-0.3f, 0.1f}, 0.8f), circle({0.6f, 0.15f}, 0.7f),
-                   circle({1.3f, -0.3f}, 0.5f), box({0.1f, -0.55f}, {1.4f, 0.3f}, 0.3f)}),
-            kWhite);
-    return c.toSprite("cloud");
+    return painted("cloud", 256, 128, 64, {0.5f, 0.5f}, [](Canvas& c) {
+        c.paint(unite({circle({-1.1f, -0.25f}, 0.6f), circle({-0.3f, 0.1f}, 0.8f), circle({0.6f, 0.15f}, 0.7f),
+                       circle({1.3f, -0.3f}, 0.5f), box({0.1f, -0.55f}, {1.4f, 0.3f}, 0.3f)}),
+                kWhite);
+    });
 }
 
 SpritePtr makeHaloDot() {
-    Canvas c(16, 16, 32);
-    c.paint(circle({0, 0}, 0.16f), kWhite);
-    return c.toSprite("haloDot");
+    return painted("haloDot", 16, 16, 32, {0.5f, 0.5f}, [](Canvas& c) { c.paint(circle({0, 0}, 0.16f), kWhite); });
 }
 
 SceneryArt makeScenery() {
@@ -810,16 +853,9 @@ SceneryArt makeScenery() {
 Artwork makeArtwork() {
     Artwork art;
     art.floor = makeFloor();
-    {
-        Canvas c(192, 192, 128);  // 1.5 units: the 1.4 face and its smoothing
-        drawLightFace(c);
-        art.squareLight = c.toSprite("squareLight");
-    }
-    {
-        Canvas c(240, 240, 128);  // 1.875 units: the star's tips and rim
-        drawDarkFace(c);
-        art.squareDark = c.toSprite("squareDark");
-    }
+    // 1.5 units: the 1.4 face and its smoothing; 1.875 units: the star's tips and rim.
+    art.squareLight = painted("squareLight", 192, 192, 128, {0.5f, 0.5f}, drawLightFace);
+    art.squareDark = painted("squareDark", 240, 240, 128, {0.5f, 0.5f}, drawDarkFace);
     art.lineLight = makeLine("lineLight", false);
     art.lineDark = makeLine("lineDark", true);
 
@@ -834,7 +870,9 @@ Artwork makeArtwork() {
     art.slash = makeSlash();
     art.failureDot = makeFailureDot();
     art.icons = makeIcons();
-    art.appIcon = drawAppIcon(256);
+    // As drawAppIcon(256) lays it out.
+    art.appIcon =
+        onDemand("appIcon", 256, 256, 256 / 25.6f, {0.5f, 0.5f}, [] { return paintAppIcon(256, IconShape::Rounded); });
     art.hintFinger = pressingFinger();
     art.scenery = makeScenery();
     return art;

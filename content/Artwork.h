@@ -1,8 +1,11 @@
 #pragma once
-// The game's pictures, drawn by code at start-up: anti-aliased shapes from signed distances, so
-// the same seedless code gives the same pixels every time. All of it takes some 30 ms of CPU, so
-// a run draws it on another core while the window opens (app/Runner.cpp); artwork() is safe to
-// call from any thread.
+// The game's pictures, drawn by code: anti-aliased shapes from signed distances, so the same
+// seedless code gives the same pixels every time. artwork() lays every sprite out at once (size,
+// pixels per unit, pivot: all that layout and colliders read) and draws a sprite's pixels only when
+// something first asks for them (Sprite::hasPixels(), from any thread): a headless run without a
+// picture draws none. Drawing them all takes some 30 ms of CPU, so the window's run draws them on
+// another core while the window opens (app/Runner.cpp); a backend may also draw them in the order
+// it likes by asking each sprite.
 //
 // Sizes are in world units at scale 1, to the scene's geometry (game/SceneGeometry.h). Pixels are
 // straight-alpha RGBA8.
@@ -85,9 +88,9 @@ struct Artwork {
     SceneryArt scenery;
 };
 
-/// Draws every sprite anew.
+/// Lays every sprite out anew, its pixels to be drawn on demand.
 Artwork makeArtwork();
-/// Drawn once, on first use, and shared afterwards.
+/// Laid out once, on first use, and shared afterwards (each sprite's pixels drawn once too).
 const Artwork& artwork();
 /// Every picture the game can show (not the desktop icon), each once: what a drawing backend that
 /// keeps its own copies (the page's textures) makes ready before the first frame.

@@ -145,8 +145,14 @@ void addNotes(std::vector<float>& buf, const std::vector<Note>& notes) {
 
 namespace {
 
-engine::AudioClipRef synthesiseBeep() {
-    const int n = samplesFor(0.08);
+// Clip lengths in seconds: known before the samples are made.
+constexpr double kBeepSeconds = 0.08, kFailSeconds = 0.6, kSuccessSeconds = 0.6;
+constexpr double kBeat = 0.75;  // 80 beats a minute
+constexpr double kBar = 4 * kBeat;
+constexpr double kMusicSeconds = 4 * kBar;
+
+std::vector<float> synthesiseBeep() {
+    const int n = samplesFor(kBeepSeconds);
     std::vector<float> s(static_cast<std::size_t>(n));
     double phase = 0;
     for (int i = 0; i < n; ++i) {
@@ -160,17 +166,17 @@ engine::AudioClipRef synthesiseBeep() {
     }
     fadeEnds(s, samplesFor(0.002), samplesFor(0.01));
     normalise(s, 0.45f);
-    return engine::makeCompactAudioClip("beep", kSoundRate, s);
+    return s;
 }
 
-engine::AudioClipRef synthesiseFail() {
-    const int n = samplesFor(0.6);
+std::vector<float> synthesiseFail() {
+    const int n = samplesFor(kFailSeconds);
     std::vector<float> s(static_cast<std::size_t>(n));
     Noise noise;
     double phase = 0;
     float hiss = 0;
     for (int i = 0; i < n; ++i) {
-        const double t = i / kRate, u = t / 0.6;
+        const double t = i / kRate, u = t / kFailSeconds;
         // Falls two octaves, 440 Hz to 110 Hz, along an exponential path.
         const double hz = 440.0 * std::pow(0.25, u);
         phase += kTwoPi * hz / kRate;
@@ -181,11 +187,11 @@ engine::AudioClipRef synthesiseFail() {
     }
     fadeEnds(s, samplesFor(0.005), samplesFor(0.02));
     normalise(s, 0.45f);
-    return engine::makeCompactAudioClip("fail", kSoundRate, s);
+    return s;
 }
 
-engine::AudioClipRef synthesiseSuccess() {
-    const double length = 0.6;
+std::vector<float> synthesiseSuccess() {
+    const double length = kSuccessSeconds;
     std::vector<float> s(static_cast<std::size_t>(samplesFor(length)));
     std::vector<Note> notes;
     const int tones[] = {72, 76, 79, 84};  // C E G C, each 0.12 s after the one before
@@ -196,13 +202,12 @@ engine::AudioClipRef synthesiseSuccess() {
     addNotes(s, notes);
     fadeEnds(s, samplesFor(0.002), samplesFor(0.03));
     normalise(s, 0.45f);
-    return engine::makeCompactAudioClip("success", kSoundRate, s);
+    return s;
 }
 
-engine::AudioClipRef synthesiseMusicLoop() {
-    constexpr double beat = 0.75;  // 80 beats a minute
-    constexpr double bar = 4 * beat;
-    std::vector<float> s(static_cast<std::size_t>(samplesFor(4 * bar)));
+std::vector<float> synthesiseMusicLoop() {
+    constexpr double beat = kBeat, bar = kBar;
+    std::vector<float> s(static_cast<std::size_t>(samplesFor(kMusicSeconds)));
     // Cmaj7, Am7, Fmaj7, G6: bass note, then four pad tones.
     const int chords[4][5] = {
         {36, 60, 64, 67, 71},
@@ -228,37 +233,39 @@ engine::AudioClipRef synthesiseMusicLoop() {
     }
     addNotes(s, notes);
     normalise(s, 0.32f);
-    return engine::makeCompactAudioClip("music", kSoundRate, s);
+    return s;
+}
+
+engine::AudioClipRef onDemand(const char* name, double seconds, std::vector<float> (*synthesise)()) {
+    return engine::makeCompactAudioClipOnDemand(name, kSoundRate, samplesFor(seconds), synthesise);
 }
 
 }  // namespace
 
-// Function-local statics: the first caller synthesises, any other waits for it.
+// Function-local statics: one clip each, shared; its samples are synthesised when first read (by
+// the first caller of prepareSounds() or the first mix), any other reader waiting for them.
 engine::AudioClipRef makeBeep() {
-    static const engine::AudioClipRef clip = synthesiseBeep();
+    static const engine::AudioClipRef clip = onDemand("beep", kBeepSeconds, synthesiseBeep);
     return clip;
 }
 
 engine::AudioClipRef makeFail() {
-    static const engine::AudioClipRef clip = synthesiseFail();
+    static const engine::AudioClipRef clip = onDemand("fail", kFailSeconds, synthesiseFail);
     return clip;
 }
 
 engine::AudioClipRef makeSuccess() {
-    static const engine::AudioClipRef clip = synthesiseSuccess();
+    static const engine::AudioClipRef clip = onDemand("success", kSuccessSeconds, synthesiseSuccess);
     return clip;
 }
 
 engine::AudioClipRef makeMusicLoop() {
-    static const engine::AudioClipRef clip = synthesiseMusicLoop();
+    static const engine::AudioClipRef clip = onDemand("music", kMusicSeconds, synthesiseMusicLoop);
     return clip;
 }
 
 void prepareSounds() {
-    makeBeep();
-    makeFail();
-    makeSuccess();
-    makeMusicLoop();
+    for (const engine::AudioClipRef& clip : {makeBeep(), makeFail(), makeSuccess(), makeMusicLoop()}) clip->shorts();
 }
 
 }  // namespace app

@@ -1,8 +1,10 @@
 #pragma once
 // The game's sounds, synthesised by code: no sample files. Every clip is mono, 16-bit (compact
-// clips: the music takes 1.1 MB rather than 2.3) at 48000 Hz, the mixer's rate; the same on every run, and starts and ends in short fades so nothing clicks. Each is synthesised
-// once, on first use from any thread, and the same immutable clip is shared afterwards (the music
-// takes a few milliseconds; a scene built again does not pay for it again).
+// clips: the music takes 1.1 MB rather than 2.3) at 48000 Hz, the mixer's rate; the same on every
+// run, and starts and ends in short fades so nothing clicks. Each clip is made once and shared
+// afterwards; its length is known at once and its samples are synthesised the first time they are
+// read, from any thread (all four take some 40 ms; a run that mixes no sound, as a headless one,
+// never makes them; a scene built again does not pay for them again).
 #include "engine/audio/AudioClip.h"
 
 namespace app {
@@ -20,7 +22,8 @@ engine::AudioClipRef makeSuccess();
 /// last sample flows into the first.
 engine::AudioClipRef makeMusicLoop();
 
-/// Synthesises every clip not made yet: start-up calls it on another thread while the window opens.
+/// Synthesises the samples of every clip not made yet: start-up calls it on another thread while the
+/// window opens.
 void prepareSounds();
 
 }  // namespace app

@@ -145,8 +145,10 @@ bool resolveUiFrame(const GameObject& object, int screenWidth, int screenHeight,
 void collectUiElements(World& world, int screenWidth, int screenHeight, std::vector<UiElement>& out) {
     out.clear();
     for (const auto& o : world.objects()) {
+        // The cheap tests first: most objects are not active, and few are canvases.
+        if (!o->activeInHierarchy() || o->destroyRequested()) continue;
         const Canvas* canvas = o->getComponent<Canvas>();
-        if (!canvas || !o->activeInHierarchy() || o->destroyRequested() || hasCanvasAbove(*o)) continue;
+        if (!canvas || hasCanvasAbove(*o)) continue;
         Walk walk{out, canvas->scaleFactor(screenWidth, screenHeight)};
         walk.visit(*o, rootFrame(*canvas, screenWidth, screenHeight), canvas, 1, true, true, 1);
     }

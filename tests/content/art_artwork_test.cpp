@@ -1,4 +1,4 @@
-// The artwork drawn at start-up: every picture is really there, light and dark squares differ in
+// The artwork, its pixels drawn on demand: every picture is really there, light and dark squares differ in
 // brightness and in outline (so they can be told apart without colour vision), link lines reach
 // the ring's centre, and the runner's feet sit on its pivot.
 #include <gtest/gtest.h>
@@ -19,6 +19,13 @@ using engine::SpritePtr;
 using engine::Vec2;
 
 namespace {
+
+/// The artwork with every picture's pixels drawn (they are drawn on demand).
+const app::Artwork& drawn(const app::Artwork& a) {
+    for (const SpritePtr& s : app::everySprite(a)) s->hasPixels();
+    a.appIcon->hasPixels();
+    return a;
+}
 
 std::vector<std::pair<std::string, SpritePtr>> allSprites(const app::Artwork& a) {
     std::vector<std::pair<std::string, SpritePtr>> all = {
@@ -93,7 +100,7 @@ int edgeCrossings(const Sprite& s, float radius) {
 }  // namespace
 
 TEST(Artwork, EverySpriteHasPixelsOfItsSizeAndSomethingVisible) {
-    const app::Artwork& a = app::artwork();
+    const app::Artwork& a = drawn(app::artwork());
     EXPECT_GE(a.runnerWalk.size(), 4u);
     EXPECT_LE(a.runnerWalk.size(), 6u);
     EXPECT_GE(a.slash.size(), 4u);
@@ -111,9 +118,31 @@ TEST(Artwork, EverySpriteHasPixelsOfItsSizeAndSomethingVisible) {
     }
 }
 
+// Layout and colliders read a picture's size, pixels per unit and pivot at once; the pixels are
+// drawn when something first asks for them, and only pixels of that very layout are taken.
+TEST(Artwork, PixelsAreDrawnOnlyWhenAskedForAndAsTheSpriteIsLaidOut) {
+    const app::Artwork art = app::makeArtwork();
+    std::vector<SpritePtr> every = app::everySprite(art);
+    every.push_back(art.appIcon);
+    for (const SpritePtr& s : every) {
+        if (s == art.scenery.fadeCover) continue;  // 4 x 4 of one colour, made at once
+        SCOPED_TRACE(s->name);
+        EXPECT_TRUE(s->pixelsPending());
+        EXPECT_TRUE(s->pixels.empty());
+        EXPECT_GT(s->worldSize().x, 0);
+    }
+    const SpritePtr& face = art.squareLight;
+    const Vec2 size = face->worldSize();
+    ASSERT_TRUE(face->hasPixels());
+    EXPECT_FALSE(face->pixelsPending());
+    EXPECT_EQ(face->worldSize(), size);
+    EXPECT_TRUE(art.squareDark->pixelsPending()) << "drawn along with another picture";
+}
+
 TEST(Artwork, IsTheSameEveryTimeItIsDrawn) {
     const app::Artwork again = app::makeArtwork();
-    const auto first = allSprites(app::artwork()), second = allSprites(again);
+    drawn(again);
+    const auto first = allSprites(drawn(app::artwork())), second = allSprites(again);
     ASSERT_EQ(first.size(), second.size());
     for (std::size_t i = 0; i < first.size(); ++i)
         EXPECT_EQ(first[i].second->pixels, second[i].second->pixels) << first[i].first;
@@ -122,7 +151,7 @@ TEST(Artwork, IsTheSameEveryTimeItIsDrawn) {
 // The folded settings column stacks its buttons behind the settings button: a face must hide
 // whatever lies under it, and still show its glyph.
 TEST(Artwork, ButtonFacesAreOpaqueWithADarkGlyph) {
-    const app::Artwork& a = app::artwork();
+    const app::Artwork& a = drawn(app::artwork());
     for (const auto& [name, s] : allSprites(a)) {
         if (name.rfind("icon ", 0) != 0) continue;
         SCOPED_TRACE(name);
@@ -150,7 +179,7 @@ TEST(Artwork, ButtonFacesAreOpaqueWithADarkGlyph) {
 
 // Without colour vision a player still sees a bright rounded square against a dark star.
 TEST(Artwork, LightAndDarkFacesDifferInBrightnessAndOutline) {
-    const app::Artwork& a = app::artwork();
+    const app::Artwork& a = drawn(app::artwork());
     const Sprite& light = *a.squareLight;
     const Sprite& dark = *a.squareDark;
     EXPECT_GT(medianLuminance(light) - medianLuminance(dark), 0.6f)
@@ -174,7 +203,7 @@ TEST(Artwork, LightAndDarkFacesDifferInBrightnessAndOutline) {
 // the ring is at scale 0.001. Placed as the square template places it, the line must end at the
 // ring's centre, within one screen pixel (40 units over 960 pixels).
 TEST(Artwork, LinkLinesReachTheRingCentre) {
-    const app::Artwork& a = app::artwork();
+    const app::Artwork& a = drawn(app::artwork());
     struct Case {
         float distance, degrees;  // the square's distance from the centre and its angle on the ring
     };
@@ -199,7 +228,7 @@ TEST(Artwork, LinkLinesReachTheRingCentre) {
 }
 
 TEST(Artwork, RunnerFramesStandOnTheirPivot) {
-    const app::Artwork& a = app::artwork();
+    const app::Artwork& a = drawn(app::artwork());
     std::vector<SpritePtr> frames = a.runnerWalk;
     frames.push_back(a.runnerJump);
     for (const SpritePtr& f : frames) {
@@ -225,7 +254,7 @@ TEST(Artwork, FailureDotCoversTheZoomedViewAtScaleTen) {
     // The dot grows about the ring's centre while the camera, zoomed to orthographic size 5
     // (10 units high, under 18 wide on a 16:9 screen), looks at the runner on its floor: at scale
     // 10 the dot must reach from the centre past the far corner of that view.
-    const Sprite& dot = *app::artwork().failureDot;
+    const Sprite& dot = *drawn(app::artwork()).failureDot;
     EXPECT_GE(dot.worldSize().x * 10 / 2, SceneGeometry::kFloorRadius + std::hypot(5.0f * 16 / 9, 5.0f));
     EXPECT_GT(alphaAtUnits(dot, {0, 0}), 0.99f);
     EXPECT_GT(alphaAtUnits(dot, {dot.worldSize().x * 0.45f, 0}), 0.99f) << "filled to near its edge";
@@ -234,7 +263,7 @@ TEST(Artwork, FailureDotCoversTheZoomedViewAtScaleTen) {
 // The page makes its textures of this list before the first frame: a picture missing from it
 // would be made mid-play, in the frame that first shows it.
 TEST(Artwork, EverySpriteListsEachPictureOfTheGameOnce) {
-    const app::Artwork& a = app::artwork();
+    const app::Artwork& a = drawn(app::artwork());
     const std::vector<SpritePtr> every = app::everySprite(a);
     for (const auto& [name, s] : allSprites(a)) {
         if (name == "appIcon") continue;
