@@ -196,8 +196,10 @@ Opened openChecked(const fs::path& file) {
         sqlite3_close_v2(db);
         return {Opened::Kind::Failed, nullptr, "the file is read-only", {}};
     }
-    // Each commit waits until its data and the journal's removal are on the disk.
-    rc = sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
+    // Each commit waits until its data and the journal's removal are on the disk. The removal is
+    // the commit itself: FULL would leave it unsynced in the directory, and a power cut after it
+    // could bring the journal back and roll an acknowledged write back; EXTRA syncs the directory.
+    rc = sqlite3_exec(db, "PRAGMA synchronous = EXTRA", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return failure(db, rc, "cannot set up durable writes");
 
     // The first statement that reads the file sees its header and schema: garbage and

@@ -5,8 +5,9 @@
 //     CREATE TABLE kv(key TEXT PRIMARY KEY, value)    -- each value an INTEGER or a TEXT
 //     PRAGMA user_version = 1                          -- raised when the layout ever changes
 // A file restored from a text dump has the table but version 0; it is ours and gets its version.
-// Outside a batch every write is its own transaction (rollback journal, synchronous=FULL): once a
-// setter returns the value is on disk and survives the process being killed, so save() has
+// Outside a batch every write is its own transaction (rollback journal, synchronous=EXTRA: the
+// journal's removal, which is the commit, is synced too): once a setter returns the value is on
+// disk and survives the process being killed or the power failing, so save() has
 // nothing left to do. A batch (StoreBatch) is one transaction instead, begun IMMEDIATE: its
 // writes are on disk together once the outermost batch ends, and none of them when the process
 // dies before that.
