@@ -105,7 +105,14 @@ struct SoftwareFrame::Impl {
     std::vector<Stretch> stretches;
     std::array<std::uint32_t, 257> wash{};       // a background material's colour at each mix
     std::array<std::uint32_t, 256> underKeep{};  // and what shows of the background colour at each alpha
-    std::vector<std::uint32_t> scratch;  // a stretch made for one draw only
+    struct TexelColumn {
+        int texel, from;      // the left tap's texel column, and the first pixel (of the part) that takes it
+        std::uint32_t value;  // its upper left tap
+        bool one;             // all four taps are `value`
+        std::size_t runEnd;   // the first column after a run of columns all one `value`, or all not one
+    };
+    std::vector<TexelColumn> columns;      // see walkStretch()
+    std::vector<std::uint32_t> mixedRow;  // and a row of its mixed texels
 
     Impl(SDL_Renderer* r, TextPictures& t) : renderer(r), texts(t) {}
 
@@ -275,14 +282,159 @@ struct SoftwareFrame::Impl {
         const int cy0 = std::max(ry0, 0), cy1 = std::min(ry1, layer.height);
         const unsigned a = tint.a;
         const std::uint32_t p = (a << 24) | ((tint.r * a / 255) << 16) | ((tint.g * a / 255) << 8) | (tint.b * a / 255);
-        for (int y = cy0; y < cy1; ++y) {
-            std::uint32_t* row = layer.pixels + static_cast<std::ptrdiff_t>(y) * layer.stride;
-            if (a == 255) {
-                std::fill(row + std::min(cx0, cx1), row + cx1, p);
-                continue;
+        for (int y = cy0; y < cy1; ++y)
+            spanOver(layer.pixels + static_cast<std::ptrdiff_t>(y) * layer.stride + cx0, cx1 - cx0, p, false);
+    }
+
+    /// Bilinear taps for a stretch of `texels` source texels onto `pixels` whole pixels, mirrored
+    /// when `mirror`: the left texel and the next one's weight (0..256), for the `count` target
+    /// pixels from `from` on.
+    static void stretchTaps(int texels, int pixels, bool mirror, int from, int count, std::vector<int>& index,
+                            std::vector<std::uint16_t>& weight) {
+        index.resize(static_cast<std::size_t>(count));
+        weight.resize(static_cast<std::size_t>(count));
+        const float scale = static_cast<float>(texels) / static_cast<float>(pixels);
+        for (int j = 0; j < count; ++j) {
+            float at = (from + j + 0.5f) * scale;
+            if (mirror) at = texels - at;
+            at = std::clamp(at - 0.5f, 0.0f, static_cast<float>(texels - 1));
+            const int left = std::min(static_cast<int>(at), std::max(texels - 2, 0));
+            index[static_cast<std::size_t>(j)] = left;
+            weight[static_cast<std::size_t>(j)] =
+                texels > 1 ? static_cast<std::uint16_t>(std::lround(std::min(at - left, 1.0f) * 256)) : 0;
+        }
+    }
+
+    /// The part `part` of the sprite's texels stretched bilinearly onto w x h pixels, mirrored as
+    /// asked, walked row by row in stretch coordinates: `run(y, x0, x1, texel)` for the pixels
+    /// [x0, x1) of row y whose four taps are all one texel (which mixes to itself exactly: the
+    /// inside of a shape zoomed in), `mixed(y, x0, x1, texels)` for the others, a stretch of
+    /// mixed texels at a time. Texels are RGBA8 as the sprite's own. The taps are looked at per
+    /// texel column, not per pixel, and only again when the upper texel row changes.
+    template <class Run, class Mixed>
+    void walkStretch(const Sprite& sprite, int w, int h, bool mirrorX, bool mirrorY, const SDL_Rect& part, Run&& run,
+                     Mixed&& mixed) {
+        const int tw = sprite.width, th = sprite.height;
+        stretchTaps(tw, w, mirrorX, part.x, part.w, columnIndex, columnWeight);
+        stretchTaps(th, h, mirrorY, part.y, part.h, rowIndex, rowWeight);
+        // The part's pixels in runs of one left texel column, in pixel order.
+        columns.clear();
+        for (int i = 0; i < part.w; ++i)
+            if (i == 0 || columnIndex[static_cast<std::size_t>(i)] != columnIndex[static_cast<std::size_t>(i) - 1])
+                columns.push_back({columnIndex[static_cast<std::size_t>(i)], i, 0, false, 0});
+        const std::size_t count = columns.size();
+        columns.push_back({0, part.w, 0, false, 0});  // where the last one ends
+        mixedRow.resize(static_cast<std::size_t>(part.w));
+        const std::uint8_t* texels = sprite.pixels.data();
+        const int nextColumn = tw > 1 ? 4 : 0;
+        const std::size_t nextRow = th > 1 ? static_cast<std::size_t>(tw) * 4 : 0;
+        int tapsOfRow = -1;  // the upper texel row that `columns` holds the taps of
+        for (int y = 0; y < part.h; ++y) {
+            const int topRow = rowIndex[static_cast<std::size_t>(y)];
+            const std::uint8_t* top = texels + static_cast<std::size_t>(topRow) * tw * 4;
+            if (topRow != tapsOfRow) {
+                tapsOfRow = topRow;
+                for (std::size_t c = 0; c < count; ++c) {
+                    const std::uint8_t* p = top + static_cast<std::size_t>(columns[c].texel) * 4;
+                    std::uint32_t taps[4];
+                    std::memcpy(&taps[0], p, 4);
+                    std::memcpy(&taps[1], p + nextColumn, 4);
+                    std::memcpy(&taps[2], p + nextRow, 4);
+                    std::memcpy(&taps[3], p + nextRow + nextColumn, 4);
+                    columns[c].one = taps[0] == taps[1] && taps[0] == taps[2] && taps[0] == taps[3];
+                    columns[c].value = taps[0];
+                }
+                for (std::size_t c = count; c-- > 0;) {
+                    const bool joins = columns[c].one ? c + 1 < count && columns[c + 1].one &&
+                                                            columns[c + 1].value == columns[c].value
+                                                      : c + 1 < count && !columns[c + 1].one;
+                    columns[c].runEnd = joins ? columns[c + 1].runEnd : c + 1;
+                }
             }
-            int x = cx0;
+            const unsigned wy = rowWeight[static_cast<std::size_t>(y)];
+            const int sy = part.y + y;
+            for (std::size_t c = 0; c < count;) {
+                const std::size_t end = columns[c].runEnd;
+                const int x0 = columns[c].from, x1 = columns[end].from;
+                if (columns[c].one) {
+                    run(sy, part.x + x0, part.x + x1, columns[c].value);
+                    c = end;
+                    continue;
+                }
+                for (; c < end; ++c) {
+                    const std::uint8_t* p = top + static_cast<std::size_t>(columns[c].texel) * 4;
+                    for (int i = columns[c].from; i < columns[c + 1].from; ++i) {
+                        const unsigned wx = columnWeight[static_cast<std::size_t>(i)];
+                        std::uint32_t texel = 0;
+                        for (int k = 0; k < 4; ++k) {
+                            const unsigned upper = p[k] * (256 - wx) + p[k + nextColumn] * wx;
+                            const unsigned lower = p[k + nextRow] * (256 - wx) + p[k + nextRow + nextColumn] * wx;
+                            texel |= ((upper * (256 - wy) + lower * wy + 32768) >> 16) << (8 * k);
+                        }
+                        mixedRow[static_cast<std::size_t>(i)] = texel;
+                    }
+                }
+                mixed(sy, part.x + x0, part.x + x1, mixedRow.data() + x0);
+            }
+        }
+    }
+
+    /// The part `part` of the sprite's stretch onto w x h pixels (see walkStretch()) into `out`,
+    /// row by row (a quad zoomed far in shows a screenful of a stretch many screens large).
+    void stretchInto(const Sprite& sprite, int w, int h, bool mirrorX, bool mirrorY, const SDL_Rect& part,
+                     std::uint32_t* out) {
+        const SDL_Rect at = part;  // part may be the stretch's own, which stays put; this is a copy anyway
+        auto rowOf = [&](int y) { return out + static_cast<std::ptrdiff_t>(y - at.y) * at.w - at.x; };
+        walkStretch(
+            sprite, w, h, mirrorX, mirrorY, at,
+            [&](int y, int x0, int x1, std::uint32_t texel) { std::fill(rowOf(y) + x0, rowOf(y) + x1, texel); },
+            [&](int y, int x0, int x1, const std::uint32_t* texels) { std::copy(texels, texels + (x1 - x0), rowOf(y) + x0); });
+    }
+
+    /// A stretched texel made ready for blending with a colour: ARGB8888 as it is when the colour
+    /// is plain white (see overPlain()), else tinted and premultiplied by its alpha as SDL's blit
+    /// does before it blends (see overPremultiplied()).
+    static std::uint32_t prepared(std::uint32_t t, SDL_Color tint, bool plain) {
+        if (plain) return (t & 0xFF00FF00u) | ((t & 255) << 16) | ((t >> 16) & 255);
+        const unsigned a = mod255((t >> 24) * tint.a);
+        const unsigned r = mod255(mod255((t & 255) * tint.r) * a), g = mod255(mod255(((t >> 8) & 255) * tint.g) * a),
+                       b = mod255(mod255(((t >> 16) & 255) * tint.b) * a);
+        return (a << 24) | (r << 16) | (g << 8) | b;
+    }
+
+    static bool isPlain(SDL_Color tint) { return tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255; }
+
+    /// prepared() over `count` texels; runs of one texel (the inside of a shape zoomed in) are
+    /// worked out once.
+    static void prepare(const std::uint32_t* texels, std::size_t count, SDL_Color tint, std::uint32_t* out) {
+        const bool plain = isPlain(tint);
+        std::uint32_t last = 0, lastOut = prepared(0, tint, plain);
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint32_t t = texels[i];
+            if (t != last) lastOut = prepared(t, tint, plain), last = t;
+            out[i] = lastOut;
+        }
+    }
+
+    /// A pixel made ready by prepared() over the layer's pixel.
+    static std::uint32_t readyOver(std::uint32_t under, std::uint32_t p, bool plain) {
+        const unsigned a = p >> 24;
+        if (a == 0) return under;
+        if (a == 255) return p;
+        return plain ? overPlain(under, (p >> 16) & 255, (p >> 8) & 255, p & 255, a) : overPremultiplied(under, p);
+    }
+
+    /// One pixel made ready by prepared() over `count` pixels of the layer from `row` on.
+    static void spanOver(std::uint32_t* row, int count, std::uint32_t p, bool plain) {
+        const unsigned a = p >> 24;
+        if (a == 0 || count <= 0) return;
+        if (a == 255) {
+            std::fill(row, row + count, p);
+            return;
+        }
+        int x = 0;
 #if defined(__SSE2__)
+        if (!plain) {
             // Four pixels at a time, overPremultiplied() in 16-bit lanes (a full-screen cover).
             const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1);
             const __m128i over = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(p)), zero);
@@ -293,99 +445,14 @@ struct SoftwareFrame::Impl {
                 kept = _mm_srli_epi16(_mm_add_epi16(kept, _mm_srli_epi16(kept, 8)), 8);  // exactly / 255
                 return _mm_add_epi16(over, kept);
             };
-            for (; x + 4 <= cx1; x += 4) {
+            for (; x + 4 <= count; x += 4) {
                 const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
                 const __m128i low = blend(_mm_unpacklo_epi8(under, zero)), high = blend(_mm_unpackhi_epi8(under, zero));
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_or_si128(_mm_packus_epi16(low, high), opaque));
             }
+        }
 #endif
-            for (; x < cx1; ++x) row[x] = overPremultiplied(row[x], p);
-        }
-    }
-
-    /// Bilinear taps for a stretch of `texels` source texels onto `pixels` whole pixels, mirrored
-    /// when `mirror`: the left texel and the next one's weight (0..256), for every target pixel.
-    static void stretchTaps(int texels, int pixels, bool mirror, std::vector<int>& index,
-                            std::vector<std::uint16_t>& weight) {
-        index.resize(static_cast<std::size_t>(pixels));
-        weight.resize(static_cast<std::size_t>(pixels));
-        const float scale = static_cast<float>(texels) / static_cast<float>(pixels);
-        for (int i = 0; i < pixels; ++i) {
-            float at = (i + 0.5f) * scale;
-            if (mirror) at = texels - at;
-            at = std::clamp(at - 0.5f, 0.0f, static_cast<float>(texels - 1));
-            const int left = std::min(static_cast<int>(at), std::max(texels - 2, 0));
-            index[static_cast<std::size_t>(i)] = left;
-            weight[static_cast<std::size_t>(i)] =
-                texels > 1 ? static_cast<std::uint16_t>(std::lround(std::min(at - left, 1.0f) * 256)) : 0;
-        }
-    }
-
-    /// The sprite's texels stretched bilinearly onto w x h pixels (RGBA8 as the sprite's own),
-    /// mirrored as asked; only the part `part` of that stretch goes into `out`, row by row (a quad
-    /// zoomed far in shows a screenful of a stretch many screens large).
-    void stretchInto(const Sprite& sprite, int w, int h, bool mirrorX, bool mirrorY, const SDL_Rect& part,
-                     std::uint32_t* out) {
-        const int tw = sprite.width, th = sprite.height;
-        stretchTaps(tw, w, mirrorX, columnIndex, columnWeight);
-        stretchTaps(th, h, mirrorY, rowIndex, rowWeight);
-        const std::uint8_t* texels = sprite.pixels.data();
-        const int nextColumn = tw > 1 ? 4 : 0;
-        const std::size_t nextRow = th > 1 ? static_cast<std::size_t>(tw) * 4 : 0;
-        const int x0 = part.x, x1 = part.x + part.w, y0 = part.y, y1 = part.y + part.h;  // out may alias part
-        for (int y = y0; y < y1; ++y) {
-            const std::uint8_t* top = texels + static_cast<std::size_t>(rowIndex[static_cast<std::size_t>(y)]) * tw * 4;
-            const unsigned wy = rowWeight[static_cast<std::size_t>(y)];
-            for (int x = x0; x < x1; ++x) {
-                const std::uint8_t* p = top + static_cast<std::size_t>(columnIndex[static_cast<std::size_t>(x)]) * 4;
-                const unsigned wx = columnWeight[static_cast<std::size_t>(x)];
-                std::uint32_t texel = 0, taps[4];
-                std::memcpy(&taps[0], p, 4);
-                std::memcpy(&taps[1], p + nextColumn, 4);
-                std::memcpy(&taps[2], p + nextRow, 4);
-                std::memcpy(&taps[3], p + nextRow + nextColumn, 4);
-                if (taps[0] == taps[1] && taps[0] == taps[2] && taps[0] == taps[3]) {
-                    // Four equal taps mix to themselves exactly: the inside of a shape zoomed in.
-                    *out++ = taps[0];
-                    continue;
-                }
-                for (int k = 0; k < 4; ++k) {
-                    const unsigned upper = p[k] * (256 - wx) + p[k + nextColumn] * wx;
-                    const unsigned lower = p[k + nextRow] * (256 - wx) + p[k + nextRow + nextColumn] * wx;
-                    texel |= ((upper * (256 - wy) + lower * wy + 32768) >> 16) << (8 * k);
-                }
-                *out++ = texel;
-            }
-        }
-    }
-
-    /// Stretched texels made ready for blending with a colour: ARGB8888 as they are when the
-    /// colour is plain white (see overPlain()), else tinted and premultiplied by their alpha as
-    /// SDL's blit does before it blends (see overPremultiplied()).
-    static void prepare(const std::uint32_t* texels, std::size_t count, SDL_Color tint, std::uint32_t* out) {
-        const unsigned mr = tint.r, mg = tint.g, mb = tint.b, ma = tint.a;
-        const bool plain = mr == 255 && mg == 255 && mb == 255 && ma == 255;
-        // The last texel and what it became: runs of one texel (the inside of a shape zoomed in)
-        // are worked out once.
-        std::uint32_t last = 0, lastOut = 0;
-        bool any = false;
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::uint32_t t = texels[i];
-            if (plain) {
-                out[i] = (t & 0xFF00FF00u) | ((t & 255) << 16) | ((t >> 16) & 255);
-                continue;
-            }
-            if (any && t == last) {
-                out[i] = lastOut;
-                continue;
-            }
-            const unsigned a = mod255((t >> 24) * ma);
-            const unsigned r = mod255(mod255((t & 255) * mr) * a), g = mod255(mod255(((t >> 8) & 255) * mg) * a),
-                           b = mod255(mod255(((t >> 16) & 255) * mb) * a);
-            out[i] = lastOut = (a << 24) | (r << 16) | (g << 8) | b;
-            last = t;
-            any = true;
-        }
+        for (; x < count; ++x) row[x] = readyOver(row[x], p, plain);
     }
 
     /// A sprite's stretch, kept while the sprite, its pixels, the size and the mirroring stay the
@@ -457,56 +524,59 @@ struct SoftwareFrame::Impl {
         const SDL_Rect shows{cx0 - rx0, cy0 - ry0, cx1 - cx0, cy1 - cy0};
         const bool whole = static_cast<long long>(w) * h <= 2LL * layer.width * layer.height;
         const SDL_Rect part = whole ? SDL_Rect{0, 0, w, h} : shows;
+        const bool plain = isPlain(tint);
         const std::uint32_t* ready = kept ? stretched(kept, w, h, uA < 0, vC < 0, part, tint) : nullptr;
-        const bool forThisDraw = !ready;
-        if (forThisDraw) {
-            // Particles, quads growing or shrinking, sizes seen once: made for this draw.
-            const std::size_t count = static_cast<std::size_t>(shows.w) * shows.h;
-            scratch.resize(count);
-            stretchInto(sprite, w, h, uA < 0, vC < 0, shows, scratch.data());
-            prepare(scratch.data(), count, tint, scratch.data());
-            ready = scratch.data();
+        if (!ready) {
+            // Particles, quads growing or shrinking, sizes seen once: drawn straight from the
+            // texels, the runs of one texel as spans of one colour.
+            std::uint32_t lastTexel = 0, lastReady = prepared(0, tint, plain);
+            auto readyOf = [&](std::uint32_t texel) {
+                if (texel != lastTexel) lastReady = prepared(texel, tint, plain), lastTexel = texel;
+                return lastReady;
+            };
+            auto rowOf = [&](int y) { return layer.pixels + static_cast<std::ptrdiff_t>(ry0 + y) * layer.stride + rx0; };
+            walkStretch(
+                sprite, w, h, uA < 0, vC < 0, shows,
+                [&](int y, int x0, int x1, std::uint32_t texel) { spanOver(rowOf(y) + x0, x1 - x0, readyOf(texel), plain); },
+                [&](int y, int x0, int x1, const std::uint32_t* texels) {
+                    std::uint32_t* ready = mixedRow.data() + (x0 - shows.x);  // in place
+                    prepare(texels, static_cast<std::size_t>(x1 - x0), tint, ready);
+                    blendRow(rowOf(y) + x0, ready, x1 - x0, plain);
+                });
+            return;
         }
-        const SDL_Rect& made = forThisDraw ? shows : part;  // what ready holds, row by row
-        const int readyX = rx0 + made.x, readyY = ry0 + made.y, readyStride = made.w;
-        const bool plain = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
+        const int readyX = rx0 + part.x, readyY = ry0 + part.y, readyStride = part.w;
         for (int y = cy0; y < cy1; ++y) {
             const std::uint32_t* source = ready + (static_cast<std::ptrdiff_t>(y - readyY) * readyStride - readyX);
-            std::uint32_t* row = layer.pixels + static_cast<std::ptrdiff_t>(y) * layer.stride;
-            int x = cx0;
+            blendRow(layer.pixels + static_cast<std::ptrdiff_t>(y) * layer.stride + cx0, source + cx0, cx1 - cx0, plain);
+        }
+    }
+
+    /// `count` pixels made ready by prepared() over the layer's from `row` on.
+    static void blendRow(std::uint32_t* row, const std::uint32_t* source, int count, bool plain) {
+        int x = 0;
 #if defined(__SSE2__)
-            if (!plain) {
-                // Four pixels at a time, overPremultiplied() in 16-bit lanes; with the colour
-                // premultiplied, alpha 0 and 255 need no case of their own.
-                const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), full = _mm_set1_epi16(255);
-                const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-                auto blend = [&](__m128i over, __m128i under) {
-                    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(over, 0xFF), 0xFF);
-                    __m128i kept = _mm_add_epi16(_mm_mullo_epi16(under, _mm_sub_epi16(full, a)), one);
-                    kept = _mm_srli_epi16(_mm_add_epi16(kept, _mm_srli_epi16(kept, 8)), 8);  // exactly / 255
-                    return _mm_add_epi16(over, kept);
-                };
-                for (; x + 4 <= cx1; x += 4) {
-                    const __m128i over = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x));
-                    const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
-                    const __m128i low = blend(_mm_unpacklo_epi8(over, zero), _mm_unpacklo_epi8(under, zero));
-                    const __m128i high = blend(_mm_unpackhi_epi8(over, zero), _mm_unpackhi_epi8(under, zero));
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_or_si128(_mm_packus_epi16(low, high), opaque));
-                }
-            }
-#endif
-            for (; x < cx1; ++x) {
-                const std::uint32_t p = source[x];
-                const unsigned a = p >> 24;
-                if (a == 0) continue;
-                if (a == 255)
-                    row[x] = p;
-                else if (plain)
-                    row[x] = overPlain(row[x], (p >> 16) & 255, (p >> 8) & 255, p & 255, a);
-                else
-                    row[x] = overPremultiplied(row[x], p);
+        if (!plain) {
+            // Four pixels at a time, overPremultiplied() in 16-bit lanes; with the colour
+            // premultiplied, alpha 0 and 255 need no case of their own.
+            const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), full = _mm_set1_epi16(255);
+            const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+            auto blend = [&](__m128i over, __m128i under) {
+                const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(over, 0xFF), 0xFF);
+                __m128i kept = _mm_add_epi16(_mm_mullo_epi16(under, _mm_sub_epi16(full, a)), one);
+                kept = _mm_srli_epi16(_mm_add_epi16(kept, _mm_srli_epi16(kept, 8)), 8);  // exactly / 255
+                return _mm_add_epi16(over, kept);
+            };
+            for (; x + 4 <= count; x += 4) {
+                const __m128i over = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x));
+                const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+                const __m128i low = blend(_mm_unpacklo_epi8(over, zero), _mm_unpacklo_epi8(under, zero));
+                const __m128i high = blend(_mm_unpackhi_epi8(over, zero), _mm_unpackhi_epi8(under, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_or_si128(_mm_packus_epi16(low, high), opaque));
             }
         }
+#endif
+        for (; x < count; ++x) row[x] = readyOver(row[x], source[x], plain);
     }
 
     /// The background material (see the header) on the layer, worked out in blocks of two by two
