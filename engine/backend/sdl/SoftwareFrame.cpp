@@ -30,6 +30,8 @@
 namespace engine {
 namespace {
 
+const SpritePtr kNoPicture;
+
 // A colour (0..255 a channel, not premultiplied) blended over an opaque ARGB8888 pixel. SDL's
 // software renderer rounds differently on each of its paths; the layer follows the path SDL took
 // for the same quad, so that both look alike to the last step.
@@ -71,6 +73,26 @@ inline std::uint32_t overBackground(std::uint32_t under, unsigned r, unsigned g,
            (((g * a >> 8) + (((under >> 8) & 255) * keep >> 8)) << 8) | ((b * a >> 8) + ((under & 255) * keep >> 8));
 }
 
+#if defined(__SSE2__)
+/// Two pixels made ready (see SoftwareFrame::Impl::prepared()) over two of the layer, in 16-bit
+/// lanes. Tinted: overPremultiplied(), where alpha 0 and 255 need no case of their own. Plain:
+/// overPlain() as (under (256 - a) + colour a) / 256, the same as under is whole, and the colour
+/// itself at alpha 255.
+inline __m128i blendLanes(__m128i over, __m128i under, bool plain) {
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(over, 0xFF), 0xFF);
+    if (plain) {
+        const __m128i mixed = _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(under, _mm_sub_epi16(_mm_set1_epi16(256), a)), _mm_mullo_epi16(over, a)), 8);
+        const __m128i isFull = _mm_cmpeq_epi16(a, full);
+        return _mm_or_si128(_mm_and_si128(isFull, over), _mm_andnot_si128(isFull, mixed));
+    }
+    __m128i kept = _mm_add_epi16(_mm_mullo_epi16(under, _mm_sub_epi16(full, a)), _mm_set1_epi16(1));
+    kept = _mm_srli_epi16(_mm_add_epi16(kept, _mm_srli_epi16(kept, 8)), 8);  // exactly / 255
+    return _mm_add_epi16(over, kept);
+}
+#endif
+
 }  // namespace
 
 struct SoftwareFrame::Impl {
@@ -99,18 +121,26 @@ struct SoftwareFrame::Impl {
         SDL_Color tint{};
         SDL_Rect part{};                    // of the w x h stretch: what is kept
         bool made = false;                  // false: the size was seen once, nothing is kept yet
-        std::vector<std::uint32_t> texels;  // RGBA8 as the sprite's own
-        std::vector<std::uint32_t> ready;   // see prepare()
+        std::unique_ptr<std::uint32_t[]> ready;  // part.w x part.h, see prepared(); made without zeroing
+        std::size_t room = 0;                    // pixels `ready` has room for
     };
     std::vector<Stretch> stretches;
     std::array<std::uint32_t, 257> wash{};       // a background material's colour at each mix
     std::array<std::uint32_t, 256> underKeep{};  // and what shows of the background colour at each alpha
     struct TexelColumn {
-        int texel, from;      // the left tap's texel column, and the first pixel (of the part) that takes it
-        std::uint32_t value;  // its upper left tap
-        bool one;             // all four taps are `value`
-        std::size_t runEnd;   // the first column after a run of columns all one `value`, or all not one
+        int texel, from;                 // the left tap's texel column, and the first pixel (of the part) that takes it
+        std::uint32_t upper, lower;      // its left taps in the upper and the lower texel row
+        bool flat;                       // the right taps are the same as the left ones
+        std::size_t runEnd;              // the first column after a run of flat columns with the same taps, or
+                                         // of columns that are not flat
     };
+    struct OpaqueTable {
+        SpritePtr sprite;  // held so the pointer cannot be reused while kept
+        std::uint32_t version = 0;
+        long lastUsed = 0;
+        std::vector<std::uint32_t> notOpaque;  // (w + 1) x (h + 1): texels below alpha 255 in [0, x) x [0, y)
+    };
+    std::vector<OpaqueTable> opaqueTables;  // see opaqueTexels()
     std::vector<TexelColumn> columns;      // see walkStretch()
     std::vector<std::uint32_t> mixedRow;  // and a row of its mixed texels
 
@@ -194,42 +224,122 @@ struct SoftwareFrame::Impl {
         hi = std::min(hi, static_cast<int>(std::ceil(std::min(b, 1e6f))));
     }
 
-    /// A sprite's rectangle (x0, y0)-(x1, y1) in the map's source space, its texture's top row at
-    /// y1, tinted; a sprite without pixels is a solid rectangle of the tint.
-    /// `kept` is the sprite again when its stretch may be kept for the next frames.
-    void quad(const Affine2& m, float x0, float y0, float x1, float y1, SDL_Color tint, const Sprite* sprite,
-              bool flipX, bool flipY, const SpritePtr& kept) {
-        if (tint.a == 0 || std::fabs(m.determinant()) < 1e-12f || x1 == x0 || y1 == y0) return;
-        const SDL_Rect box = boxOf(m, x0, y0, x1, y1);
-        if (box.w <= 0 || box.h <= 0) return;
-        fillAll();
-        const bool textured = sprite && sprite->hasPixels();
-        const int tw = textured ? sprite->width : 1, th = textured ? sprite->height : 1;
-        // Texel coordinates (u right, v down the picture) are linear in the pixel:
-        // u = uA x + uC y + u0, v = vA x + vC y + v0.
+    /// Where a quad lands: its box on the target, and texel coordinates (u right, v down the
+    /// picture) linear in the pixel: u = uA x + uC y + u0, v = vA x + vC y + v0. An axis-aligned
+    /// quad takes the small cross terms at the box's middle: u = uA x + alignedU0, v = vC y + alignedV0.
+    struct Placement {
+        SDL_Rect box;
+        float uA, uC, u0, vA, vC, v0, alignedU0, alignedV0;
+        bool axisAligned;
+    };
+
+    /// The placement of the rectangle (x0, y0)-(x1, y1) of the map's source space, a picture of
+    /// tw x th texels on it; false when it shows nowhere.
+    bool place(const Affine2& m, float x0, float y0, float x1, float y1, int tw, int th, bool flipX, bool flipY,
+               Placement& p) const {
+        if (std::fabs(m.determinant()) < 1e-12f || x1 == x0 || y1 == y0) return false;
+        p.box = boxOf(m, x0, y0, x1, y1);
+        if (p.box.w <= 0 || p.box.h <= 0) return false;
         const Affine2 inv = m.inverse();
         const float sw = 1 / (x1 - x0), sh = 1 / (y1 - y0);
         const float fu = flipX ? -1.0f : 1.0f, fv = flipY ? 1.0f : -1.0f;
-        const float uA = fu * tw * inv.a * sw, uC = fu * tw * inv.c * sw;
-        const float u0 = (flipX ? tw : 0) + fu * tw * (inv.tx - x0) * sw;
-        const float vA = fv * th * inv.b * sh, vC = fv * th * inv.d * sh;
-        const float v0 = (flipY ? 0 : th) + fv * th * (inv.ty - y0) * sh;
-        const bool axisAligned = std::fabs(uC) * box.h < 1e-3f && std::fabs(vA) * box.w < 1e-3f;
-        if (textured && axisAligned)  // the small cross terms taken at the box's middle
-            stretch(kept, *sprite, tint, uA, u0 + uC * (box.y + box.h / 2.0f), vC, v0 + vA * (box.x + box.w / 2.0f));
-        else if (axisAligned)
-            filledRect(uA, u0 + uC * (box.y + box.h / 2.0f), vC, v0 + vA * (box.x + box.w / 2.0f), tint);
+        p.uA = fu * tw * inv.a * sw, p.uC = fu * tw * inv.c * sw;
+        p.u0 = (flipX ? tw : 0) + fu * tw * (inv.tx - x0) * sw;
+        p.vA = fv * th * inv.b * sh, p.vC = fv * th * inv.d * sh;
+        p.v0 = (flipY ? 0 : th) + fv * th * (inv.ty - y0) * sh;
+        p.axisAligned = std::fabs(p.uC) * p.box.h < 1e-3f && std::fabs(p.vA) * p.box.w < 1e-3f;
+        p.alignedU0 = p.u0 + p.uC * (p.box.y + p.box.h / 2.0f);
+        p.alignedV0 = p.v0 + p.vA * (p.box.x + p.box.w / 2.0f);
+        return true;
+    }
+
+    /// The rectangle where 0 <= u = uA x + u0 < tw and 0 <= v = vC y + v0 < th, its corner and
+    /// its size cut to whole pixels towards zero, as SDL's blit and fill do.
+    static SDL_Rect cut(float uA, float u0, float vC, float v0, int tw, int th) {
+        const float xa = -u0 / uA, xb = (tw - u0) / uA, ya = -v0 / vC, yb = (th - v0) / vC;
+        const float left = std::min(xa, xb), top = std::min(ya, yb);
+        return {static_cast<int>(left), static_cast<int>(top), static_cast<int>(std::max(xa, xb) - left),
+                static_cast<int>(std::max(ya, yb) - top)};
+    }
+
+    /// A sprite's rectangle (x0, y0)-(x1, y1) in the map's source space, its texture's top row at
+    /// y1, tinted; a sprite without pixels is a solid rectangle of the tint.
+    /// `lasting` when its stretch may be kept for the next frames.
+    void quad(const Affine2& m, float x0, float y0, float x1, float y1, SDL_Color tint, const SpritePtr& picture,
+              bool flipX, bool flipY, bool lasting) {
+        if (tint.a == 0) return;
+        const Sprite* sprite = picture.get();
+        const bool textured = sprite && sprite->hasPixels();
+        const int tw = textured ? sprite->width : 1, th = textured ? sprite->height : 1;
+        Placement p;
+        if (!place(m, x0, y0, x1, y1, tw, th, flipX, flipY, p)) return;
+        if (!layer.filled) {
+            // The background colour, unless this quad hides it all.
+            if (hidesAll(p, tint, textured ? picture : kNoPicture)) layer.filled = true;
+            fillAll();
+        }
+        if (textured && p.axisAligned)
+            stretch(picture, lasting, tint, p.uA, p.alignedU0, p.vC, p.alignedV0);
+        else if (p.axisAligned)
+            filledRect(p.uA, p.alignedU0, p.vC, p.alignedV0, tint);
         else {
             // SDL cuts a triangle's corners to whole pixels and tests pixel corners, not centres:
             // sampling at the first corner's fraction past each pixel corner does the same.
             const Vec3 first = m.apply({x0, y1, 0});
             const float fx = first.x - std::trunc(first.x), fy = first.y - std::trunc(first.y);
-            SDL_Rect grown = box;
+            SDL_Rect grown = p.box;
             if (grown.x > 0) --grown.x, ++grown.w;
             if (grown.y > 0) --grown.y, ++grown.h;
-            turned(grown, textured ? sprite : nullptr, tw, th, tint, fx, fy, uA, uC, u0, vA, vC, v0);
+            turned(grown, textured ? sprite : nullptr, tw, th, tint, fx, fy, p.uA, p.uC, p.u0, p.vA, p.vC, p.v0);
         }
         layer.plain = false;
+    }
+
+    /// Whether a quad placed so gives every pixel of the layer an opaque colour of its own: it is
+    /// axis-aligned, opaque, its cut rectangle holds the layer, and every texel that a pixel's
+    /// bilinear taps reach is opaque (four opaque taps mix to alpha 255 exactly).
+    bool hidesAll(const Placement& p, SDL_Color tint, const SpritePtr& sprite) {
+        if (tint.a != 255 || !p.axisAligned || p.box.x != 0 || p.box.y != 0 || p.box.w != layer.width ||
+            p.box.h != layer.height)
+            return false;
+        const int tw = sprite ? sprite->width : 1, th = sprite ? sprite->height : 1;
+        const SDL_Rect r = cut(p.uA, p.alignedU0, p.vC, p.alignedV0, tw, th);
+        if (r.x > 0 || r.y > 0 || r.x + r.w < layer.width || r.y + r.h < layer.height) return false;
+        if (!sprite) return true;
+        stretchTaps(tw, r.w, p.uA < 0, -r.x, layer.width, columnIndex, columnWeight);
+        stretchTaps(th, r.h, p.vC < 0, -r.y, layer.height, rowIndex, rowWeight);
+        const auto [c0, c1] = std::minmax(columnIndex.front(), columnIndex.back());
+        const auto [r0, r1] = std::minmax(rowIndex.front(), rowIndex.back());
+        return opaqueTexels(sprite, c0, r0, c1 + (tw > 1 ? 1 : 0), r1 + (th > 1 ? 1 : 0));
+    }
+
+    /// Whether the sprite's texels in the columns c0..c1 and the rows r0..r1 (both ends in) are
+    /// all opaque, from a table of the sprite's texels that are not, kept while its pixels stay.
+    bool opaqueTexels(const SpritePtr& picture, int c0, int r0, int c1, int r1) {
+        const Sprite& sprite = *picture;
+        auto found = std::find_if(opaqueTables.begin(), opaqueTables.end(),
+                                  [&](const OpaqueTable& t) { return t.sprite == picture; });
+        if (found == opaqueTables.end() || found->version != sprite.version) {
+            if (found == opaqueTables.end()) found = opaqueTables.emplace(opaqueTables.end());
+            found->sprite = picture;
+            found->version = sprite.version;
+            const int tw = sprite.width, th = sprite.height, stride = tw + 1;
+            std::vector<std::uint32_t>& sums = found->notOpaque;
+            sums.assign(static_cast<std::size_t>(stride) * (th + 1), 0);
+            for (int y = 0; y < th; ++y) {
+                std::uint32_t inRow = 0;
+                for (int x = 0; x < tw; ++x) {
+                    inRow += sprite.pixels[(static_cast<std::size_t>(y) * tw + x) * 4 + 3] != 255 ? 1 : 0;
+                    sums[static_cast<std::size_t>(y + 1) * stride + x + 1] =
+                        sums[static_cast<std::size_t>(y) * stride + x + 1] + inRow;
+                }
+            }
+        }
+        found->lastUsed = frame;
+        const std::vector<std::uint32_t>& sums = found->notOpaque;
+        const auto stride = static_cast<std::size_t>(sprite.width) + 1;
+        auto upTo = [&](int x, int y) { return sums[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x)]; };
+        return upTo(c1 + 1, r1 + 1) - upTo(c0, r1 + 1) - upTo(c1 + 1, r0) + upTo(c0, r0) == 0;
     }
 
     /// The nearest texel at (x + fx, y + fy) of each pixel x, y, row by row over the part of the
@@ -274,10 +384,8 @@ struct SoftwareFrame::Impl {
     /// An axis-aligned quad of one colour over the rectangle where 0 <= u = uA x + u0 < 1 and
     /// 0 <= v = vC y + v0 < 1, cut to whole pixels as SDL's fill does.
     void filledRect(float uA, float u0, float vC, float v0, SDL_Color tint) {
-        const float xa = -u0 / uA, xb = (1 - u0) / uA, ya = -v0 / vC, yb = (1 - v0) / vC;
-        const float left = std::min(xa, xb), top = std::min(ya, yb);
-        const int rx0 = static_cast<int>(left), rx1 = rx0 + static_cast<int>(std::max(xa, xb) - left);
-        const int ry0 = static_cast<int>(top), ry1 = ry0 + static_cast<int>(std::max(ya, yb) - top);
+        const SDL_Rect r = cut(uA, u0, vC, v0, 1, 1);
+        const int rx0 = r.x, rx1 = r.x + r.w, ry0 = r.y, ry1 = r.y + r.h;
         const int cx0 = std::max(rx0, 0), cx1 = std::min(rx1, layer.width);
         const int cy0 = std::max(ry0, 0), cy1 = std::min(ry1, layer.height);
         const unsigned a = tint.a;
@@ -307,10 +415,12 @@ struct SoftwareFrame::Impl {
 
     /// The part `part` of the sprite's texels stretched bilinearly onto w x h pixels, mirrored as
     /// asked, walked row by row in stretch coordinates: `run(y, x0, x1, texel)` for the pixels
-    /// [x0, x1) of row y whose four taps are all one texel (which mixes to itself exactly: the
-    /// inside of a shape zoomed in), `mixed(y, x0, x1, texels)` for the others, a stretch of
-    /// mixed texels at a time. Texels are RGBA8 as the sprite's own. The taps are looked at per
-    /// texel column, not per pixel, and only again when the upper texel row changes.
+    /// [x0, x1) of row y that all mix to one texel, `mixed(y, x0, x1, texels)` for the others, a
+    /// stretch of mixed texels at a time. Texels are RGBA8 as the sprite's own. Where a pixel's
+    /// right taps are its left ones, the horizontal weight drops out exactly and the pixel is the
+    /// vertical mix of its left taps, the same all along a run of such columns with the same taps
+    /// (the inside of a shape zoomed in, a picture whose rows are each of one colour). The taps are
+    /// looked at per texel column, not per pixel, and only again when the upper texel row changes.
     template <class Run, class Mixed>
     void walkStretch(const Sprite& sprite, int w, int h, bool mirrorX, bool mirrorY, const SDL_Rect& part, Run&& run,
                      Mixed&& mixed) {
@@ -321,9 +431,9 @@ struct SoftwareFrame::Impl {
         columns.clear();
         for (int i = 0; i < part.w; ++i)
             if (i == 0 || columnIndex[static_cast<std::size_t>(i)] != columnIndex[static_cast<std::size_t>(i) - 1])
-                columns.push_back({columnIndex[static_cast<std::size_t>(i)], i, 0, false, 0});
+                columns.push_back({columnIndex[static_cast<std::size_t>(i)], i, 0, 0, false, 0});
         const std::size_t count = columns.size();
-        columns.push_back({0, part.w, 0, false, 0});  // where the last one ends
+        columns.push_back({0, part.w, 0, 0, false, 0});  // where the last one ends
         mixedRow.resize(static_cast<std::size_t>(part.w));
         const std::uint8_t* texels = sprite.pixels.data();
         const int nextColumn = tw > 1 ? 4 : 0;
@@ -341,14 +451,16 @@ struct SoftwareFrame::Impl {
                     std::memcpy(&taps[1], p + nextColumn, 4);
                     std::memcpy(&taps[2], p + nextRow, 4);
                     std::memcpy(&taps[3], p + nextRow + nextColumn, 4);
-                    columns[c].one = taps[0] == taps[1] && taps[0] == taps[2] && taps[0] == taps[3];
-                    columns[c].value = taps[0];
+                    columns[c].flat = taps[0] == taps[1] && taps[2] == taps[3];
+                    columns[c].upper = taps[0];
+                    columns[c].lower = taps[2];
                 }
                 for (std::size_t c = count; c-- > 0;) {
-                    const bool joins = columns[c].one ? c + 1 < count && columns[c + 1].one &&
-                                                            columns[c + 1].value == columns[c].value
-                                                      : c + 1 < count && !columns[c + 1].one;
-                    columns[c].runEnd = joins ? columns[c + 1].runEnd : c + 1;
+                    const TexelColumn &here = columns[c], &next = columns[c + 1];
+                    const bool joins = c + 1 < count && (here.flat ? next.flat && next.upper == here.upper &&
+                                                                         next.lower == here.lower
+                                                                   : !next.flat);
+                    columns[c].runEnd = joins ? next.runEnd : c + 1;
                 }
             }
             const unsigned wy = rowWeight[static_cast<std::size_t>(y)];
@@ -356,8 +468,17 @@ struct SoftwareFrame::Impl {
             for (std::size_t c = 0; c < count;) {
                 const std::size_t end = columns[c].runEnd;
                 const int x0 = columns[c].from, x1 = columns[end].from;
-                if (columns[c].one) {
-                    run(sy, part.x + x0, part.x + x1, columns[c].value);
+                if (columns[c].flat) {
+                    const std::uint32_t upper = columns[c].upper, lower = columns[c].lower;
+                    std::uint32_t texel = upper;
+                    if (lower != upper) {
+                        texel = 0;
+                        for (int k = 0; k < 32; k += 8)
+                            texel |= ((((upper >> k) & 255) * 256 * (256 - wy) + ((lower >> k) & 255) * 256 * wy + 32768) >>
+                                      16)
+                                     << k;
+                    }
+                    run(sy, part.x + x0, part.x + x1, texel);
                     c = end;
                     continue;
                 }
@@ -379,16 +500,21 @@ struct SoftwareFrame::Impl {
         }
     }
 
-    /// The part `part` of the sprite's stretch onto w x h pixels (see walkStretch()) into `out`,
-    /// row by row (a quad zoomed far in shows a screenful of a stretch many screens large).
+    /// The part `part` of the sprite's stretch onto w x h pixels (see walkStretch()) made ready
+    /// for the tint (see prepared()) into `out`, row by row (a quad zoomed far in shows a
+    /// screenful of a stretch many screens large).
     void stretchInto(const Sprite& sprite, int w, int h, bool mirrorX, bool mirrorY, const SDL_Rect& part,
-                     std::uint32_t* out) {
-        const SDL_Rect at = part;  // part may be the stretch's own, which stays put; this is a copy anyway
-        auto rowOf = [&](int y) { return out + static_cast<std::ptrdiff_t>(y - at.y) * at.w - at.x; };
+                     SDL_Color tint, std::uint32_t* out) {
+        const bool plain = isPlain(tint);
+        auto rowOf = [&](int y) { return out + static_cast<std::ptrdiff_t>(y - part.y) * part.w - part.x; };
         walkStretch(
-            sprite, w, h, mirrorX, mirrorY, at,
-            [&](int y, int x0, int x1, std::uint32_t texel) { std::fill(rowOf(y) + x0, rowOf(y) + x1, texel); },
-            [&](int y, int x0, int x1, const std::uint32_t* texels) { std::copy(texels, texels + (x1 - x0), rowOf(y) + x0); });
+            sprite, w, h, mirrorX, mirrorY, part,
+            [&](int y, int x0, int x1, std::uint32_t texel) {
+                std::fill(rowOf(y) + x0, rowOf(y) + x1, prepared(texel, tint, plain));
+            },
+            [&](int y, int x0, int x1, const std::uint32_t* texels) {
+                prepare(texels, static_cast<std::size_t>(x1 - x0), tint, rowOf(y) + x0);
+            });
     }
 
     /// A stretched texel made ready for blending with a colour: ARGB8888 as it is when the colour
@@ -434,22 +560,13 @@ struct SoftwareFrame::Impl {
         }
         int x = 0;
 #if defined(__SSE2__)
-        if (!plain) {
-            // Four pixels at a time, overPremultiplied() in 16-bit lanes (a full-screen cover).
-            const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1);
-            const __m128i over = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(p)), zero);
-            const __m128i keep = _mm_set1_epi16(static_cast<short>(255 - a));
-            const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-            auto blend = [&](__m128i under) {
-                __m128i kept = _mm_add_epi16(_mm_mullo_epi16(under, keep), one);
-                kept = _mm_srli_epi16(_mm_add_epi16(kept, _mm_srli_epi16(kept, 8)), 8);  // exactly / 255
-                return _mm_add_epi16(over, kept);
-            };
-            for (; x + 4 <= count; x += 4) {
-                const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
-                const __m128i low = blend(_mm_unpacklo_epi8(under, zero)), high = blend(_mm_unpackhi_epi8(under, zero));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_or_si128(_mm_packus_epi16(low, high), opaque));
-            }
+        const __m128i zero = _mm_setzero_si128(), opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+        const __m128i over = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(p)), zero);
+        for (; x + 4 <= count; x += 4) {
+            const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+            const __m128i low = blendLanes(over, _mm_unpacklo_epi8(under, zero), plain);
+            const __m128i high = blendLanes(over, _mm_unpackhi_epi8(under, zero), plain);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_or_si128(_mm_packus_epi16(low, high), opaque));
         }
 #endif
         for (; x < count; ++x) row[x] = readyOver(row[x], p, plain);
@@ -473,18 +590,13 @@ struct SoftwareFrame::Impl {
             if (e.version == sprite->version && e.width == w && e.height == h && e.mirrorX == mirrorX &&
                 e.mirrorY == mirrorY && SDL_RectEquals(&e.part, &part)) {
                 e.lastUsed = frame;
-                if (!e.made) {
-                    e.texels.resize(count);
-                    e.ready.resize(count);
-                    stretchInto(*sprite, w, h, mirrorX, mirrorY, part, e.texels.data());
-                    prepare(e.texels.data(), count, tint, e.ready.data());
+                if (!e.made || !same(e.tint, tint)) {
+                    if (e.room < count) e.ready = std::make_unique_for_overwrite<std::uint32_t[]>(e.room = count);
+                    stretchInto(*sprite, w, h, mirrorX, mirrorY, part, tint, e.ready.get());
                     e.tint = tint;
                     e.made = true;
-                } else if (!same(e.tint, tint)) {
-                    prepare(e.texels.data(), count, tint, e.ready.data());
-                    e.tint = tint;
                 }
-                return e.ready.data();
+                return e.ready.get();
             }
             ++kept;
             if (e.lastUsed != frame && (!spare || e.lastUsed < spare->lastUsed)) spare = &e;
@@ -505,14 +617,10 @@ struct SoftwareFrame::Impl {
 
     /// An axis-aligned textured quad: the texture stretched bilinearly onto the rectangle the
     /// texel coordinates span, cut to whole pixels as SDL's blit does.
-    void stretch(const SpritePtr& kept, const Sprite& sprite, SDL_Color tint, float uA, float u0, float vC, float v0) {
-        const int tw = sprite.width, th = sprite.height;
-        // Pixel x where u is 0 and where it is tw; the same for y and v.
-        const float xa = -u0 / uA, xb = (tw - u0) / uA, ya = -v0 / vC, yb = (th - v0) / vC;
-        // SDL's blit cuts the rectangle's corner and its size to whole pixels, towards zero.
-        const float left = std::min(xa, xb), top = std::min(ya, yb);
-        const int rx0 = static_cast<int>(left), rx1 = rx0 + static_cast<int>(std::max(xa, xb) - left);
-        const int ry0 = static_cast<int>(top), ry1 = ry0 + static_cast<int>(std::max(ya, yb) - top);
+    void stretch(const SpritePtr& picture, bool lasting, SDL_Color tint, float uA, float u0, float vC, float v0) {
+        const Sprite& sprite = *picture;
+        const SDL_Rect r = cut(uA, u0, vC, v0, sprite.width, sprite.height);
+        const int rx0 = r.x, rx1 = r.x + r.w, ry0 = r.y, ry1 = r.y + r.h;
         if (rx1 <= rx0 || ry1 <= ry0) return;
         const int cx0 = std::max(rx0, 0), cx1 = std::min(rx1, layer.width);
         const int cy0 = std::max(ry0, 0), cy1 = std::min(ry1, layer.height);
@@ -525,7 +633,7 @@ struct SoftwareFrame::Impl {
         const bool whole = static_cast<long long>(w) * h <= 2LL * layer.width * layer.height;
         const SDL_Rect part = whole ? SDL_Rect{0, 0, w, h} : shows;
         const bool plain = isPlain(tint);
-        const std::uint32_t* ready = kept ? stretched(kept, w, h, uA < 0, vC < 0, part, tint) : nullptr;
+        const std::uint32_t* ready = lasting ? stretched(picture, w, h, uA < 0, vC < 0, part, tint) : nullptr;
         if (!ready) {
             // Particles, quads growing or shrinking, sizes seen once: drawn straight from the
             // texels, the runs of one texel as spans of one colour.
@@ -556,24 +664,13 @@ struct SoftwareFrame::Impl {
     static void blendRow(std::uint32_t* row, const std::uint32_t* source, int count, bool plain) {
         int x = 0;
 #if defined(__SSE2__)
-        if (!plain) {
-            // Four pixels at a time, overPremultiplied() in 16-bit lanes; with the colour
-            // premultiplied, alpha 0 and 255 need no case of their own.
-            const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), full = _mm_set1_epi16(255);
-            const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-            auto blend = [&](__m128i over, __m128i under) {
-                const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(over, 0xFF), 0xFF);
-                __m128i kept = _mm_add_epi16(_mm_mullo_epi16(under, _mm_sub_epi16(full, a)), one);
-                kept = _mm_srli_epi16(_mm_add_epi16(kept, _mm_srli_epi16(kept, 8)), 8);  // exactly / 255
-                return _mm_add_epi16(over, kept);
-            };
-            for (; x + 4 <= count; x += 4) {
-                const __m128i over = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x));
-                const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
-                const __m128i low = blend(_mm_unpacklo_epi8(over, zero), _mm_unpacklo_epi8(under, zero));
-                const __m128i high = blend(_mm_unpackhi_epi8(over, zero), _mm_unpackhi_epi8(under, zero));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_or_si128(_mm_packus_epi16(low, high), opaque));
-            }
+        const __m128i zero = _mm_setzero_si128(), opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+        for (; x + 4 <= count; x += 4) {
+            const __m128i over = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x));
+            const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+            const __m128i low = blendLanes(_mm_unpacklo_epi8(over, zero), _mm_unpacklo_epi8(under, zero), plain);
+            const __m128i high = blendLanes(_mm_unpackhi_epi8(over, zero), _mm_unpackhi_epi8(under, zero), plain);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_or_si128(_mm_packus_epi16(low, high), opaque));
         }
 #endif
         for (; x < count; ++x) row[x] = readyOver(row[x], source[x], plain);
@@ -748,9 +845,17 @@ void SoftwareFrame::begin(Color background) { impl_->begin(toSdl(background)); }
 void SoftwareFrame::end() { impl_->end(); }
 
 void SoftwareFrame::quad(const DrawQuad& q) {
-    static const SpritePtr kNotKept;
-    impl_->quad(q.toPixels, q.rect.x0, q.rect.y0, q.rect.x1, q.rect.y1, toSdl(q.tint), q.picture.get(), q.flipX,
-                q.flipY, q.lasting ? q.picture : kNotKept);
+    impl_->quad(q.toPixels, q.rect.x0, q.rect.y0, q.rect.x1, q.rect.y1, toSdl(q.tint), q.picture, q.flipX, q.flipY,
+                q.lasting);
+}
+
+bool SoftwareFrame::hidesAll(const DrawQuad& q) {
+    const bool textured = q.picture && q.picture->hasPixels();
+    const int tw = textured ? q.picture->width : 1, th = textured ? q.picture->height : 1;
+    Impl::Placement p;
+    return impl_->layer.pixels &&
+           impl_->place(q.toPixels, q.rect.x0, q.rect.y0, q.rect.x1, q.rect.y1, tw, th, q.flipX, q.flipY, p) &&
+           impl_->hidesAll(p, toSdl(q.tint), textured ? q.picture : kNoPicture);
 }
 
 void SoftwareFrame::gradientQuad(const DrawQuad& q, const Material& material) {
@@ -767,6 +872,8 @@ void SoftwareFrame::text(const DrawText& t) {
 void SoftwareFrame::evictUnused(long unusedFrames) {
     std::erase_if(impl_->stretches,
                   [&](const Impl::Stretch& e) { return impl_->frame - e.lastUsed > unusedFrames; });
+    std::erase_if(impl_->opaqueTables,
+                  [&](const Impl::OpaqueTable& e) { return impl_->frame - e.lastUsed > unusedFrames; });
 }
 
 }  // namespace engine

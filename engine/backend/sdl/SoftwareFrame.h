@@ -32,6 +32,9 @@ public:
     bool lock(int width, int height, long frame);
     void begin(Color background) override;
     void quad(const DrawQuad& quad) override;
+    /// Axis-aligned, opaque, over the whole frame, and every texel that a pixel's filtering takes
+    /// opaque: the failure dot grown over the screen.
+    bool hidesAll(const DrawQuad& quad) override;
     /// Worked out in blocks of 2 x 2 pixels.
     void gradientQuad(const DrawQuad& quad, const Material& material) override;
     void text(const DrawText& text) override;
