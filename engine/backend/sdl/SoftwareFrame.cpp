@@ -121,8 +121,50 @@ struct SoftwareFrame::Impl {
         SDL_Color tint{};
         SDL_Rect part{};                    // of the w x h stretch: what is kept
         bool made = false;                  // false: the size was seen once, nothing is kept yet
-        std::unique_ptr<std::uint32_t[]> ready;  // part.w x part.h, see prepared(); made without zeroing
-        std::size_t room = 0;                    // pixels `ready` has room for
+        // The part as its walk gave it (see walkStretch()), row by row: row r's spans are
+        // spans[rowStarts[r]] up to spans[rowStarts[r + 1]].
+        std::vector<std::uint32_t> rowStarts;
+        struct Span {
+            int x0, x1;           // in the stretch
+            bool run;             // all one texel; else the pixels from mixed*[mixedAt] on
+            std::uint32_t texel;  // a run's
+            std::uint32_t ready;  // and made ready for the tint (see prepared())
+            std::size_t mixedAt;
+        };
+        std::vector<Span> spans;
+        std::vector<std::uint32_t> mixedTexels, mixedReady;
+
+        /// Runs this short go in with the mixed pixels: a span costs more than a few pixels.
+        static constexpr int kShortestRun = 8;
+        void clear() {
+            rowStarts.clear();
+            spans.clear();
+            mixedTexels.clear();
+        }
+        /// Pixels [x0, x1) of row y: `texels`, or all `one` when there are none.
+        void add(int y, int x0, int x1, const std::uint32_t* texels, std::uint32_t one) {
+            while (static_cast<int>(rowStarts.size()) <= y - part.y)
+                rowStarts.push_back(static_cast<std::uint32_t>(spans.size()));
+            if (!texels && x1 - x0 >= kShortestRun) {
+                spans.push_back({x0, x1, true, one, 0, 0});
+                return;
+            }
+            const bool joins = rowStarts.back() < spans.size() && !spans.back().run && spans.back().x1 == x0;
+            if (!joins) spans.push_back({x0, x1, false, 0, 0, mixedTexels.size()});
+            spans.back().x1 = x1;
+            if (texels)
+                mixedTexels.insert(mixedTexels.end(), texels, texels + (x1 - x0));
+            else
+                mixedTexels.insert(mixedTexels.end(), static_cast<std::size_t>(x1 - x0), one);
+        }
+        void makeReady(SDL_Color colour) {
+            tint = colour;
+            const bool plain = isPlain(colour);
+            for (Span& span : spans)
+                if (span.run) span.ready = prepared(span.texel, colour, plain);
+            mixedReady.resize(mixedTexels.size());
+            prepare(mixedTexels.data(), mixedTexels.size(), colour, mixedReady.data());
+        }
     };
     std::vector<Stretch> stretches;
     std::array<std::uint32_t, 257> wash{};       // a background material's colour at each mix
@@ -500,23 +542,6 @@ struct SoftwareFrame::Impl {
         }
     }
 
-    /// The part `part` of the sprite's stretch onto w x h pixels (see walkStretch()) made ready
-    /// for the tint (see prepared()) into `out`, row by row (a quad zoomed far in shows a
-    /// screenful of a stretch many screens large).
-    void stretchInto(const Sprite& sprite, int w, int h, bool mirrorX, bool mirrorY, const SDL_Rect& part,
-                     SDL_Color tint, std::uint32_t* out) {
-        const bool plain = isPlain(tint);
-        auto rowOf = [&](int y) { return out + static_cast<std::ptrdiff_t>(y - part.y) * part.w - part.x; };
-        walkStretch(
-            sprite, w, h, mirrorX, mirrorY, part,
-            [&](int y, int x0, int x1, std::uint32_t texel) {
-                std::fill(rowOf(y) + x0, rowOf(y) + x1, prepared(texel, tint, plain));
-            },
-            [&](int y, int x0, int x1, const std::uint32_t* texels) {
-                prepare(texels, static_cast<std::size_t>(x1 - x0), tint, rowOf(y) + x0);
-            });
-    }
-
     /// A stretched texel made ready for blending with a colour: ARGB8888 as it is when the colour
     /// is plain white (see overPlain()), else tinted and premultiplied by its alpha as SDL's blit
     /// does before it blends (see overPremultiplied()).
@@ -577,26 +602,30 @@ struct SoftwareFrame::Impl {
     /// and made ready for the colour it was last drawn in. A size is kept from its second draw
     /// on: the first only notes it and gets nothing, so that a quad growing or shrinking (the
     /// failure dot, a zoom) makes no whole stretch it will never draw again.
-    const std::uint32_t* stretched(const SpritePtr& sprite, int w, int h, bool mirrorX, bool mirrorY, const SDL_Rect& part,
-                                   SDL_Color tint) {
+    const Stretch* stretched(const SpritePtr& sprite, int w, int h, bool mirrorX, bool mirrorY, const SDL_Rect& part,
+                             SDL_Color tint) {
         // A quad moving by fractions of a pixel alternates between two widths or heights, so a
         // sprite keeps a few; past that its least recently used one is made over.
         constexpr int kPerSprite = 4;
         Stretch* spare = nullptr;
         int kept = 0;
-        const std::size_t count = static_cast<std::size_t>(part.w) * part.h;
         for (Stretch& e : stretches) {
             if (e.sprite != sprite) continue;
             if (e.version == sprite->version && e.width == w && e.height == h && e.mirrorX == mirrorX &&
                 e.mirrorY == mirrorY && SDL_RectEquals(&e.part, &part)) {
                 e.lastUsed = frame;
-                if (!e.made || !same(e.tint, tint)) {
-                    if (e.room < count) e.ready = std::make_unique_for_overwrite<std::uint32_t[]>(e.room = count);
-                    stretchInto(*sprite, w, h, mirrorX, mirrorY, part, tint, e.ready.get());
-                    e.tint = tint;
+                if (!e.made) {
+                    e.clear();
+                    walkStretch(
+                        *sprite, w, h, mirrorX, mirrorY, part,
+                        [&](int y, int x0, int x1, std::uint32_t texel) { e.add(y, x0, x1, nullptr, texel); },
+                        [&](int y, int x0, int x1, const std::uint32_t* texels) { e.add(y, x0, x1, texels, 0); });
+                    e.makeReady(tint);
                     e.made = true;
+                } else if (!same(e.tint, tint)) {
+                    e.makeReady(tint);
                 }
-                return e.ready.get();
+                return &e;
             }
             ++kept;
             if (e.lastUsed != frame && (!spare || e.lastUsed < spare->lastUsed)) spare = &e;
@@ -633,8 +662,8 @@ struct SoftwareFrame::Impl {
         const bool whole = static_cast<long long>(w) * h <= 2LL * layer.width * layer.height;
         const SDL_Rect part = whole ? SDL_Rect{0, 0, w, h} : shows;
         const bool plain = isPlain(tint);
-        const std::uint32_t* ready = lasting ? stretched(picture, w, h, uA < 0, vC < 0, part, tint) : nullptr;
-        if (!ready) {
+        const Stretch* kept = lasting ? stretched(picture, w, h, uA < 0, vC < 0, part, tint) : nullptr;
+        if (!kept) {
             // Particles, quads growing or shrinking, sizes seen once: drawn straight from the
             // texels, the runs of one texel as spans of one colour.
             std::uint32_t lastTexel = 0, lastReady = prepared(0, tint, plain);
@@ -653,10 +682,19 @@ struct SoftwareFrame::Impl {
                 });
             return;
         }
-        const int readyX = rx0 + part.x, readyY = ry0 + part.y, readyStride = part.w;
         for (int y = cy0; y < cy1; ++y) {
-            const std::uint32_t* source = ready + (static_cast<std::ptrdiff_t>(y - readyY) * readyStride - readyX);
-            blendRow(layer.pixels + static_cast<std::ptrdiff_t>(y) * layer.stride + cx0, source + cx0, cx1 - cx0, plain);
+            std::uint32_t* row = layer.pixels + static_cast<std::ptrdiff_t>(y) * layer.stride + rx0;
+            const auto r = static_cast<std::size_t>(y - ry0 - part.y);
+            const std::size_t end = r + 1 < kept->rowStarts.size() ? kept->rowStarts[r + 1] : kept->spans.size();
+            for (std::size_t k = kept->rowStarts[r]; k < end; ++k) {
+                const Stretch::Span& span = kept->spans[k];
+                const int x0 = std::max(span.x0, shows.x), x1 = std::min(span.x1, shows.x + shows.w);
+                if (x0 >= x1) continue;
+                if (span.run)
+                    spanOver(row + x0, x1 - x0, span.ready, plain);
+                else
+                    blendRow(row + x0, kept->mixedReady.data() + span.mixedAt + (x0 - span.x0), x1 - x0, plain);
+            }
         }
     }
 
