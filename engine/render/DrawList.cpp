@@ -104,7 +104,8 @@ DrawCounts DrawList::draw(FrameTarget& target) const {
 
 std::size_t DrawList::firstShown(FrameTarget& target) const {
     for (std::size_t i = items_.size(); i-- > 0;)
-        if (const SpriteRenderer* r = items_[i].sprite; r && target.hidesAll(quadOf(*r)) && !gradientMaterial(*r)) return i;
+        if (const SpriteRenderer* r = items_[i].sprite; r && target.hidesAll(quadOf(*r)) && !gradientMaterial(*r))
+            return i;
     return 0;
 }
 

@@ -212,8 +212,9 @@ TEST_F(DrawListTest, WorldItemsUnderOneThatHidesTheWholeTargetAreNotHandedOver) 
         int hidingWidth;
         std::vector<std::string> first;  // the world items handed over before "front"
     };
-    const Case cases[] = {{6, {"quad 6 at -0.030000"}},
-                          {0, {"quad 4 at -0.020000", "quad 6 at -0.030000", "quad 4 at -0.020000", "quad 6 at -0.030000"}}};
+    const Case cases[] = {
+        {6, {"quad 6 at -0.030000"}},
+        {0, {"quad 4 at -0.020000", "quad 6 at -0.030000", "quad 4 at -0.020000", "quad 6 at -0.030000"}}};
     for (const Case& c : cases) {
         SCOPED_TRACE("hiding width " + std::to_string(c.hidingWidth));
         HidingTarget target;

@@ -65,8 +65,10 @@ public:
         SDL_RenderFlush(renderer_);
         std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kSize) * kSize);
         for (int y = 0; y < kSize; ++y) {
-            const auto* row = static_cast<const std::uint8_t*>(surface_->pixels) + static_cast<std::ptrdiff_t>(y) * surface_->pitch;
-            std::copy_n(reinterpret_cast<const std::uint32_t*>(row), kSize, pixels.begin() + static_cast<std::ptrdiff_t>(y) * kSize);
+            const auto* row =
+                static_cast<const std::uint8_t*>(surface_->pixels) + static_cast<std::ptrdiff_t>(y) * surface_->pitch;
+            std::copy_n(reinterpret_cast<const std::uint32_t*>(row), kSize,
+                        pixels.begin() + static_cast<std::ptrdiff_t>(y) * kSize);
         }
         return pixels;
     }
@@ -110,7 +112,7 @@ struct DotScene {
 TEST(CoveringDot, DrawsTheSameKeptOrNotAndAloneOnceItsInsideHidesEveryPixel) {
     DotScene scene({0.2f, 0.4f, 0.6f, 1}, true);
     DotScene bare({0.9f, 0.1f, 0.1f, 1}, false);  // nothing under the dot, another colour around it
-    SoftwarePicture kept;                          // across the frames, as a window draws
+    SoftwarePicture kept;                         // across the frames, as a window draws
     ASSERT_TRUE(kept.ok()) << SDL_GetError();
     // The disc's inside (30.5 of its 64 texels from the middle) reaches the farthest corner of the
     // picture, 7.43 units from the disc's middle, at 15.6 units across: small steps about there,

@@ -110,7 +110,7 @@ struct SoftwareFrame::Impl {
     Layer layer;
     SDL_Texture* layerTexture = nullptr;
     int layerTextureWidth = 0, layerTextureHeight = 0;
-    std::vector<int> columnIndex, rowIndex;             // bilinear taps of a stretch: left / top texel
+    std::vector<int> columnIndex, rowIndex;              // bilinear taps of a stretch: left / top texel
     std::vector<std::uint16_t> columnWeight, rowWeight;  // and the weight of the next one, 0..256
     struct Stretch {
         SpritePtr sprite;  // held so the pointer cannot be reused while cached
@@ -119,14 +119,14 @@ struct SoftwareFrame::Impl {
         bool mirrorX = false, mirrorY = false;
         long lastUsed = 0;
         SDL_Color tint{};
-        SDL_Rect part{};                    // of the w x h stretch: what is kept
-        bool made = false;                  // false: the size was seen once, nothing is kept yet
+        SDL_Rect part{};    // of the w x h stretch: what is kept
+        bool made = false;  // false: the size was seen once, nothing is kept yet
         // The part as its walk gave it (see walkStretch()), row by row: row r's spans are
         // spans[rowStarts[r]] up to spans[rowStarts[r + 1]].
         std::vector<std::uint32_t> rowStarts;
         struct Span {
             int x0, x1;           // in the stretch
-            bool run;             // all one texel; else the pixels from mixed*[mixedAt] on
+            bool run;             // all one texel; else mixedTexels and mixedReady from mixedAt on
             std::uint32_t texel;  // a run's
             std::uint32_t ready;  // and made ready for the tint (see prepared())
             std::size_t mixedAt;
@@ -170,11 +170,11 @@ struct SoftwareFrame::Impl {
     std::array<std::uint32_t, 257> wash{};       // a background material's colour at each mix
     std::array<std::uint32_t, 256> underKeep{};  // and what shows of the background colour at each alpha
     struct TexelColumn {
-        int texel, from;                 // the left tap's texel column, and the first pixel (of the part) that takes it
-        std::uint32_t upper, lower;      // its left taps in the upper and the lower texel row
-        bool flat;                       // the right taps are the same as the left ones
-        std::size_t runEnd;              // the first column after a run of flat columns with the same taps, or
-                                         // of columns that are not flat
+        int texel, from;             // the left tap's texel column, and the first pixel (of the part) that takes it
+        std::uint32_t upper, lower;  // its left taps in the upper and the lower texel row
+        bool flat;                   // the right taps are the same as the left ones
+        std::size_t runEnd;          // the first column after a run of flat columns with the same taps, or
+                                     // of columns that are not flat
     };
     struct OpaqueTable {
         SpritePtr sprite;  // held so the pointer cannot be reused while kept
@@ -183,8 +183,8 @@ struct SoftwareFrame::Impl {
         std::vector<std::uint32_t> notOpaque;  // (w + 1) x (h + 1): texels below alpha 255 in [0, x) x [0, y)
     };
     std::vector<OpaqueTable> opaqueTables;  // see opaqueTexels()
-    std::vector<TexelColumn> columns;      // see walkStretch()
-    std::vector<std::uint32_t> mixedRow;  // and a row of its mixed texels
+    std::vector<TexelColumn> columns;       // see walkStretch()
+    std::vector<std::uint32_t> mixedRow;    // and a row of its mixed texels
 
     Impl(SDL_Renderer* r, TextPictures& t) : renderer(r), texts(t) {}
 
@@ -380,7 +380,9 @@ struct SoftwareFrame::Impl {
         found->lastUsed = frame;
         const std::vector<std::uint32_t>& sums = found->notOpaque;
         const auto stride = static_cast<std::size_t>(sprite.width) + 1;
-        auto upTo = [&](int x, int y) { return sums[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x)]; };
+        auto upTo = [&](int x, int y) {
+            return sums[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x)];
+        };
         return upTo(c1 + 1, r1 + 1) - upTo(c0, r1 + 1) - upTo(c1 + 1, r0) + upTo(c0, r0) == 0;
     }
 
@@ -398,7 +400,8 @@ struct SoftwareFrame::Impl {
             narrowSpan(us, uA, static_cast<float>(tw), lo, hi);
             narrowSpan(vs, vA, static_cast<float>(th), lo, hi);
             if (lo >= hi) continue;
-            auto u = static_cast<std::int32_t>((us + uA * lo) * 65536), v = static_cast<std::int32_t>((vs + vA * lo) * 65536);
+            auto u = static_cast<std::int32_t>((us + uA * lo) * 65536),
+                 v = static_cast<std::int32_t>((vs + vA * lo) * 65536);
             const auto du = static_cast<std::int32_t>(uA * 65536), dv = static_cast<std::int32_t>(vA * 65536);
             std::uint32_t* row = layer.pixels + static_cast<std::ptrdiff_t>(y) * layer.stride + box.x;
             for (int k = lo; k < hi; ++k, u += du, v += dv) {
@@ -499,9 +502,9 @@ struct SoftwareFrame::Impl {
                 }
                 for (std::size_t c = count; c-- > 0;) {
                     const TexelColumn &here = columns[c], &next = columns[c + 1];
-                    const bool joins = c + 1 < count && (here.flat ? next.flat && next.upper == here.upper &&
-                                                                         next.lower == here.lower
-                                                                   : !next.flat);
+                    const bool joins =
+                        c + 1 < count &&
+                        (here.flat ? next.flat && next.upper == here.upper && next.lower == here.lower : !next.flat);
                     columns[c].runEnd = joins ? next.runEnd : c + 1;
                 }
             }
@@ -516,9 +519,10 @@ struct SoftwareFrame::Impl {
                     if (lower != upper) {
                         texel = 0;
                         for (int k = 0; k < 32; k += 8)
-                            texel |= ((((upper >> k) & 255) * 256 * (256 - wy) + ((lower >> k) & 255) * 256 * wy + 32768) >>
-                                      16)
-                                     << k;
+                            texel |=
+                                ((((upper >> k) & 255) * 256 * (256 - wy) + ((lower >> k) & 255) * 256 * wy + 32768) >>
+                                 16)
+                                << k;
                     }
                     run(sy, part.x + x0, part.x + x1, texel);
                     c = end;
@@ -671,10 +675,14 @@ struct SoftwareFrame::Impl {
                 if (texel != lastTexel) lastReady = prepared(texel, tint, plain), lastTexel = texel;
                 return lastReady;
             };
-            auto rowOf = [&](int y) { return layer.pixels + static_cast<std::ptrdiff_t>(ry0 + y) * layer.stride + rx0; };
+            auto rowOf = [&](int y) {
+                return layer.pixels + static_cast<std::ptrdiff_t>(ry0 + y) * layer.stride + rx0;
+            };
             walkStretch(
                 sprite, w, h, uA < 0, vC < 0, shows,
-                [&](int y, int x0, int x1, std::uint32_t texel) { spanOver(rowOf(y) + x0, x1 - x0, readyOf(texel), plain); },
+                [&](int y, int x0, int x1, std::uint32_t texel) {
+                    spanOver(rowOf(y) + x0, x1 - x0, readyOf(texel), plain);
+                },
                 [&](int y, int x0, int x1, const std::uint32_t* texels) {
                     std::uint32_t* ready = mixedRow.data() + (x0 - shows.x);  // in place
                     prepare(texels, static_cast<std::size_t>(x1 - x0), tint, ready);
@@ -718,7 +726,7 @@ struct SoftwareFrame::Impl {
     /// pixels: the wash is soft and the texture a large, smooth tile. While nothing but the
     /// background colour lies under it, each block is blended once and stored four times.
     void backgroundQuad(const Affine2& m, float x0, float y0, float x1, float y1, Color tint, const Material& mat,
-                         const Sprite* sprite, bool flipX, bool flipY) {
+                        const Sprite* sprite, bool flipX, bool flipY) {
         if (std::fabs(m.determinant()) < 1e-12f || x1 == x0 || y1 == y0) return;
         const SDL_Rect box = boxOf(m, x0, y0, x1, y1);
         if (box.w <= 0 || box.h <= 0) return;
@@ -734,7 +742,8 @@ struct SoftwareFrame::Impl {
         const float ds = inv.a * sw, dt = inv.b * th;  // one pixel to the right
         const float dg = ds * ca + dt * sa;
         const int tw = textured ? sprite->width : 1, texHeight = textured ? sprite->height : 1;
-        const std::int64_t spanU = static_cast<std::int64_t>(tw) << 16, spanV = static_cast<std::int64_t>(texHeight) << 16;
+        const std::int64_t spanU = static_cast<std::int64_t>(tw) << 16, spanV = static_cast<std::int64_t>(texHeight)
+                                                                                << 16;
         const auto fixU = static_cast<std::int64_t>((flipX ? -ds : ds) * tw * 65536);
         const auto fixV = static_cast<std::int64_t>((flipY ? dt : -dt) * texHeight * 65536);
         const std::uint8_t* texels = textured ? sprite->pixels.data() : nullptr;
@@ -787,8 +796,8 @@ struct SoftwareFrame::Impl {
                 }
             if (lo == hi) continue;
             const float s = s0 + 2 * ds * lo, t = t0 + 2 * dt * lo;
-            auto g = static_cast<std::int64_t>(
-                std::llround((0.5 + (s - 0.5) * ca + (t - 0.5) * sa + offset) * (256 << 16)));
+            auto g =
+                static_cast<std::int64_t>(std::llround((0.5 + (s - 0.5) * ca + (t - 0.5) * sa + offset) * (256 << 16)));
             std::int64_t u = static_cast<std::int64_t>(wrap((flipX ? 1 - s : s) + uvx) * tw * 65536);
             std::int64_t v = static_cast<std::int64_t>(wrap((flipY ? t : 1 - t) - uvy) * texHeight * 65536);
             int k = lo;
@@ -812,16 +821,19 @@ struct SoftwareFrame::Impl {
                         w[j] = wash[static_cast<std::size_t>(std::clamp<std::int64_t>(g >> 16, 0, 256))];
                         texel[j] = 0xFFFFFFFFu;
                         if (texels)
-                            std::memcpy(&texel[j], texels + (static_cast<std::size_t>(v >> 16) * tw + (u >> 16)) * 4, 4);
+                            std::memcpy(&texel[j], texels + (static_cast<std::size_t>(v >> 16) * tw + (u >> 16)) * 4,
+                                        4);
                     }
-                    const __m128i wl = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, static_cast<int>(w[1]), static_cast<int>(w[0])), zero);
-                    const __m128i tl =
-                        _mm_unpacklo_epi8(_mm_set_epi32(0, 0, static_cast<int>(texel[1]), static_cast<int>(texel[0])), zero);
+                    const __m128i wl =
+                        _mm_unpacklo_epi8(_mm_set_epi32(0, 0, static_cast<int>(w[1]), static_cast<int>(w[0])), zero);
+                    const __m128i tl = _mm_unpacklo_epi8(
+                        _mm_set_epi32(0, 0, static_cast<int>(texel[1]), static_cast<int>(texel[0])), zero);
                     __m128i c = _mm_add_epi16(_mm_mullo_epi16(wl, tl), one);
                     c = _mm_srli_epi16(_mm_add_epi16(c, _mm_srli_epi16(c, 8)), 8);  // exactly / 255
                     const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, 0xFF), 0xFF);
-                    const __m128i mixed = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(c, a), 8),
-                                                        _mm_srli_epi16(_mm_mullo_epi16(below, _mm_sub_epi16(full, a)), 8));
+                    const __m128i mixed =
+                        _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(c, a), 8),
+                                      _mm_srli_epi16(_mm_mullo_epi16(below, _mm_sub_epi16(full, a)), 8));
                     const __m128i isFull = _mm_cmpeq_epi16(a, full), isNone = _mm_cmpeq_epi16(a, zero);
                     __m128i p = _mm_or_si128(_mm_and_si128(isFull, c), _mm_andnot_si128(isFull, mixed));
                     p = _mm_or_si128(_mm_and_si128(isNone, below), _mm_andnot_si128(isNone, p));
@@ -843,14 +855,17 @@ struct SoftwareFrame::Impl {
                 const std::uint32_t w = wash[static_cast<std::size_t>(std::clamp<std::int64_t>(g >> 16, 0, 256))];
                 std::uint32_t texel = 0xFFFFFFFFu;
                 if (texels) std::memcpy(&texel, texels + (static_cast<std::size_t>(v >> 16) * tw + (u >> 16)) * 4, 4);
-                const unsigned r = mod255((w & 255) * (texel & 255)), gr = mod255(((w >> 8) & 255) * ((texel >> 8) & 255)),
-                               b = mod255(((w >> 16) & 255) * ((texel >> 16) & 255)), a = mod255((w >> 24) * (texel >> 24));
+                const unsigned r = mod255((w & 255) * (texel & 255)),
+                               gr = mod255(((w >> 8) & 255) * ((texel >> 8) & 255)),
+                               b = mod255(((w >> 16) & 255) * ((texel >> 16) & 255)),
+                               a = mod255((w >> 24) * (texel >> 24));
                 const int x = box.x + 2 * k;
                 const bool two = x + 1 < right;
                 if (plain) {
                     const std::uint32_t p =
-                        a == 255 ? 0xFF000000u | (r << 16) | (gr << 8) | b
-                                 : (0xFF000000u | ((r * a >> 8) << 16) | ((gr * a >> 8) << 8) | (b * a >> 8)) + underKeep[a];
+                        a == 255
+                            ? 0xFF000000u | (r << 16) | (gr << 8) | b
+                            : (0xFF000000u | ((r * a >> 8) << 16) | ((gr * a >> 8) << 8) | (b * a >> 8)) + underKeep[a];
                     row[x] = p;
                     if (two) row[x + 1] = p;
                     if (next) {
@@ -908,8 +923,7 @@ void SoftwareFrame::text(const DrawText& t) {
 }
 
 void SoftwareFrame::evictUnused(long unusedFrames) {
-    std::erase_if(impl_->stretches,
-                  [&](const Impl::Stretch& e) { return impl_->frame - e.lastUsed > unusedFrames; });
+    std::erase_if(impl_->stretches, [&](const Impl::Stretch& e) { return impl_->frame - e.lastUsed > unusedFrames; });
     std::erase_if(impl_->opaqueTables,
                   [&](const Impl::OpaqueTable& e) { return impl_->frame - e.lastUsed > unusedFrames; });
 }
