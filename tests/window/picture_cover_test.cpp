@@ -1,6 +1,7 @@
 // The software renderer under a round dot that grows over the whole picture (the failure dot):
-// drawn from a kept stretch or straight from the texels it is the same to the byte, and once its
-// opaque inside hides every pixel, what lies under it is left undrawn without a pixel changing.
+// drawn from a kept stretch or straight from the texels it is the same to the byte, the same as
+// when every pixel was filtered on its own, and once its opaque inside hides every pixel, what
+// lies under it is left undrawn without a pixel changing.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -41,6 +42,22 @@ SpritePtr patchwork() {
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x) s->setPixel(x, y, {x / 15.0f, y / 15.0f, 0.5f, 0.3f + 0.7f * ((x + y) % 3) / 2});
     return s;
+}
+
+/// 8 x 16 texels, each row of one colour and alpha: pixels between two rows mix only vertically.
+SpritePtr bands() {
+    auto s = Sprite::create("bands", 8, 16, 8);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 8; ++x) s->setPixel(x, y, {y / 15.0f, 1 - y / 15.0f, 0.3f, 0.2f + 0.8f * (y % 4) / 3});
+    return s;
+}
+
+/// FNV-1a over the pixels.
+std::uint64_t fingerprint(const std::vector<std::uint32_t>& pixels) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (const std::uint32_t p : pixels)
+        for (int k = 0; k < 32; k += 8) h = (h ^ ((p >> k) & 255)) * 1099511628211ull;
+    return h;
 }
 
 /// SDL's software renderer drawing into a surface in memory, as the off-screen pictures do, with
@@ -146,4 +163,31 @@ TEST(CoveringDot, DrawsTheSameKeptOrNotAndAloneOnceItsInsideHidesEveryPixel) {
     }
     EXPECT_GE(firstHidden, 15.6f);
     EXPECT_LE(firstHidden, 16);
+}
+
+TEST(CoveringDot, PicturesAreThoseOfFilteringEveryPixelOnItsOwn) {
+    // The fingerprints of these pictures as drawn when every pixel of a stretch was filtered and
+    // blended on its own, before runs of one colour were drawn as spans: the dot at sizes from
+    // smaller than its texels to hiding all, over the patchwork and a mirrored picture of bands.
+    DotScene scene({0.2f, 0.4f, 0.6f, 1}, true);
+    SpriteRenderer& banded = scene.add(bands(), {1, 0.9f, 0.8f, 0.85f}, {1.1f, 0.6f, 0}, 0);
+    banded.flipX = banded.flipY = true;
+    banded.transform().setLocalScale({9, 7, 1});
+    struct Case {
+        float scale;
+        std::uint64_t fingerprint;
+    };
+    const Case cases[] = {{0.5f, 7650313961053806748ull},
+                          {2.5f, 8243038387504565491ull},
+                          {7.3f, 14387772564466445721ull},
+                          {14.6f, 7400581596410615203ull},
+                          {40, 748207163828731139ull}};
+    SoftwarePicture kept;
+    ASSERT_TRUE(kept.ok()) << SDL_GetError();
+    for (const Case& c : cases) {
+        SCOPED_TRACE("scale " + std::to_string(c.scale));
+        scene.setScale(c.scale);
+        for (int draw = 0; draw < 2; ++draw)  // the second from the kept stretches
+            EXPECT_EQ(fingerprint(kept.draw(scene.world)), c.fingerprint) << "draw " << draw;
+    }
 }
