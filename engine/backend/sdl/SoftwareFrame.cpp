@@ -179,6 +179,7 @@ struct SoftwareFrame::Impl {
     struct OpaqueTable {
         SpritePtr sprite;  // held so the pointer cannot be reused while kept
         std::uint32_t version = 0;
+        int width = 0, height = 0;
         long lastUsed = 0;
         std::vector<std::uint32_t> notOpaque;  // (w + 1) x (h + 1): texels below alpha 255 in [0, x) x [0, y)
     };
@@ -361,10 +362,13 @@ struct SoftwareFrame::Impl {
         const Sprite& sprite = *picture;
         auto found = std::find_if(opaqueTables.begin(), opaqueTables.end(),
                                   [&](const OpaqueTable& t) { return t.sprite == picture; });
-        if (found == opaqueTables.end() || found->version != sprite.version) {
+        if (found == opaqueTables.end() || found->version != sprite.version || found->width != sprite.width ||
+            found->height != sprite.height) {
             if (found == opaqueTables.end()) found = opaqueTables.emplace(opaqueTables.end());
             found->sprite = picture;
             found->version = sprite.version;
+            found->width = sprite.width;
+            found->height = sprite.height;
             const int tw = sprite.width, th = sprite.height, stride = tw + 1;
             std::vector<std::uint32_t>& sums = found->notOpaque;
             sums.assign(static_cast<std::size_t>(stride) * (th + 1), 0);
