@@ -82,12 +82,12 @@ void DrawList::build(World& world, int width, int height) {
 DrawCounts DrawList::draw(FrameTarget& target) const {
     DrawCounts counts;
     target.begin(background_);
-    for (const DrawItem& item : items_) {
-        if (item.sprite) {
-            drawSprite(*item.sprite, target);
+    for (auto item = items_.begin() + static_cast<std::ptrdiff_t>(firstShown(target)); item != items_.end(); ++item) {
+        if (item->sprite) {
+            drawSprite(*item->sprite, target);
             ++counts.sprites;
         } else {
-            drawParticles(*item.particles, target, counts);
+            drawParticles(*item->particles, target, counts);
         }
     }
     drawUi(target, counts);
@@ -102,9 +102,19 @@ DrawCounts DrawList::draw(FrameTarget& target) const {
     return counts;
 }
 
+std::size_t DrawList::firstShown(FrameTarget& target) const {
+    for (std::size_t i = items_.size(); i-- > 0;)
+        if (const SpriteRenderer* r = items_[i].sprite; r && target.hidesAll(quadOf(*r)) && !gradientMaterial(*r))
+            return i;
+    return 0;
+}
+
+DrawQuad DrawList::quadOf(const SpriteRenderer& r) const {
+    return {worldToPixels_ * r.transform().localToWorld(), spriteRect(*r.sprite), r.color, r.sprite, r.flipX, r.flipY};
+}
+
 void DrawList::drawSprite(const SpriteRenderer& r, FrameTarget& target) const {
-    const DrawQuad quad{
-        worldToPixels_ * r.transform().localToWorld(), spriteRect(*r.sprite), r.color, r.sprite, r.flipX, r.flipY};
+    const DrawQuad quad = quadOf(r);
     if (const Material* material = gradientMaterial(r))
         target.gradientQuad(quad, *material);
     else

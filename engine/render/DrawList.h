@@ -13,7 +13,8 @@
 //
 // A sprite renderer whose material has "_Color" and "_Color2" is drawn with that material as a
 // gradient quad (FrameTarget.h); a particle without a picture of its own is the plain dot. What is
-// invisible (no alpha, no size, empty text) is not handed to the target at all.
+// invisible (no alpha, no size, empty text) is not handed to the target at all, nor are the world
+// items under a sprite that the target says hides the whole frame (FrameTarget::hidesAll).
 //
 // Target pixels have their origin at the top-left corner and y going down, as drawing APIs do.
 #include <cstdint>
@@ -68,6 +69,10 @@ public:
     DrawCounts draw(FrameTarget& target) const;
 
 private:
+    /// The world item to start from: the last one that hides the whole target
+    /// (FrameTarget::hidesAll), else the first.
+    std::size_t firstShown(FrameTarget& target) const;
+    DrawQuad quadOf(const SpriteRenderer& renderer) const;
     void drawSprite(const SpriteRenderer& renderer, FrameTarget& target) const;
     void drawParticles(const ParticleSystem& system, FrameTarget& target, DrawCounts& counts) const;
     void drawUi(FrameTarget& target, DrawCounts& counts) const;

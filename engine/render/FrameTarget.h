@@ -56,6 +56,9 @@ public:
     /// Starts a frame of the target's whole size on this opaque colour.
     virtual void begin(Color background) = 0;
     virtual void quad(const DrawQuad& quad) = 0;
+    /// Whether quad() would give every pixel of the target an opaque colour of the quad's own,
+    /// so that nothing drawn before it shows. A target that cannot tell says no.
+    virtual bool hidesAll(const DrawQuad&) { return false; }
     /// The quad drawn with a background material: its picture scrolled by "_UVXOffset" and
     /// "_UVYOffset" (shares of the picture; it repeats), tinted by a linear gradient from "_Color"
     /// to "_Color2" across the rectangle, turned by "_Angle" degrees and moved along its direction

@@ -192,6 +192,42 @@ TEST_F(DrawListTest, HandsTheFrameToItsTargetInOrderLeavingOutWhatCannotShow) {
     EXPECT_EQ(counts.guiQuads, 1);
 }
 
+TEST_F(DrawListTest, WorldItemsUnderOneThatHidesTheWholeTargetAreNotHandedOver) {
+    // The target says which quads would leave nothing under them showing; the list starts from
+    // the last of them, the UI and the GUI quads still on top. Without one it hands everything.
+    struct HidingTarget : RecordingTarget {
+        int hidingWidth = 0;  // quads of pictures this wide hide all
+        bool hidesAll(const DrawQuad& q) override { return q.picture && q.picture->width == hidingWidth; }
+    };
+    addCamera();
+    addSprite("far", 0, 0);
+    addSprite("cover", 1, 0).sprite = Sprite::create("cover", 6, 6);
+    addSprite("between", 2, 0);
+    addSprite("second cover", 3, 0).sprite = Sprite::create("cover", 6, 6);
+    addSprite("front", 4, 0).sprite = Sprite::create("front", 8, 4);
+    world.gui().drawQuad({5, 0, 1, 1, Color::white(), 0, nullptr});
+    list.build(world, 800, 600);
+    const std::vector<std::string> onTop{"quad 8 at -0.040000", "quad none at 5.000000", "end"};
+    struct Case {
+        int hidingWidth;
+        std::vector<std::string> first;  // the world items handed over before "front"
+    };
+    const Case cases[] = {
+        {6, {"quad 6 at -0.030000"}},
+        {0, {"quad 4 at -0.020000", "quad 6 at -0.030000", "quad 4 at -0.020000", "quad 6 at -0.030000"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("hiding width " + std::to_string(c.hidingWidth));
+        HidingTarget target;
+        target.hidingWidth = c.hidingWidth;
+        const DrawCounts counts = list.draw(target);
+        std::vector<std::string> expected{"begin 0.600000"};
+        expected.insert(expected.end(), c.first.begin(), c.first.end());
+        expected.insert(expected.end(), onTop.begin(), onTop.end());
+        EXPECT_EQ(target.calls, expected);
+        EXPECT_EQ(counts.sprites, static_cast<int>(c.first.size()) + 1);
+    }
+}
+
 TEST(DrawListHelpers, SpriteRectFollowsPivotAndSize) {
     // 200 x 100 pixels at 100 per unit: 2 x 1 units.
     const auto s = Sprite::create("s", 200, 100, 100, {0.25f, 1});

@@ -30,6 +30,8 @@
 namespace engine {
 namespace {
 
+const SpritePtr kNoPicture;
+
 // A colour (0..255 a channel, not premultiplied) blended over an opaque ARGB8888 pixel. SDL's
 // software renderer rounds differently on each of its paths; the layer follows the path SDL took
 // for the same quad, so that both look alike to the last step.
@@ -71,6 +73,26 @@ inline std::uint32_t overBackground(std::uint32_t under, unsigned r, unsigned g,
            (((g * a >> 8) + (((under >> 8) & 255) * keep >> 8)) << 8) | ((b * a >> 8) + ((under & 255) * keep >> 8));
 }
 
+#if defined(__SSE2__)
+/// Two pixels made ready (see SoftwareFrame::Impl::prepared()) over two of the layer, in 16-bit
+/// lanes. Tinted: overPremultiplied(), where alpha 0 and 255 need no case of their own. Plain:
+/// overPlain() as (under (256 - a) + colour a) / 256, the same as under is whole, and the colour
+/// itself at alpha 255.
+inline __m128i blendLanes(__m128i over, __m128i under, bool plain) {
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(over, 0xFF), 0xFF);
+    if (plain) {
+        const __m128i mixed = _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(under, _mm_sub_epi16(_mm_set1_epi16(256), a)), _mm_mullo_epi16(over, a)), 8);
+        const __m128i isFull = _mm_cmpeq_epi16(a, full);
+        return _mm_or_si128(_mm_and_si128(isFull, over), _mm_andnot_si128(isFull, mixed));
+    }
+    __m128i kept = _mm_add_epi16(_mm_mullo_epi16(under, _mm_sub_epi16(full, a)), _mm_set1_epi16(1));
+    kept = _mm_srli_epi16(_mm_add_epi16(kept, _mm_srli_epi16(kept, 8)), 8);  // exactly / 255
+    return _mm_add_epi16(over, kept);
+}
+#endif
+
 }  // namespace
 
 struct SoftwareFrame::Impl {
@@ -88,7 +110,7 @@ struct SoftwareFrame::Impl {
     Layer layer;
     SDL_Texture* layerTexture = nullptr;
     int layerTextureWidth = 0, layerTextureHeight = 0;
-    std::vector<int> columnIndex, rowIndex;             // bilinear taps of a stretch: left / top texel
+    std::vector<int> columnIndex, rowIndex;              // bilinear taps of a stretch: left / top texel
     std::vector<std::uint16_t> columnWeight, rowWeight;  // and the weight of the next one, 0..256
     struct Stretch {
         SpritePtr sprite;  // held so the pointer cannot be reused while cached
@@ -97,15 +119,73 @@ struct SoftwareFrame::Impl {
         bool mirrorX = false, mirrorY = false;
         long lastUsed = 0;
         SDL_Color tint{};
-        SDL_Rect part{};                    // of the w x h stretch: what is kept
-        bool made = false;                  // false: the size was seen once, nothing is kept yet
-        std::vector<std::uint32_t> texels;  // RGBA8 as the sprite's own
-        std::vector<std::uint32_t> ready;   // see prepare()
+        SDL_Rect part{};    // of the w x h stretch: what is kept
+        bool made = false;  // false: the size was seen once, nothing is kept yet
+        // The part as its walk gave it (see walkStretch()), row by row: row r's spans are
+        // spans[rowStarts[r]] up to spans[rowStarts[r + 1]].
+        std::vector<std::uint32_t> rowStarts;
+        struct Span {
+            int x0, x1;           // in the stretch
+            bool run;             // all one texel; else mixedTexels and mixedReady from mixedAt on
+            std::uint32_t texel;  // a run's
+            std::uint32_t ready;  // and made ready for the tint (see prepared())
+            std::size_t mixedAt;
+        };
+        std::vector<Span> spans;
+        std::vector<std::uint32_t> mixedTexels, mixedReady;
+
+        /// Runs this short go in with the mixed pixels: a span costs more than a few pixels.
+        static constexpr int kShortestRun = 8;
+        void clear() {
+            rowStarts.clear();
+            spans.clear();
+            mixedTexels.clear();
+        }
+        /// Pixels [x0, x1) of row y: `texels`, or all `one` when there are none.
+        void add(int y, int x0, int x1, const std::uint32_t* texels, std::uint32_t one) {
+            while (static_cast<int>(rowStarts.size()) <= y - part.y)
+                rowStarts.push_back(static_cast<std::uint32_t>(spans.size()));
+            if (!texels && x1 - x0 >= kShortestRun) {
+                spans.push_back({x0, x1, true, one, 0, 0});
+                return;
+            }
+            const bool joins = rowStarts.back() < spans.size() && !spans.back().run && spans.back().x1 == x0;
+            if (!joins) spans.push_back({x0, x1, false, 0, 0, mixedTexels.size()});
+            spans.back().x1 = x1;
+            if (texels)
+                mixedTexels.insert(mixedTexels.end(), texels, texels + (x1 - x0));
+            else
+                mixedTexels.insert(mixedTexels.end(), static_cast<std::size_t>(x1 - x0), one);
+        }
+        void makeReady(SDL_Color colour) {
+            tint = colour;
+            const bool plain = isPlain(colour);
+            for (Span& span : spans)
+                if (span.run) span.ready = prepared(span.texel, colour, plain);
+            mixedReady.resize(mixedTexels.size());
+            prepare(mixedTexels.data(), mixedTexels.size(), colour, mixedReady.data());
+        }
     };
     std::vector<Stretch> stretches;
     std::array<std::uint32_t, 257> wash{};       // a background material's colour at each mix
     std::array<std::uint32_t, 256> underKeep{};  // and what shows of the background colour at each alpha
-    std::vector<std::uint32_t> scratch;  // a stretch made for one draw only
+    struct TexelColumn {
+        int texel, from;             // the left tap's texel column, and the first pixel (of the part) that takes it
+        std::uint32_t upper, lower;  // its left taps in the upper and the lower texel row
+        bool flat;                   // the right taps are the same as the left ones
+        std::size_t runEnd;          // the first column after a run of flat columns with the same taps, or
+                                     // of columns that are not flat
+    };
+    struct OpaqueTable {
+        SpritePtr sprite;  // held so the pointer cannot be reused while kept
+        std::uint32_t version = 0;
+        int width = 0, height = 0;
+        long lastUsed = 0;
+        std::vector<std::uint32_t> notOpaque;  // (w + 1) x (h + 1): texels below alpha 255 in [0, x) x [0, y)
+    };
+    std::vector<OpaqueTable> opaqueTables;  // see opaqueTexels()
+    std::vector<TexelColumn> columns;       // see walkStretch()
+    std::vector<std::uint32_t> mixedRow;    // and a row of its mixed texels
 
     Impl(SDL_Renderer* r, TextPictures& t) : renderer(r), texts(t) {}
 
@@ -187,42 +267,127 @@ struct SoftwareFrame::Impl {
         hi = std::min(hi, static_cast<int>(std::ceil(std::min(b, 1e6f))));
     }
 
-    /// A sprite's rectangle (x0, y0)-(x1, y1) in the map's source space, its texture's top row at
-    /// y1, tinted; a sprite without pixels is a solid rectangle of the tint.
-    /// `kept` is the sprite again when its stretch may be kept for the next frames.
-    void quad(const Affine2& m, float x0, float y0, float x1, float y1, SDL_Color tint, const Sprite* sprite,
-              bool flipX, bool flipY, const SpritePtr& kept) {
-        if (tint.a == 0 || std::fabs(m.determinant()) < 1e-12f || x1 == x0 || y1 == y0) return;
-        const SDL_Rect box = boxOf(m, x0, y0, x1, y1);
-        if (box.w <= 0 || box.h <= 0) return;
-        fillAll();
-        const bool textured = sprite && sprite->hasPixels();
-        const int tw = textured ? sprite->width : 1, th = textured ? sprite->height : 1;
-        // Texel coordinates (u right, v down the picture) are linear in the pixel:
-        // u = uA x + uC y + u0, v = vA x + vC y + v0.
+    /// Where a quad lands: its box on the target, and texel coordinates (u right, v down the
+    /// picture) linear in the pixel: u = uA x + uC y + u0, v = vA x + vC y + v0. An axis-aligned
+    /// quad takes the small cross terms at the box's middle: u = uA x + alignedU0, v = vC y + alignedV0.
+    struct Placement {
+        SDL_Rect box;
+        float uA, uC, u0, vA, vC, v0, alignedU0, alignedV0;
+        bool axisAligned;
+    };
+
+    /// The placement of the rectangle (x0, y0)-(x1, y1) of the map's source space, a picture of
+    /// tw x th texels on it; false when it shows nowhere.
+    bool place(const Affine2& m, float x0, float y0, float x1, float y1, int tw, int th, bool flipX, bool flipY,
+               Placement& p) const {
+        if (std::fabs(m.determinant()) < 1e-12f || x1 == x0 || y1 == y0) return false;
+        p.box = boxOf(m, x0, y0, x1, y1);
+        if (p.box.w <= 0 || p.box.h <= 0) return false;
         const Affine2 inv = m.inverse();
         const float sw = 1 / (x1 - x0), sh = 1 / (y1 - y0);
         const float fu = flipX ? -1.0f : 1.0f, fv = flipY ? 1.0f : -1.0f;
-        const float uA = fu * tw * inv.a * sw, uC = fu * tw * inv.c * sw;
-        const float u0 = (flipX ? tw : 0) + fu * tw * (inv.tx - x0) * sw;
-        const float vA = fv * th * inv.b * sh, vC = fv * th * inv.d * sh;
-        const float v0 = (flipY ? 0 : th) + fv * th * (inv.ty - y0) * sh;
-        const bool axisAligned = std::fabs(uC) * box.h < 1e-3f && std::fabs(vA) * box.w < 1e-3f;
-        if (textured && axisAligned)  // the small cross terms taken at the box's middle
-            stretch(kept, *sprite, tint, uA, u0 + uC * (box.y + box.h / 2.0f), vC, v0 + vA * (box.x + box.w / 2.0f));
-        else if (axisAligned)
-            filledRect(uA, u0 + uC * (box.y + box.h / 2.0f), vC, v0 + vA * (box.x + box.w / 2.0f), tint);
+        p.uA = fu * tw * inv.a * sw, p.uC = fu * tw * inv.c * sw;
+        p.u0 = (flipX ? tw : 0) + fu * tw * (inv.tx - x0) * sw;
+        p.vA = fv * th * inv.b * sh, p.vC = fv * th * inv.d * sh;
+        p.v0 = (flipY ? 0 : th) + fv * th * (inv.ty - y0) * sh;
+        p.axisAligned = std::fabs(p.uC) * p.box.h < 1e-3f && std::fabs(p.vA) * p.box.w < 1e-3f;
+        p.alignedU0 = p.u0 + p.uC * (p.box.y + p.box.h / 2.0f);
+        p.alignedV0 = p.v0 + p.vA * (p.box.x + p.box.w / 2.0f);
+        return true;
+    }
+
+    /// The rectangle where 0 <= u = uA x + u0 < tw and 0 <= v = vC y + v0 < th, its corner and
+    /// its size cut to whole pixels towards zero, as SDL's blit and fill do.
+    static SDL_Rect cut(float uA, float u0, float vC, float v0, int tw, int th) {
+        const float xa = -u0 / uA, xb = (tw - u0) / uA, ya = -v0 / vC, yb = (th - v0) / vC;
+        const float left = std::min(xa, xb), top = std::min(ya, yb);
+        return {static_cast<int>(left), static_cast<int>(top), static_cast<int>(std::max(xa, xb) - left),
+                static_cast<int>(std::max(ya, yb) - top)};
+    }
+
+    /// A sprite's rectangle (x0, y0)-(x1, y1) in the map's source space, its texture's top row at
+    /// y1, tinted; a sprite without pixels is a solid rectangle of the tint.
+    /// `lasting` when its stretch may be kept for the next frames.
+    void quad(const Affine2& m, float x0, float y0, float x1, float y1, SDL_Color tint, const SpritePtr& picture,
+              bool flipX, bool flipY, bool lasting) {
+        if (tint.a == 0) return;
+        const Sprite* sprite = picture.get();
+        const bool textured = sprite && sprite->hasPixels();
+        const int tw = textured ? sprite->width : 1, th = textured ? sprite->height : 1;
+        Placement p;
+        if (!place(m, x0, y0, x1, y1, tw, th, flipX, flipY, p)) return;
+        if (!layer.filled) {
+            // The background colour, unless this quad hides it all.
+            if (hidesAll(p, tint, textured ? picture : kNoPicture)) layer.filled = true;
+            fillAll();
+        }
+        if (textured && p.axisAligned)
+            stretch(picture, lasting, tint, p.uA, p.alignedU0, p.vC, p.alignedV0);
+        else if (p.axisAligned)
+            filledRect(p.uA, p.alignedU0, p.vC, p.alignedV0, tint);
         else {
             // SDL cuts a triangle's corners to whole pixels and tests pixel corners, not centres:
             // sampling at the first corner's fraction past each pixel corner does the same.
             const Vec3 first = m.apply({x0, y1, 0});
             const float fx = first.x - std::trunc(first.x), fy = first.y - std::trunc(first.y);
-            SDL_Rect grown = box;
+            SDL_Rect grown = p.box;
             if (grown.x > 0) --grown.x, ++grown.w;
             if (grown.y > 0) --grown.y, ++grown.h;
-            turned(grown, textured ? sprite : nullptr, tw, th, tint, fx, fy, uA, uC, u0, vA, vC, v0);
+            turned(grown, textured ? sprite : nullptr, tw, th, tint, fx, fy, p.uA, p.uC, p.u0, p.vA, p.vC, p.v0);
         }
         layer.plain = false;
+    }
+
+    /// Whether a quad placed so gives every pixel of the layer an opaque colour of its own: it is
+    /// axis-aligned, opaque, its cut rectangle holds the layer, and every texel that a pixel's
+    /// bilinear taps reach is opaque (four opaque taps mix to alpha 255 exactly).
+    bool hidesAll(const Placement& p, SDL_Color tint, const SpritePtr& sprite) {
+        if (tint.a != 255 || !p.axisAligned || p.box.x != 0 || p.box.y != 0 || p.box.w != layer.width ||
+            p.box.h != layer.height)
+            return false;
+        const int tw = sprite ? sprite->width : 1, th = sprite ? sprite->height : 1;
+        const SDL_Rect r = cut(p.uA, p.alignedU0, p.vC, p.alignedV0, tw, th);
+        if (r.x > 0 || r.y > 0 || r.x + r.w < layer.width || r.y + r.h < layer.height) return false;
+        if (!sprite) return true;
+        stretchTaps(tw, r.w, p.uA < 0, -r.x, layer.width, columnIndex, columnWeight);
+        stretchTaps(th, r.h, p.vC < 0, -r.y, layer.height, rowIndex, rowWeight);
+        const auto [c0, c1] = std::minmax(columnIndex.front(), columnIndex.back());
+        const auto [r0, r1] = std::minmax(rowIndex.front(), rowIndex.back());
+        return opaqueTexels(sprite, c0, r0, c1 + (tw > 1 ? 1 : 0), r1 + (th > 1 ? 1 : 0));
+    }
+
+    /// Whether the sprite's texels in the columns c0..c1 and the rows r0..r1 (both ends in) are
+    /// all opaque, from a table of the sprite's texels that are not, kept while its pixels stay.
+    bool opaqueTexels(const SpritePtr& picture, int c0, int r0, int c1, int r1) {
+        const Sprite& sprite = *picture;
+        auto found = std::find_if(opaqueTables.begin(), opaqueTables.end(),
+                                  [&](const OpaqueTable& t) { return t.sprite == picture; });
+        if (found == opaqueTables.end() || found->version != sprite.version || found->width != sprite.width ||
+            found->height != sprite.height) {
+            if (found == opaqueTables.end()) found = opaqueTables.emplace(opaqueTables.end());
+            found->sprite = picture;
+            found->version = sprite.version;
+            found->width = sprite.width;
+            found->height = sprite.height;
+            const int tw = sprite.width, th = sprite.height, stride = tw + 1;
+            std::vector<std::uint32_t>& sums = found->notOpaque;
+            sums.assign(static_cast<std::size_t>(stride) * (th + 1), 0);
+            for (int y = 0; y < th; ++y) {
+                std::uint32_t inRow = 0;
+                for (int x = 0; x < tw; ++x) {
+                    inRow += sprite.pixels[(static_cast<std::size_t>(y) * tw + x) * 4 + 3] != 255 ? 1 : 0;
+                    sums[static_cast<std::size_t>(y + 1) * stride + x + 1] =
+                        sums[static_cast<std::size_t>(y) * stride + x + 1] + inRow;
+                }
+            }
+        }
+        found->lastUsed = frame;
+        const std::vector<std::uint32_t>& sums = found->notOpaque;
+        const auto stride = static_cast<std::size_t>(sprite.width) + 1;
+        auto upTo = [&](int x, int y) {
+            return sums[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x)];
+        };
+        return upTo(c1 + 1, r1 + 1) - upTo(c0, r1 + 1) - upTo(c1 + 1, r0) + upTo(c0, r0) == 0;
     }
 
     /// The nearest texel at (x + fx, y + fy) of each pixel x, y, row by row over the part of the
@@ -239,7 +404,8 @@ struct SoftwareFrame::Impl {
             narrowSpan(us, uA, static_cast<float>(tw), lo, hi);
             narrowSpan(vs, vA, static_cast<float>(th), lo, hi);
             if (lo >= hi) continue;
-            auto u = static_cast<std::int32_t>((us + uA * lo) * 65536), v = static_cast<std::int32_t>((vs + vA * lo) * 65536);
+            auto u = static_cast<std::int32_t>((us + uA * lo) * 65536),
+                 v = static_cast<std::int32_t>((vs + vA * lo) * 65536);
             const auto du = static_cast<std::int32_t>(uA * 65536), dv = static_cast<std::int32_t>(vA * 65536);
             std::uint32_t* row = layer.pixels + static_cast<std::ptrdiff_t>(y) * layer.stride + box.x;
             for (int k = lo; k < hi; ++k, u += du, v += dv) {
@@ -267,125 +433,176 @@ struct SoftwareFrame::Impl {
     /// An axis-aligned quad of one colour over the rectangle where 0 <= u = uA x + u0 < 1 and
     /// 0 <= v = vC y + v0 < 1, cut to whole pixels as SDL's fill does.
     void filledRect(float uA, float u0, float vC, float v0, SDL_Color tint) {
-        const float xa = -u0 / uA, xb = (1 - u0) / uA, ya = -v0 / vC, yb = (1 - v0) / vC;
-        const float left = std::min(xa, xb), top = std::min(ya, yb);
-        const int rx0 = static_cast<int>(left), rx1 = rx0 + static_cast<int>(std::max(xa, xb) - left);
-        const int ry0 = static_cast<int>(top), ry1 = ry0 + static_cast<int>(std::max(ya, yb) - top);
+        const SDL_Rect r = cut(uA, u0, vC, v0, 1, 1);
+        const int rx0 = r.x, rx1 = r.x + r.w, ry0 = r.y, ry1 = r.y + r.h;
         const int cx0 = std::max(rx0, 0), cx1 = std::min(rx1, layer.width);
         const int cy0 = std::max(ry0, 0), cy1 = std::min(ry1, layer.height);
         const unsigned a = tint.a;
         const std::uint32_t p = (a << 24) | ((tint.r * a / 255) << 16) | ((tint.g * a / 255) << 8) | (tint.b * a / 255);
-        for (int y = cy0; y < cy1; ++y) {
-            std::uint32_t* row = layer.pixels + static_cast<std::ptrdiff_t>(y) * layer.stride;
-            if (a == 255) {
-                std::fill(row + std::min(cx0, cx1), row + cx1, p);
-                continue;
-            }
-            int x = cx0;
-#if defined(__SSE2__)
-            // Four pixels at a time, overPremultiplied() in 16-bit lanes (a full-screen cover).
-            const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1);
-            const __m128i over = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(p)), zero);
-            const __m128i keep = _mm_set1_epi16(static_cast<short>(255 - a));
-            const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-            auto blend = [&](__m128i under) {
-                __m128i kept = _mm_add_epi16(_mm_mullo_epi16(under, keep), one);
-                kept = _mm_srli_epi16(_mm_add_epi16(kept, _mm_srli_epi16(kept, 8)), 8);  // exactly / 255
-                return _mm_add_epi16(over, kept);
-            };
-            for (; x + 4 <= cx1; x += 4) {
-                const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
-                const __m128i low = blend(_mm_unpacklo_epi8(under, zero)), high = blend(_mm_unpackhi_epi8(under, zero));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_or_si128(_mm_packus_epi16(low, high), opaque));
-            }
-#endif
-            for (; x < cx1; ++x) row[x] = overPremultiplied(row[x], p);
-        }
+        for (int y = cy0; y < cy1; ++y)
+            spanOver(layer.pixels + static_cast<std::ptrdiff_t>(y) * layer.stride + cx0, cx1 - cx0, p, false);
     }
 
     /// Bilinear taps for a stretch of `texels` source texels onto `pixels` whole pixels, mirrored
-    /// when `mirror`: the left texel and the next one's weight (0..256), for every target pixel.
-    static void stretchTaps(int texels, int pixels, bool mirror, std::vector<int>& index,
+    /// when `mirror`: the left texel and the next one's weight (0..256), for the `count` target
+    /// pixels from `from` on.
+    static void stretchTaps(int texels, int pixels, bool mirror, int from, int count, std::vector<int>& index,
                             std::vector<std::uint16_t>& weight) {
-        index.resize(static_cast<std::size_t>(pixels));
-        weight.resize(static_cast<std::size_t>(pixels));
+        index.resize(static_cast<std::size_t>(count));
+        weight.resize(static_cast<std::size_t>(count));
         const float scale = static_cast<float>(texels) / static_cast<float>(pixels);
-        for (int i = 0; i < pixels; ++i) {
-            float at = (i + 0.5f) * scale;
+        for (int j = 0; j < count; ++j) {
+            float at = (from + j + 0.5f) * scale;
             if (mirror) at = texels - at;
             at = std::clamp(at - 0.5f, 0.0f, static_cast<float>(texels - 1));
             const int left = std::min(static_cast<int>(at), std::max(texels - 2, 0));
-            index[static_cast<std::size_t>(i)] = left;
-            weight[static_cast<std::size_t>(i)] =
+            index[static_cast<std::size_t>(j)] = left;
+            weight[static_cast<std::size_t>(j)] =
                 texels > 1 ? static_cast<std::uint16_t>(std::lround(std::min(at - left, 1.0f) * 256)) : 0;
         }
     }
 
-    /// The sprite's texels stretched bilinearly onto w x h pixels (RGBA8 as the sprite's own),
-    /// mirrored as asked; only the part `part` of that stretch goes into `out`, row by row (a quad
-    /// zoomed far in shows a screenful of a stretch many screens large).
-    void stretchInto(const Sprite& sprite, int w, int h, bool mirrorX, bool mirrorY, const SDL_Rect& part,
-                     std::uint32_t* out) {
+    /// The part `part` of the sprite's texels stretched bilinearly onto w x h pixels, mirrored as
+    /// asked, walked row by row in stretch coordinates: `run(y, x0, x1, texel)` for the pixels
+    /// [x0, x1) of row y that all mix to one texel, `mixed(y, x0, x1, texels)` for the others, a
+    /// stretch of mixed texels at a time. Texels are RGBA8 as the sprite's own. Where a pixel's
+    /// right taps are its left ones, the horizontal weight drops out exactly and the pixel is the
+    /// vertical mix of its left taps, the same all along a run of such columns with the same taps
+    /// (the inside of a shape zoomed in, a picture whose rows are each of one colour). The taps are
+    /// looked at per texel column, not per pixel, and only again when the upper texel row changes.
+    template <class Run, class Mixed>
+    void walkStretch(const Sprite& sprite, int w, int h, bool mirrorX, bool mirrorY, const SDL_Rect& part, Run&& run,
+                     Mixed&& mixed) {
         const int tw = sprite.width, th = sprite.height;
-        stretchTaps(tw, w, mirrorX, columnIndex, columnWeight);
-        stretchTaps(th, h, mirrorY, rowIndex, rowWeight);
+        stretchTaps(tw, w, mirrorX, part.x, part.w, columnIndex, columnWeight);
+        stretchTaps(th, h, mirrorY, part.y, part.h, rowIndex, rowWeight);
+        // The part's pixels in runs of one left texel column, in pixel order.
+        columns.clear();
+        for (int i = 0; i < part.w; ++i)
+            if (i == 0 || columnIndex[static_cast<std::size_t>(i)] != columnIndex[static_cast<std::size_t>(i) - 1])
+                columns.push_back({columnIndex[static_cast<std::size_t>(i)], i, 0, 0, false, 0});
+        const std::size_t count = columns.size();
+        columns.push_back({0, part.w, 0, 0, false, 0});  // where the last one ends
+        mixedRow.resize(static_cast<std::size_t>(part.w));
         const std::uint8_t* texels = sprite.pixels.data();
         const int nextColumn = tw > 1 ? 4 : 0;
         const std::size_t nextRow = th > 1 ? static_cast<std::size_t>(tw) * 4 : 0;
-        const int x0 = part.x, x1 = part.x + part.w, y0 = part.y, y1 = part.y + part.h;  // out may alias part
-        for (int y = y0; y < y1; ++y) {
-            const std::uint8_t* top = texels + static_cast<std::size_t>(rowIndex[static_cast<std::size_t>(y)]) * tw * 4;
+        int tapsOfRow = -1;  // the upper texel row that `columns` holds the taps of
+        for (int y = 0; y < part.h; ++y) {
+            const int topRow = rowIndex[static_cast<std::size_t>(y)];
+            const std::uint8_t* top = texels + static_cast<std::size_t>(topRow) * tw * 4;
+            if (topRow != tapsOfRow) {
+                tapsOfRow = topRow;
+                for (std::size_t c = 0; c < count; ++c) {
+                    const std::uint8_t* p = top + static_cast<std::size_t>(columns[c].texel) * 4;
+                    std::uint32_t taps[4];
+                    std::memcpy(&taps[0], p, 4);
+                    std::memcpy(&taps[1], p + nextColumn, 4);
+                    std::memcpy(&taps[2], p + nextRow, 4);
+                    std::memcpy(&taps[3], p + nextRow + nextColumn, 4);
+                    columns[c].flat = taps[0] == taps[1] && taps[2] == taps[3];
+                    columns[c].upper = taps[0];
+                    columns[c].lower = taps[2];
+                }
+                for (std::size_t c = count; c-- > 0;) {
+                    const TexelColumn &here = columns[c], &next = columns[c + 1];
+                    const bool joins =
+                        c + 1 < count &&
+                        (here.flat ? next.flat && next.upper == here.upper && next.lower == here.lower : !next.flat);
+                    columns[c].runEnd = joins ? next.runEnd : c + 1;
+                }
+            }
             const unsigned wy = rowWeight[static_cast<std::size_t>(y)];
-            for (int x = x0; x < x1; ++x) {
-                const std::uint8_t* p = top + static_cast<std::size_t>(columnIndex[static_cast<std::size_t>(x)]) * 4;
-                const unsigned wx = columnWeight[static_cast<std::size_t>(x)];
-                std::uint32_t texel = 0, taps[4];
-                std::memcpy(&taps[0], p, 4);
-                std::memcpy(&taps[1], p + nextColumn, 4);
-                std::memcpy(&taps[2], p + nextRow, 4);
-                std::memcpy(&taps[3], p + nextRow + nextColumn, 4);
-                if (taps[0] == taps[1] && taps[0] == taps[2] && taps[0] == taps[3]) {
-                    // Four equal taps mix to themselves exactly: the inside of a shape zoomed in.
-                    *out++ = taps[0];
+            const int sy = part.y + y;
+            for (std::size_t c = 0; c < count;) {
+                const std::size_t end = columns[c].runEnd;
+                const int x0 = columns[c].from, x1 = columns[end].from;
+                if (columns[c].flat) {
+                    const std::uint32_t upper = columns[c].upper, lower = columns[c].lower;
+                    std::uint32_t texel = upper;
+                    if (lower != upper) {
+                        texel = 0;
+                        for (int k = 0; k < 32; k += 8)
+                            texel |=
+                                ((((upper >> k) & 255) * 256 * (256 - wy) + ((lower >> k) & 255) * 256 * wy + 32768) >>
+                                 16)
+                                << k;
+                    }
+                    run(sy, part.x + x0, part.x + x1, texel);
+                    c = end;
                     continue;
                 }
-                for (int k = 0; k < 4; ++k) {
-                    const unsigned upper = p[k] * (256 - wx) + p[k + nextColumn] * wx;
-                    const unsigned lower = p[k + nextRow] * (256 - wx) + p[k + nextRow + nextColumn] * wx;
-                    texel |= ((upper * (256 - wy) + lower * wy + 32768) >> 16) << (8 * k);
+                for (; c < end; ++c) {
+                    const std::uint8_t* p = top + static_cast<std::size_t>(columns[c].texel) * 4;
+                    for (int i = columns[c].from; i < columns[c + 1].from; ++i) {
+                        const unsigned wx = columnWeight[static_cast<std::size_t>(i)];
+                        std::uint32_t texel = 0;
+                        for (int k = 0; k < 4; ++k) {
+                            const unsigned upper = p[k] * (256 - wx) + p[k + nextColumn] * wx;
+                            const unsigned lower = p[k + nextRow] * (256 - wx) + p[k + nextRow + nextColumn] * wx;
+                            texel |= ((upper * (256 - wy) + lower * wy + 32768) >> 16) << (8 * k);
+                        }
+                        mixedRow[static_cast<std::size_t>(i)] = texel;
+                    }
                 }
-                *out++ = texel;
+                mixed(sy, part.x + x0, part.x + x1, mixedRow.data() + x0);
             }
         }
     }
 
-    /// Stretched texels made ready for blending with a colour: ARGB8888 as they are when the
-    /// colour is plain white (see overPlain()), else tinted and premultiplied by their alpha as
-    /// SDL's blit does before it blends (see overPremultiplied()).
+    /// A stretched texel made ready for blending with a colour: ARGB8888 as it is when the colour
+    /// is plain white (see overPlain()), else tinted and premultiplied by its alpha as SDL's blit
+    /// does before it blends (see overPremultiplied()).
+    static std::uint32_t prepared(std::uint32_t t, SDL_Color tint, bool plain) {
+        if (plain) return (t & 0xFF00FF00u) | ((t & 255) << 16) | ((t >> 16) & 255);
+        const unsigned a = mod255((t >> 24) * tint.a);
+        const unsigned r = mod255(mod255((t & 255) * tint.r) * a), g = mod255(mod255(((t >> 8) & 255) * tint.g) * a),
+                       b = mod255(mod255(((t >> 16) & 255) * tint.b) * a);
+        return (a << 24) | (r << 16) | (g << 8) | b;
+    }
+
+    static bool isPlain(SDL_Color tint) { return tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255; }
+
+    /// prepared() over `count` texels; runs of one texel (the inside of a shape zoomed in) are
+    /// worked out once.
     static void prepare(const std::uint32_t* texels, std::size_t count, SDL_Color tint, std::uint32_t* out) {
-        const unsigned mr = tint.r, mg = tint.g, mb = tint.b, ma = tint.a;
-        const bool plain = mr == 255 && mg == 255 && mb == 255 && ma == 255;
-        // The last texel and what it became: runs of one texel (the inside of a shape zoomed in)
-        // are worked out once.
-        std::uint32_t last = 0, lastOut = 0;
-        bool any = false;
+        const bool plain = isPlain(tint);
+        std::uint32_t last = 0, lastOut = prepared(0, tint, plain);
         for (std::size_t i = 0; i < count; ++i) {
             const std::uint32_t t = texels[i];
-            if (plain) {
-                out[i] = (t & 0xFF00FF00u) | ((t & 255) << 16) | ((t >> 16) & 255);
-                continue;
-            }
-            if (any && t == last) {
-                out[i] = lastOut;
-                continue;
-            }
-            const unsigned a = mod255((t >> 24) * ma);
-            const unsigned r = mod255(mod255((t & 255) * mr) * a), g = mod255(mod255(((t >> 8) & 255) * mg) * a),
-                           b = mod255(mod255(((t >> 16) & 255) * mb) * a);
-            out[i] = lastOut = (a << 24) | (r << 16) | (g << 8) | b;
-            last = t;
-            any = true;
+            if (t != last) lastOut = prepared(t, tint, plain), last = t;
+            out[i] = lastOut;
         }
+    }
+
+    /// A pixel made ready by prepared() over the layer's pixel.
+    static std::uint32_t readyOver(std::uint32_t under, std::uint32_t p, bool plain) {
+        const unsigned a = p >> 24;
+        if (a == 0) return under;
+        if (a == 255) return p;
+        return plain ? overPlain(under, (p >> 16) & 255, (p >> 8) & 255, p & 255, a) : overPremultiplied(under, p);
+    }
+
+    /// One pixel made ready by prepared() over `count` pixels of the layer from `row` on.
+    static void spanOver(std::uint32_t* row, int count, std::uint32_t p, bool plain) {
+        const unsigned a = p >> 24;
+        if (a == 0 || count <= 0) return;
+        if (a == 255) {
+            std::fill(row, row + count, p);
+            return;
+        }
+        int x = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128(), opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+        const __m128i over = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(p)), zero);
+        for (; x + 4 <= count; x += 4) {
+            const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+            const __m128i low = blendLanes(over, _mm_unpacklo_epi8(under, zero), plain);
+            const __m128i high = blendLanes(over, _mm_unpackhi_epi8(under, zero), plain);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_or_si128(_mm_packus_epi16(low, high), opaque));
+        }
+#endif
+        for (; x < count; ++x) row[x] = readyOver(row[x], p, plain);
     }
 
     /// A sprite's stretch, kept while the sprite, its pixels, the size and the mirroring stay the
@@ -393,31 +610,30 @@ struct SoftwareFrame::Impl {
     /// and made ready for the colour it was last drawn in. A size is kept from its second draw
     /// on: the first only notes it and gets nothing, so that a quad growing or shrinking (the
     /// failure dot, a zoom) makes no whole stretch it will never draw again.
-    const std::uint32_t* stretched(const SpritePtr& sprite, int w, int h, bool mirrorX, bool mirrorY, const SDL_Rect& part,
-                                   SDL_Color tint) {
+    const Stretch* stretched(const SpritePtr& sprite, int w, int h, bool mirrorX, bool mirrorY, const SDL_Rect& part,
+                             SDL_Color tint) {
         // A quad moving by fractions of a pixel alternates between two widths or heights, so a
         // sprite keeps a few; past that its least recently used one is made over.
         constexpr int kPerSprite = 4;
         Stretch* spare = nullptr;
         int kept = 0;
-        const std::size_t count = static_cast<std::size_t>(part.w) * part.h;
         for (Stretch& e : stretches) {
             if (e.sprite != sprite) continue;
             if (e.version == sprite->version && e.width == w && e.height == h && e.mirrorX == mirrorX &&
                 e.mirrorY == mirrorY && SDL_RectEquals(&e.part, &part)) {
                 e.lastUsed = frame;
                 if (!e.made) {
-                    e.texels.resize(count);
-                    e.ready.resize(count);
-                    stretchInto(*sprite, w, h, mirrorX, mirrorY, part, e.texels.data());
-                    prepare(e.texels.data(), count, tint, e.ready.data());
-                    e.tint = tint;
+                    e.clear();
+                    walkStretch(
+                        *sprite, w, h, mirrorX, mirrorY, part,
+                        [&](int y, int x0, int x1, std::uint32_t texel) { e.add(y, x0, x1, nullptr, texel); },
+                        [&](int y, int x0, int x1, const std::uint32_t* texels) { e.add(y, x0, x1, texels, 0); });
+                    e.makeReady(tint);
                     e.made = true;
                 } else if (!same(e.tint, tint)) {
-                    prepare(e.texels.data(), count, tint, e.ready.data());
-                    e.tint = tint;
+                    e.makeReady(tint);
                 }
-                return e.ready.data();
+                return &e;
             }
             ++kept;
             if (e.lastUsed != frame && (!spare || e.lastUsed < spare->lastUsed)) spare = &e;
@@ -438,14 +654,10 @@ struct SoftwareFrame::Impl {
 
     /// An axis-aligned textured quad: the texture stretched bilinearly onto the rectangle the
     /// texel coordinates span, cut to whole pixels as SDL's blit does.
-    void stretch(const SpritePtr& kept, const Sprite& sprite, SDL_Color tint, float uA, float u0, float vC, float v0) {
-        const int tw = sprite.width, th = sprite.height;
-        // Pixel x where u is 0 and where it is tw; the same for y and v.
-        const float xa = -u0 / uA, xb = (tw - u0) / uA, ya = -v0 / vC, yb = (th - v0) / vC;
-        // SDL's blit cuts the rectangle's corner and its size to whole pixels, towards zero.
-        const float left = std::min(xa, xb), top = std::min(ya, yb);
-        const int rx0 = static_cast<int>(left), rx1 = rx0 + static_cast<int>(std::max(xa, xb) - left);
-        const int ry0 = static_cast<int>(top), ry1 = ry0 + static_cast<int>(std::max(ya, yb) - top);
+    void stretch(const SpritePtr& picture, bool lasting, SDL_Color tint, float uA, float u0, float vC, float v0) {
+        const Sprite& sprite = *picture;
+        const SDL_Rect r = cut(uA, u0, vC, v0, sprite.width, sprite.height);
+        const int rx0 = r.x, rx1 = r.x + r.w, ry0 = r.y, ry1 = r.y + r.h;
         if (rx1 <= rx0 || ry1 <= ry0) return;
         const int cx0 = std::max(rx0, 0), cx1 = std::min(rx1, layer.width);
         const int cy0 = std::max(ry0, 0), cy1 = std::min(ry1, layer.height);
@@ -457,63 +669,68 @@ struct SoftwareFrame::Impl {
         const SDL_Rect shows{cx0 - rx0, cy0 - ry0, cx1 - cx0, cy1 - cy0};
         const bool whole = static_cast<long long>(w) * h <= 2LL * layer.width * layer.height;
         const SDL_Rect part = whole ? SDL_Rect{0, 0, w, h} : shows;
-        const std::uint32_t* ready = kept ? stretched(kept, w, h, uA < 0, vC < 0, part, tint) : nullptr;
-        const bool forThisDraw = !ready;
-        if (forThisDraw) {
-            // Particles, quads growing or shrinking, sizes seen once: made for this draw.
-            const std::size_t count = static_cast<std::size_t>(shows.w) * shows.h;
-            scratch.resize(count);
-            stretchInto(sprite, w, h, uA < 0, vC < 0, shows, scratch.data());
-            prepare(scratch.data(), count, tint, scratch.data());
-            ready = scratch.data();
+        const bool plain = isPlain(tint);
+        const Stretch* kept = lasting ? stretched(picture, w, h, uA < 0, vC < 0, part, tint) : nullptr;
+        if (!kept) {
+            // Particles, quads growing or shrinking, sizes seen once: drawn straight from the
+            // texels, the runs of one texel as spans of one colour.
+            std::uint32_t lastTexel = 0, lastReady = prepared(0, tint, plain);
+            auto readyOf = [&](std::uint32_t texel) {
+                if (texel != lastTexel) lastReady = prepared(texel, tint, plain), lastTexel = texel;
+                return lastReady;
+            };
+            auto rowOf = [&](int y) {
+                return layer.pixels + static_cast<std::ptrdiff_t>(ry0 + y) * layer.stride + rx0;
+            };
+            walkStretch(
+                sprite, w, h, uA < 0, vC < 0, shows,
+                [&](int y, int x0, int x1, std::uint32_t texel) {
+                    spanOver(rowOf(y) + x0, x1 - x0, readyOf(texel), plain);
+                },
+                [&](int y, int x0, int x1, const std::uint32_t* texels) {
+                    std::uint32_t* ready = mixedRow.data() + (x0 - shows.x);  // in place
+                    prepare(texels, static_cast<std::size_t>(x1 - x0), tint, ready);
+                    blendRow(rowOf(y) + x0, ready, x1 - x0, plain);
+                });
+            return;
         }
-        const SDL_Rect& made = forThisDraw ? shows : part;  // what ready holds, row by row
-        const int readyX = rx0 + made.x, readyY = ry0 + made.y, readyStride = made.w;
-        const bool plain = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
         for (int y = cy0; y < cy1; ++y) {
-            const std::uint32_t* source = ready + (static_cast<std::ptrdiff_t>(y - readyY) * readyStride - readyX);
-            std::uint32_t* row = layer.pixels + static_cast<std::ptrdiff_t>(y) * layer.stride;
-            int x = cx0;
-#if defined(__SSE2__)
-            if (!plain) {
-                // Four pixels at a time, overPremultiplied() in 16-bit lanes; with the colour
-                // premultiplied, alpha 0 and 255 need no case of their own.
-                const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), full = _mm_set1_epi16(255);
-                const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-                auto blend = [&](__m128i over, __m128i under) {
-                    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(over, 0xFF), 0xFF);
-                    __m128i kept = _mm_add_epi16(_mm_mullo_epi16(under, _mm_sub_epi16(full, a)), one);
-                    kept = _mm_srli_epi16(_mm_add_epi16(kept, _mm_srli_epi16(kept, 8)), 8);  // exactly / 255
-                    return _mm_add_epi16(over, kept);
-                };
-                for (; x + 4 <= cx1; x += 4) {
-                    const __m128i over = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x));
-                    const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
-                    const __m128i low = blend(_mm_unpacklo_epi8(over, zero), _mm_unpacklo_epi8(under, zero));
-                    const __m128i high = blend(_mm_unpackhi_epi8(over, zero), _mm_unpackhi_epi8(under, zero));
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_or_si128(_mm_packus_epi16(low, high), opaque));
-                }
-            }
-#endif
-            for (; x < cx1; ++x) {
-                const std::uint32_t p = source[x];
-                const unsigned a = p >> 24;
-                if (a == 0) continue;
-                if (a == 255)
-                    row[x] = p;
-                else if (plain)
-                    row[x] = overPlain(row[x], (p >> 16) & 255, (p >> 8) & 255, p & 255, a);
+            std::uint32_t* row = layer.pixels + static_cast<std::ptrdiff_t>(y) * layer.stride + rx0;
+            const auto r = static_cast<std::size_t>(y - ry0 - part.y);
+            const std::size_t end = r + 1 < kept->rowStarts.size() ? kept->rowStarts[r + 1] : kept->spans.size();
+            for (std::size_t k = kept->rowStarts[r]; k < end; ++k) {
+                const Stretch::Span& span = kept->spans[k];
+                const int x0 = std::max(span.x0, shows.x), x1 = std::min(span.x1, shows.x + shows.w);
+                if (x0 >= x1) continue;
+                if (span.run)
+                    spanOver(row + x0, x1 - x0, span.ready, plain);
                 else
-                    row[x] = overPremultiplied(row[x], p);
+                    blendRow(row + x0, kept->mixedReady.data() + span.mixedAt + (x0 - span.x0), x1 - x0, plain);
             }
         }
+    }
+
+    /// `count` pixels made ready by prepared() over the layer's from `row` on.
+    static void blendRow(std::uint32_t* row, const std::uint32_t* source, int count, bool plain) {
+        int x = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128(), opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+        for (; x + 4 <= count; x += 4) {
+            const __m128i over = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x));
+            const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+            const __m128i low = blendLanes(_mm_unpacklo_epi8(over, zero), _mm_unpacklo_epi8(under, zero), plain);
+            const __m128i high = blendLanes(_mm_unpackhi_epi8(over, zero), _mm_unpackhi_epi8(under, zero), plain);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_or_si128(_mm_packus_epi16(low, high), opaque));
+        }
+#endif
+        for (; x < count; ++x) row[x] = readyOver(row[x], source[x], plain);
     }
 
     /// The background material (see the header) on the layer, worked out in blocks of two by two
     /// pixels: the wash is soft and the texture a large, smooth tile. While nothing but the
     /// background colour lies under it, each block is blended once and stored four times.
     void backgroundQuad(const Affine2& m, float x0, float y0, float x1, float y1, Color tint, const Material& mat,
-                         const Sprite* sprite, bool flipX, bool flipY) {
+                        const Sprite* sprite, bool flipX, bool flipY) {
         if (std::fabs(m.determinant()) < 1e-12f || x1 == x0 || y1 == y0) return;
         const SDL_Rect box = boxOf(m, x0, y0, x1, y1);
         if (box.w <= 0 || box.h <= 0) return;
@@ -529,7 +746,8 @@ struct SoftwareFrame::Impl {
         const float ds = inv.a * sw, dt = inv.b * th;  // one pixel to the right
         const float dg = ds * ca + dt * sa;
         const int tw = textured ? sprite->width : 1, texHeight = textured ? sprite->height : 1;
-        const std::int64_t spanU = static_cast<std::int64_t>(tw) << 16, spanV = static_cast<std::int64_t>(texHeight) << 16;
+        const std::int64_t spanU = static_cast<std::int64_t>(tw) << 16, spanV = static_cast<std::int64_t>(texHeight)
+                                                                                << 16;
         const auto fixU = static_cast<std::int64_t>((flipX ? -ds : ds) * tw * 65536);
         const auto fixV = static_cast<std::int64_t>((flipY ? dt : -dt) * texHeight * 65536);
         const std::uint8_t* texels = textured ? sprite->pixels.data() : nullptr;
@@ -582,8 +800,8 @@ struct SoftwareFrame::Impl {
                 }
             if (lo == hi) continue;
             const float s = s0 + 2 * ds * lo, t = t0 + 2 * dt * lo;
-            auto g = static_cast<std::int64_t>(
-                std::llround((0.5 + (s - 0.5) * ca + (t - 0.5) * sa + offset) * (256 << 16)));
+            auto g =
+                static_cast<std::int64_t>(std::llround((0.5 + (s - 0.5) * ca + (t - 0.5) * sa + offset) * (256 << 16)));
             std::int64_t u = static_cast<std::int64_t>(wrap((flipX ? 1 - s : s) + uvx) * tw * 65536);
             std::int64_t v = static_cast<std::int64_t>(wrap((flipY ? t : 1 - t) - uvy) * texHeight * 65536);
             int k = lo;
@@ -607,16 +825,19 @@ struct SoftwareFrame::Impl {
                         w[j] = wash[static_cast<std::size_t>(std::clamp<std::int64_t>(g >> 16, 0, 256))];
                         texel[j] = 0xFFFFFFFFu;
                         if (texels)
-                            std::memcpy(&texel[j], texels + (static_cast<std::size_t>(v >> 16) * tw + (u >> 16)) * 4, 4);
+                            std::memcpy(&texel[j], texels + (static_cast<std::size_t>(v >> 16) * tw + (u >> 16)) * 4,
+                                        4);
                     }
-                    const __m128i wl = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, static_cast<int>(w[1]), static_cast<int>(w[0])), zero);
-                    const __m128i tl =
-                        _mm_unpacklo_epi8(_mm_set_epi32(0, 0, static_cast<int>(texel[1]), static_cast<int>(texel[0])), zero);
+                    const __m128i wl =
+                        _mm_unpacklo_epi8(_mm_set_epi32(0, 0, static_cast<int>(w[1]), static_cast<int>(w[0])), zero);
+                    const __m128i tl = _mm_unpacklo_epi8(
+                        _mm_set_epi32(0, 0, static_cast<int>(texel[1]), static_cast<int>(texel[0])), zero);
                     __m128i c = _mm_add_epi16(_mm_mullo_epi16(wl, tl), one);
                     c = _mm_srli_epi16(_mm_add_epi16(c, _mm_srli_epi16(c, 8)), 8);  // exactly / 255
                     const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, 0xFF), 0xFF);
-                    const __m128i mixed = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(c, a), 8),
-                                                        _mm_srli_epi16(_mm_mullo_epi16(below, _mm_sub_epi16(full, a)), 8));
+                    const __m128i mixed =
+                        _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(c, a), 8),
+                                      _mm_srli_epi16(_mm_mullo_epi16(below, _mm_sub_epi16(full, a)), 8));
                     const __m128i isFull = _mm_cmpeq_epi16(a, full), isNone = _mm_cmpeq_epi16(a, zero);
                     __m128i p = _mm_or_si128(_mm_and_si128(isFull, c), _mm_andnot_si128(isFull, mixed));
                     p = _mm_or_si128(_mm_and_si128(isNone, below), _mm_andnot_si128(isNone, p));
@@ -638,14 +859,17 @@ struct SoftwareFrame::Impl {
                 const std::uint32_t w = wash[static_cast<std::size_t>(std::clamp<std::int64_t>(g >> 16, 0, 256))];
                 std::uint32_t texel = 0xFFFFFFFFu;
                 if (texels) std::memcpy(&texel, texels + (static_cast<std::size_t>(v >> 16) * tw + (u >> 16)) * 4, 4);
-                const unsigned r = mod255((w & 255) * (texel & 255)), gr = mod255(((w >> 8) & 255) * ((texel >> 8) & 255)),
-                               b = mod255(((w >> 16) & 255) * ((texel >> 16) & 255)), a = mod255((w >> 24) * (texel >> 24));
+                const unsigned r = mod255((w & 255) * (texel & 255)),
+                               gr = mod255(((w >> 8) & 255) * ((texel >> 8) & 255)),
+                               b = mod255(((w >> 16) & 255) * ((texel >> 16) & 255)),
+                               a = mod255((w >> 24) * (texel >> 24));
                 const int x = box.x + 2 * k;
                 const bool two = x + 1 < right;
                 if (plain) {
                     const std::uint32_t p =
-                        a == 255 ? 0xFF000000u | (r << 16) | (gr << 8) | b
-                                 : (0xFF000000u | ((r * a >> 8) << 16) | ((gr * a >> 8) << 8) | (b * a >> 8)) + underKeep[a];
+                        a == 255
+                            ? 0xFF000000u | (r << 16) | (gr << 8) | b
+                            : (0xFF000000u | ((r * a >> 8) << 16) | ((gr * a >> 8) << 8) | (b * a >> 8)) + underKeep[a];
                     row[x] = p;
                     if (two) row[x + 1] = p;
                     if (next) {
@@ -678,9 +902,17 @@ void SoftwareFrame::begin(Color background) { impl_->begin(toSdl(background)); }
 void SoftwareFrame::end() { impl_->end(); }
 
 void SoftwareFrame::quad(const DrawQuad& q) {
-    static const SpritePtr kNotKept;
-    impl_->quad(q.toPixels, q.rect.x0, q.rect.y0, q.rect.x1, q.rect.y1, toSdl(q.tint), q.picture.get(), q.flipX,
-                q.flipY, q.lasting ? q.picture : kNotKept);
+    impl_->quad(q.toPixels, q.rect.x0, q.rect.y0, q.rect.x1, q.rect.y1, toSdl(q.tint), q.picture, q.flipX, q.flipY,
+                q.lasting);
+}
+
+bool SoftwareFrame::hidesAll(const DrawQuad& q) {
+    const bool textured = q.picture && q.picture->hasPixels();
+    const int tw = textured ? q.picture->width : 1, th = textured ? q.picture->height : 1;
+    Impl::Placement p;
+    return impl_->layer.pixels &&
+           impl_->place(q.toPixels, q.rect.x0, q.rect.y0, q.rect.x1, q.rect.y1, tw, th, q.flipX, q.flipY, p) &&
+           impl_->hidesAll(p, toSdl(q.tint), textured ? q.picture : kNoPicture);
 }
 
 void SoftwareFrame::gradientQuad(const DrawQuad& q, const Material& material) {
@@ -695,8 +927,9 @@ void SoftwareFrame::text(const DrawText& t) {
 }
 
 void SoftwareFrame::evictUnused(long unusedFrames) {
-    std::erase_if(impl_->stretches,
-                  [&](const Impl::Stretch& e) { return impl_->frame - e.lastUsed > unusedFrames; });
+    std::erase_if(impl_->stretches, [&](const Impl::Stretch& e) { return impl_->frame - e.lastUsed > unusedFrames; });
+    std::erase_if(impl_->opaqueTables,
+                  [&](const Impl::OpaqueTable& e) { return impl_->frame - e.lastUsed > unusedFrames; });
 }
 
 }  // namespace engine

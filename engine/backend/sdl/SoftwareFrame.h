@@ -7,8 +7,9 @@
 // software renderer would draw to a pixel or so at edges, several times quicker: a turned quad takes
 // the nearest texel, an axis-aligned one is stretched bilinearly onto its rectangle cut to whole
 // pixels, colours multiply the texels. The background material is worked out in blocks of 2 x 2
-// pixels. Stretched copies of sprites drawn axis-aligned are cached by sprite, version, size and
-// mirroring.
+// pixels. A stretch is walked per texel column: runs of pixels that mix to one colour are drawn
+// as spans, only the rest is filtered per pixel; the spans of sprites drawn axis-aligned are kept
+// by sprite, version, size and mirroring.
 #include <memory>
 
 #include "engine/render/FrameTarget.h"
@@ -32,6 +33,9 @@ public:
     bool lock(int width, int height, long frame);
     void begin(Color background) override;
     void quad(const DrawQuad& quad) override;
+    /// Axis-aligned, opaque, over the whole frame, and every texel that a pixel's filtering takes
+    /// opaque: the failure dot grown over the screen.
+    bool hidesAll(const DrawQuad& quad) override;
     /// Worked out in blocks of 2 x 2 pixels.
     void gradientQuad(const DrawQuad& quad, const Material& material) override;
     void text(const DrawText& text) override;
