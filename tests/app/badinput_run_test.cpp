@@ -460,13 +460,14 @@ std::vector<BadInput> cases() {
          .status = 2,
          .message = "--screenshot: a picture of 16384x16384 is too large",
          .progress = Progress::Untouched},
-        // A picture within the size limit on a machine with too little memory for it: 500 MB of
-        // address space, where a small picture needs some 60 MB and this one about 750.
+        // A picture within the size limit on a machine with too little memory for it: 320 MB of
+        // address space, where a small picture needs some 60 MB and this one about 500. (Much
+        // less, under about 200 MB, and SDL's own drawing dies of an allocation it does not check.)
         {.name = "ScreenshotBeyondTheMemory",
          .args = headless({"--screen", "4096x4096", "--screenshot", "{dir}/shot.png", "--at", "0.1"}),
          .status = 1,
          .message = "rimwhirl: out of memory",
-         .memoryLimitMb = 500,
+         .memoryLimitMb = 320,
          .needsWindowBuild = true},
 
         // Stored values no version of the game writes.
