@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -227,7 +229,10 @@ TEST_P(BoardApi, RateLimitsRefuseWithoutStoring) {
     for (int i = 0; i < 6; ++i) statuses.push_back(call(*client_, "POST", "/v1/players").status);
     EXPECT_EQ(statuses, (std::vector<int>{201, 201, 201, 201, 429, 429}));
 
+    // The bucket refills as the wall clock goes: on a slow or busy machine the 30 reports take
+    // long enough for more of them to get through, so what is checked is the limit, not a count.
     int accepted = 0, refused = 0, highestAccepted = 0;
+    const auto began = std::chrono::steady_clock::now();
     for (int score = 1; score <= 30; ++score) {
         Reply r = report(reporter, score);
         if (r.status == 200) {
@@ -238,8 +243,12 @@ TEST_P(BoardApi, RateLimitsRefuseWithoutStoring) {
             EXPECT_TRUE(r.body.contains("error")) << r.text;
         }
     }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     EXPECT_GE(accepted, 10);
-    EXPECT_GT(refused, 0);
+    EXPECT_LE(accepted, 10 + static_cast<int>(std::ceil(10 * seconds))) << "in " << seconds << " s";
+    if (seconds < 1.5) {
+        EXPECT_GT(refused, 0);
+    }
     EXPECT_EQ(accepted + refused, 30);
     EXPECT_EQ(show().body["entries"][0]["best"], highestAccepted) << "a refused report is not kept";
 }
