@@ -30,6 +30,9 @@ void rw_page_texts(const char* utf8, int length);
 
 // Layout (WebPage): the canvas's size in CSS pixels and its offset in the viewport.
 void rw_page_canvas_rect(double* rect4);
+/// Whether the canvas may have moved or changed size (or the device pixel ratio changed) since
+/// the last call; the first call says yes.
+int rw_page_layout_changed();
 /// The number after `name`= in the page's address ("?seed=7&still=2"), or NaN without one.
 double rw_page_option(const char* name);
 /// Whether the device has a touch screen.

@@ -200,7 +200,7 @@ void WebPage::applyInput() {
 
 std::optional<double> WebPage::beginFrame(World& world) {
     if (!world_) attach(world);
-    refreshSizes();
+    if (rw_page_layout_changed()) refreshSizes();
     applyInput();
     if (settings_.stillAt) {
         if (still_) return std::nullopt;

@@ -22,6 +22,7 @@ mergeInto(LibraryManager.library, {
     scratch: null,
     frame: 0,
     page: 0,
+    layout: null,    // whether the canvas moved or resized (rw_page_layout_changed)
     audio: null,
     decoder: null,
     font: '"DejaVu Sans", "Helvetica Neue", Arial, sans-serif',
@@ -690,6 +691,30 @@ mergeInto(LibraryManager.library, {
     HEAPF64[(rect >> 3) + 1] = r.top;
     HEAPF64[(rect >> 3) + 2] = r.width;
     HEAPF64[(rect >> 3) + 3] = r.height;
+  },
+
+  // Whether the canvas may have moved or changed size since the last call (true the first time):
+  // asking the page for its layout every frame costs more than the rest of the frame's script.
+  rw_page_layout_changed__deps: ['$RW'],
+  rw_page_layout_changed: function() {
+    RW.init();
+    let l = RW.layout;
+    if (!l) {
+      l = RW.layout = {changed: true, ratio: window.devicePixelRatio};
+      const mark = function() { l.changed = true; };
+      new ResizeObserver(mark).observe(RW.canvas);
+      window.addEventListener('resize', mark);
+      window.addEventListener('orientationchange', mark);
+      if (window.visualViewport) window.visualViewport.addEventListener('resize', mark);
+    }
+    // A zoom changes the device pixels a CSS pixel, not always the CSS size.
+    if (window.devicePixelRatio !== l.ratio) {
+      l.ratio = window.devicePixelRatio;
+      l.changed = true;
+    }
+    const changed = l.changed;
+    l.changed = false;
+    return changed ? 1 : 0;
   },
 
   rw_page_option: function(name) {
