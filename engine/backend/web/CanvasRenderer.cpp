@@ -27,6 +27,38 @@ constexpr float kSpriteProgram = 0, kGradientProgram = 1;  // a batch's first fl
 // The unit square's two triangles, u right and v down.
 constexpr float kCorners[12] = {0, 0, 1, 0, 0, 1, 0, 1, 1, 0, 1, 1};
 
+// The atlas of the preloaded pictures (WebGL): so many pixels wide, each picture in a frame of
+// its own edge pixels kAtlasPad wide, so that neither bilinear filtering nor the first mipmap
+// levels reach a neighbour; rows of pictures as high as their tallest. A picture that does not
+// fit, or whose pixels change, gets a texture of its own.
+constexpr int kAtlasWidth = 2048, kAtlasMaxHeight = 2048, kAtlasPad = 8;
+
+/// Where a picture is on its texture: u and v of its top-left and bottom-right corners.
+struct UvRect {
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+};
+
+/// The picture's pixels inside a frame of copies of its edge pixels, pad pixels wide.
+std::vector<std::uint8_t> padded(const Sprite& s, int pad) {
+    const int w = s.width + 2 * pad, h = s.height + 2 * pad;
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y) {
+        const int sy = std::clamp(y - pad, 0, s.height - 1);
+        for (int x = 0; x < w; ++x) {
+            const int sx = std::clamp(x - pad, 0, s.width - 1);
+            std::copy_n(&s.pixels[(static_cast<std::size_t>(sy) * s.width + sx) * 4], 4,
+                        &out[(static_cast<std::size_t>(y) * w + x) * 4]);
+        }
+    }
+    return out;
+}
+
+int powerOfTwoAtLeast(int n) {
+    int p = 1;
+    while (p < n) p *= 2;
+    return p;
+}
+
 /// The map from a picture's unit square (u right, v down, its top row at v = 0) onto the
 /// rectangle (x0, y0)-(x1, y1) of a y-up source space, the top row at y1; the flips mirror the
 /// picture, not the rectangle.
@@ -82,11 +114,20 @@ struct CanvasRenderer::Impl : FrameTarget {
     Counts counts;
     std::vector<std::string> texts, previousTexts;
 
-    struct Bitmap {
-        SpritePtr sprite;  // held so the pointer key cannot be reused while cached
+    /// Which pixels of a sprite a texture holds.
+    struct Copy {
+        bool made = false;
         std::uint32_t version = 0;
-        int id = kNoTexture;
         int width = 0, height = 0;
+
+        bool of(const Sprite& s) const { return made && version == s.version && width == s.width && height == s.height; }
+        void take(const Sprite& s) { *this = {true, s.version, s.width, s.height}; }
+    };
+    struct Bitmap {
+        SpritePtr sprite;     // held so the pointer key cannot be reused while cached
+        int id = kNoTexture;  // its own texture's, made when first needed
+        Copy own, inAtlas;
+        int atlasX = 0, atlasY = 0;  // its frame's top-left corner in the atlas
         long lastUsed = 0;
         bool pinned = false;  // preloaded: kept however long unused
     };
@@ -104,6 +145,8 @@ struct CanvasRenderer::Impl : FrameTarget {
     };
     std::vector<Label> labels;
 
+    int atlas = kNoTexture;  // the atlas's page id
+    int atlasHeight = 0;
     int nextId = 0;
     std::vector<int> freeIds;  // page ids index an array there: reused, they keep it short
 
@@ -116,7 +159,9 @@ struct CanvasRenderer::Impl : FrameTarget {
     DrawList list;
 
     ~Impl() override {
-        for (auto& [key, b] : bitmaps) rw_canvas_texture_free(b.id);
+        if (atlas != kNoTexture) rw_canvas_texture_free(atlas);
+        for (auto& [key, b] : bitmaps)
+            if (b.id != kNoTexture) rw_canvas_texture_free(b.id);
         for (const Label& l : labels) rw_canvas_texture_free(l.id);
     }
 
@@ -139,32 +184,99 @@ struct CanvasRenderer::Impl : FrameTarget {
         freeIds.push_back(id);
     }
 
+    Bitmap& entryOf(const SpritePtr& sprite) {
+        Bitmap& b = bitmaps[sprite.get()];
+        if (!b.sprite) b.sprite = sprite;
+        return b;
+    }
+
     /// The page's bitmap of a sprite with pixels, made or refreshed as needed.
     int bitmapOf(const SpritePtr& sprite) {
         if (!sprite || !sprite->hasPixels()) return kNoTexture;
-        Bitmap& b = bitmaps[sprite.get()];
-        if (b.id == kNoTexture) {
-            b.id = newId();
-            b.sprite = sprite;
-            b.version = sprite->version + 1;  // forces the first upload
-        }
-        if (b.version != sprite->version || b.width != sprite->width || b.height != sprite->height) {
+        Bitmap& b = entryOf(sprite);
+        if (b.id == kNoTexture) b.id = newId();
+        if (!b.own.of(*sprite)) {
             rw_canvas_texture(b.id, sprite->width, sprite->height, sprite->pixels.data());
-            b.version = sprite->version;
-            b.width = sprite->width;
-            b.height = sprite->height;
+            b.own.take(*sprite);
         }
         b.lastUsed = frame;
         return b.id;
     }
 
+    /// Where a sprite's pixels are on the page for WebGL: in the atlas while they are those
+    /// put there, else on a texture of their own.
+    int pictureOf(const SpritePtr& sprite, UvRect& uv) {
+        uv = {};
+        if (sprite && sprite->hasPixels()) {
+            const auto it = bitmaps.find(sprite.get());
+            // Once its pixels change, a picture has a texture of its own.
+            if (it != bitmaps.end() && it->second.inAtlas.of(*sprite)) {
+                Bitmap& b = it->second;
+                b.lastUsed = frame;
+                const float w = kAtlasWidth, h = static_cast<float>(atlasHeight);
+                const float x = static_cast<float>(b.atlasX + kAtlasPad), y = static_cast<float>(b.atlasY + kAtlasPad);
+                uv = {x / w, y / h, (x + sprite->width) / w, (y + sprite->height) / h};
+                return atlas;
+            }
+        }
+        return bitmapOf(sprite);
+    }
+
+    /// Packs the pinned pictures (the preloaded ones) into the atlas, in rows, tallest first, and
+    /// sends it to the page with its mipmaps: quads of different pictures then share one texture
+    /// and one draw call. Those that do not fit get their own textures now.
+    void makeAtlas() {
+        std::vector<Bitmap*> members;
+        for (auto& [key, b] : bitmaps)
+            if (b.pinned && b.sprite->hasPixels() && b.sprite->width + 2 * kAtlasPad <= kAtlasWidth)
+                members.push_back(&b);
+        // Tallest first; among equals by name, so that the atlas is the same on every load.
+        std::sort(members.begin(), members.end(), [](const Bitmap* a, const Bitmap* b) {
+            return a->sprite->height != b->sprite->height ? a->sprite->height > b->sprite->height
+                                                           : a->sprite->name < b->sprite->name;
+        });
+        int x = 0, y = 0, rowHeight = 0;
+        std::vector<Bitmap*> placed;
+        for (Bitmap* b : members) {
+            const int w = b->sprite->width + 2 * kAtlasPad, h = b->sprite->height + 2 * kAtlasPad;
+            if (x + w > kAtlasWidth) {
+                x = 0;
+                y += rowHeight;
+                rowHeight = 0;
+            }
+            if (y + h > kAtlasMaxHeight) continue;
+            b->atlasX = x;
+            b->atlasY = y;
+            x += w;
+            rowHeight = std::max(rowHeight, h);
+            placed.push_back(b);
+        }
+        if (!placed.empty()) {
+            atlasHeight = powerOfTwoAtLeast(y + rowHeight);  // WebGL 1 makes mipmaps of powers of two only
+            if (atlas == kNoTexture) atlas = newId();
+            rw_canvas_texture(atlas, kAtlasWidth, atlasHeight, nullptr);
+            for (Bitmap* b : placed) {
+                const Sprite& s = *b->sprite;
+                const std::vector<std::uint8_t> pixels = padded(s, kAtlasPad);
+                rw_canvas_texture_part(atlas, b->atlasX, b->atlasY, s.width + 2 * kAtlasPad,
+                                       s.height + 2 * kAtlasPad, pixels.data());
+                b->inAtlas.take(s);
+                if (b->own.made) {  // drawn before the atlas was made
+                    rw_canvas_texture_free(b->id);
+                    b->own.made = false;
+                }
+            }
+            rw_canvas_texture_mipmaps(atlas);
+        }
+        for (auto& [key, b] : bitmaps)
+            if (b.pinned && !b.inAtlas.of(*b.sprite)) bitmapOf(b.sprite);
+    }
+
     /// A lost (or restored) WebGL context has no textures: every picture goes again, the
     /// preloaded ones at once, the others when next shown; labels are made again when shown.
     void remakeTextures() {
-        for (auto& [key, b] : bitmaps) {
-            b.width = 0;
-            if (b.pinned) bitmapOf(b.sprite);
-        }
+        for (auto& [key, b] : bitmaps) b.own.made = b.inAtlas.made = false;
+        makeAtlas();
         for (const Label& l : labels) freeIds.push_back(l.id);
         labels.clear();
     }
@@ -173,7 +285,7 @@ struct CanvasRenderer::Impl : FrameTarget {
         if (frame % 60 != 0) return;
         for (auto it = bitmaps.begin(); it != bitmaps.end();) {
             if (!it->second.pinned && frame - it->second.lastUsed > kEvictAfterFrames) {
-                freeTexture(it->second.id);
+                if (it->second.id != kNoTexture) freeTexture(it->second.id);
                 it = bitmaps.erase(it);
             } else {
                 ++it;
@@ -196,7 +308,7 @@ struct CanvasRenderer::Impl : FrameTarget {
 
     /// The unit square mapped by m, in a batch of this program and texture: the last one when it
     /// is the same (sprites only; a gradient has uniforms of its own), else a new one.
-    void putQuad(float program, int texture, const Affine2& m, Color c) {
+    void putQuad(float program, int texture, const Affine2& m, Color c, const UvRect& uv = {}) {
         const std::size_t first = vertices.size() / kVertexFloats;
         const std::size_t last = batches.size();
         if (program != kSpriteProgram || last == 0 || batches[last - kBatchFloats] != kSpriteProgram ||
@@ -216,8 +328,8 @@ struct CanvasRenderer::Impl : FrameTarget {
             const float u = kCorners[k], w = kCorners[k + 1];
             v[0] = m.a * u + m.c * w + m.tx;
             v[1] = m.b * u + m.d * w + m.ty;
-            v[2] = u;
-            v[3] = w;
+            v[2] = uv.u0 + (uv.u1 - uv.u0) * u;
+            v[3] = uv.v0 + (uv.v1 - uv.v0) * w;
             v[4] = r;
             v[5] = g;
             v[6] = bl;
@@ -250,11 +362,13 @@ struct CanvasRenderer::Impl : FrameTarget {
     }
 
     void quad(const DrawQuad& q) override {
-        const int bitmap = bitmapOf(q.picture);
         if (webgl) {
-            putQuad(kSpriteProgram, bitmap, unitToCanvas(q), q.tint);
+            UvRect uv;
+            const int texture = pictureOf(q.picture, uv);
+            putQuad(kSpriteProgram, texture, unitToCanvas(q), q.tint, uv);
             return;
         }
+        const int bitmap = bitmapOf(q.picture);
         put({static_cast<float>(kImage), static_cast<float>(bitmap)});
         putMatrix(unitToCanvas(q));
         putColor(q.tint);
@@ -352,7 +466,12 @@ void CanvasRenderer::draw(World& world, int width, int height) { impl_->draw(wor
 void CanvasRenderer::preload(const std::vector<SpritePtr>& sprites) {
     impl_->open();
     for (const SpritePtr& s : sprites)
-        if (impl_->bitmapOf(s) != kNoTexture) impl_->bitmaps[s.get()].pinned = true;
+        if (s && s->hasPixels()) impl_->entryOf(s).pinned = true;
+    if (impl_->webgl) {
+        impl_->makeAtlas();
+        return;
+    }
+    for (const SpritePtr& s : sprites) impl_->bitmapOf(s);
 }
 const CanvasRenderer::Counts& CanvasRenderer::lastCounts() const { return impl_->counts; }
 const std::vector<std::string>& CanvasRenderer::lastTexts() const { return impl_->texts; }

@@ -12,7 +12,11 @@ int rw_canvas_webgl();
 /// A number that changes whenever the page's WebGL context is lost or given back: its textures
 /// are gone then, and each must be made again.
 int rw_canvas_generation();
+/// With no pixels (WebGL only): a texture of that size to be filled by parts.
 void rw_canvas_texture(int id, int width, int height, const std::uint8_t* rgba);
+/// WebGL: pixels for the rectangle at (x, y) (from the top-left) of a texture; then its mipmaps.
+void rw_canvas_texture_part(int id, int x, int y, int width, int height, const std::uint8_t* rgba);
+void rw_canvas_texture_mipmaps(int id);
 void rw_canvas_texture_free(int id);
 /// WebGL: the texture `id` of a label, UTF-8 text in white, `pixels` high, wrapped at `wrap`
 /// pixels (0: no wrap), aligned left (0), centred (1) or right (2) in a box `halfBox` pixels

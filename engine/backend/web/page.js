@@ -576,10 +576,12 @@ mergeInto(LibraryManager.library, {
     if (RW.gl) {
       if (RW.gl.lost) return;
       const gl = RW.gl.gl;
-      RW.glTextureAt(id);
+      const texture = RW.glTextureAt(id);
       gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, width, height, 0, gl.RGBA, gl.UNSIGNED_BYTE,
-        HEAPU8.subarray(rgba, rgba + width * height * 4));
-      RW.glMipmaps(width, height);
+        rgba ? HEAPU8.subarray(rgba, rgba + width * height * 4) : null);
+      texture.width = width;
+      texture.height = height;
+      if (rgba) RW.glMipmaps(width, height);
       return;
     }
     let c = RW.bitmaps.get(id);
@@ -592,6 +594,23 @@ mergeInto(LibraryManager.library, {
     const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4).slice();
     c.getContext('2d').putImageData(new ImageData(pixels, width, height), 0, 0);
     RW.dropTints(id);
+  },
+
+  rw_canvas_texture_part__deps: ['$RW'],
+  rw_canvas_texture_part: function(id, x, y, width, height, rgba) {
+    const g = RW.gl;
+    if (g.lost || !g.textures[id]) return;
+    RW.glTexture(g.textures[id]);
+    g.gl.texSubImage2D(g.gl.TEXTURE_2D, 0, x, y, width, height, g.gl.RGBA, g.gl.UNSIGNED_BYTE,
+      HEAPU8.subarray(rgba, rgba + width * height * 4));
+  },
+
+  rw_canvas_texture_mipmaps__deps: ['$RW'],
+  rw_canvas_texture_mipmaps: function(id) {
+    const g = RW.gl, texture = g.textures[id];
+    if (g.lost || !texture) return;
+    RW.glTexture(texture);
+    RW.glMipmaps(texture.width, texture.height);
   },
 
   rw_canvas_texture_free__deps: ['$RW'],
