@@ -12,7 +12,7 @@
 namespace engine {
 namespace {
 
-constexpr long kEvictAfterFrames = 600;      // a bitmap unused this long is released
+constexpr long kEvictAfterFrames = 600;       // a bitmap unused this long is released
 constexpr long kLabelEvictAfterFrames = 120;  // labels change more often: a score, a count
 constexpr int kNoTexture = -1;
 
@@ -120,7 +120,9 @@ struct CanvasRenderer::Impl : FrameTarget {
         std::uint32_t version = 0;
         int width = 0, height = 0;
 
-        bool of(const Sprite& s) const { return made && version == s.version && width == s.width && height == s.height; }
+        bool of(const Sprite& s) const {
+            return made && version == s.version && width == s.width && height == s.height;
+        }
         void take(const Sprite& s) { *this = {true, s.version, s.width, s.height}; }
     };
     struct Bitmap {
@@ -233,7 +235,7 @@ struct CanvasRenderer::Impl : FrameTarget {
         // Tallest first; among equals by name, so that the atlas is the same on every load.
         std::sort(members.begin(), members.end(), [](const Bitmap* a, const Bitmap* b) {
             return a->sprite->height != b->sprite->height ? a->sprite->height > b->sprite->height
-                                                           : a->sprite->name < b->sprite->name;
+                                                          : a->sprite->name < b->sprite->name;
         });
         int x = 0, y = 0, rowHeight = 0;
         std::vector<Bitmap*> placed;
@@ -258,8 +260,8 @@ struct CanvasRenderer::Impl : FrameTarget {
             for (Bitmap* b : placed) {
                 const Sprite& s = *b->sprite;
                 const std::vector<std::uint8_t> pixels = padded(s, kAtlasPad);
-                rw_canvas_texture_part(atlas, b->atlasX, b->atlasY, s.width + 2 * kAtlasPad,
-                                       s.height + 2 * kAtlasPad, pixels.data());
+                rw_canvas_texture_part(atlas, b->atlasX, b->atlasY, s.width + 2 * kAtlasPad, s.height + 2 * kAtlasPad,
+                                       pixels.data());
                 b->inAtlas.take(s);
                 if (b->own.made) {  // drawn before the atlas was made
                     rw_canvas_texture_free(b->id);
@@ -380,12 +382,13 @@ struct CanvasRenderer::Impl : FrameTarget {
         if (webgl) {
             putQuad(kGradientProgram, bitmap, unitToCanvas(q), Color::white());
             float* u = &batches[batches.size() - kBatchFloats + 4];
-            const float values[kBatchFloats - 4] = {g.pictureWidth, g.pictureHeight, g.c1.r,  g.c1.g,
-                                                    g.c1.b,         g.c2.r,          g.c2.g,  g.c2.b,
-                                                    g.p0x,          g.p0y,           g.p1x,   g.p1y,
-                                                    g.shiftX,       g.shiftY,        clamp01(g.c1.a), clamp01(g.c2.a),
-                                                    clamp01(q.tint.a)};
-            std::copy(std::begin(values), std::end(values), u);
+            const auto uniforms = [&u](std::initializer_list<float> values) {
+                u = std::copy(values.begin(), values.end(), u);
+            };
+            uniforms({g.pictureWidth, g.pictureHeight});
+            uniforms({g.c1.r, g.c1.g, g.c1.b, g.c2.r, g.c2.g, g.c2.b});
+            uniforms({g.p0x, g.p0y, g.p1x, g.p1y, g.shiftX, g.shiftY});
+            uniforms({clamp01(g.c1.a), clamp01(g.c2.a), clamp01(q.tint.a)});
             return;
         }
         put({static_cast<float>(kGradient), static_cast<float>(bitmap)});
