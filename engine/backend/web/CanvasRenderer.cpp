@@ -108,7 +108,7 @@ struct Gradient {
 }  // namespace
 
 struct CanvasRenderer::Impl : FrameTarget {
-    bool opened = false, webgl = false;
+    bool opened = false, webgl = false, atlasFits = false;
     int generation = 0;  // of the page's WebGL context (rw_canvas_generation)
     long frame = 0;
     Counts counts;
@@ -170,7 +170,9 @@ struct CanvasRenderer::Impl : FrameTarget {
     void open() {
         if (opened) return;
         opened = true;
-        webgl = rw_canvas_webgl() != 0;
+        const int largestTexture = rw_canvas_webgl();
+        webgl = largestTexture > 0;
+        atlasFits = largestTexture >= std::max(kAtlasWidth, kAtlasMaxHeight);
         generation = rw_canvas_generation();
     }
 
@@ -230,7 +232,7 @@ struct CanvasRenderer::Impl : FrameTarget {
     void makeAtlas() {
         std::vector<Bitmap*> members;
         for (auto& [key, b] : bitmaps)
-            if (b.pinned && b.sprite->hasPixels() && b.sprite->width + 2 * kAtlasPad <= kAtlasWidth)
+            if (atlasFits && b.pinned && b.sprite->hasPixels() && b.sprite->width + 2 * kAtlasPad <= kAtlasWidth)
                 members.push_back(&b);
         // Tallest first; among equals by name, so that the atlas is the same on every load.
         std::sort(members.begin(), members.end(), [](const Bitmap* a, const Bitmap* b) {

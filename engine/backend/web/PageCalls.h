@@ -7,7 +7,8 @@ extern "C" {
 
 // Drawing (CanvasRenderer): bitmaps by id (small whole numbers, reused once freed), RGBA8 pixels
 // with straight alpha, top row first.
-/// 1 when the page draws through WebGL (rw_gl_draw), 0 on the 2D canvas (rw_canvas_draw).
+/// The largest texture's side in pixels when the page draws through WebGL (rw_gl_draw), 0 on the
+/// 2D canvas (rw_canvas_draw).
 int rw_canvas_webgl();
 /// A number that changes whenever the page's WebGL context is lost or given back: its textures
 /// are gone then, and each must be made again.

@@ -562,7 +562,7 @@ mergeInto(LibraryManager.library, {
   rw_canvas_webgl__deps: ['$RW'],
   rw_canvas_webgl: function() {
     RW.init();
-    return RW.gl ? 1 : 0;
+    return RW.gl ? RW.gl.gl.getParameter(RW.gl.gl.MAX_TEXTURE_SIZE) : 0;
   },
 
   rw_canvas_generation__deps: ['$RW'],
