@@ -433,14 +433,17 @@ try {
     }
   });
 
-  await check('turning the phone sideways and back fits the canvas to the screen each time', async () => {
+  await check('turning the phone sideways and back, and zooming, fit the canvas to the screen each time', async () => {
     const phone = await browser.newContext(kPhone);
     try {
       const p = await phone.newPage();
       await loadPage(p, url);
-      // Sideways the column is 390 CSS pixels high and 3:4 of that wide.
-      for (const [width, height, pixels] of [[844, 390, [878, 1170]], [390, 844, [1170, 2532]]]) {
-        await p.setViewportSize({ width, height });
+      const cdp = await phone.newCDPSession(p);
+      // Sideways the column is 390 CSS pixels high and 3:4 of that wide; zoomed, 2 device pixels a
+      // CSS pixel, then 3 again.
+      for (const [width, height, ratio, pixels] of [[844, 390, 3, [878, 1170]], [390, 844, 3, [1170, 2532]],
+        [390, 844, 2, [780, 1688]], [390, 844, 3, [1170, 2532]]]) {
+        await cdp.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: ratio, mobile: true });
         await waitFor(p, `a canvas of ${pixels.join(' x ')} pixels`, ([w, h]) => {
           const d = window.rimwhirl.describe();
           return d.pixelWidth === w && d.pixelHeight === h;

@@ -157,6 +157,7 @@ struct CanvasRenderer::Impl : FrameTarget {
     std::string chars;
     // WebGL's frame: the background, the vertices of every quad, and their batches.
     Color background;
+    int width = 0, height = 0;  // the canvas's pixels
     std::vector<float> vertices, batches;
     DrawList list;
 
@@ -424,13 +425,16 @@ struct CanvasRenderer::Impl : FrameTarget {
 
     void end() override {
         if (webgl)
-            rw_gl_draw(background.r, background.g, background.b, vertices.data(), static_cast<int>(vertices.size()),
-                       batches.data(), static_cast<int>(batches.size() / kBatchFloats));
+            rw_gl_draw(width, height, background.r, background.g, background.b, vertices.data(),
+                       static_cast<int>(vertices.size()), batches.data(),
+                       static_cast<int>(batches.size() / kBatchFloats));
         else
             rw_canvas_draw(commands.data(), static_cast<int>(commands.size()), chars.data());
     }
 
-    void draw(World& world, int width, int height) {
+    void draw(World& world, int canvasWidth, int canvasHeight) {
+        width = canvasWidth;
+        height = canvasHeight;
         open();
         if (webgl) {
             if (const int g = rw_canvas_generation(); g != generation) {

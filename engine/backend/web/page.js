@@ -462,11 +462,10 @@ mergeInto(LibraryManager.library, {
     // Batches of 21 floats: program (0 sprites, 1 gradient), texture id (-1: white), first
     // vertex, vertex count, then for the gradient its picture's width and height, colours 1 and
     // 2 (rgb), p0, p1, the shift (x y each), the alphas at p0 and p1, and the tint's alpha.
-    glDraw: function(r, gr, b, vertices, floats, batches, count) {
+    glDraw: function(width, height, r, gr, b, vertices, floats, batches, count) {
       const g = RW.gl, gl = g.gl, f = HEAPF32;
       g.drawCalls = 0;
       if (g.lost) return;
-      const width = RW.canvas.width, height = RW.canvas.height;
       if (width !== g.width || height !== g.height) {
         gl.viewport(0, 0, width, height);
         g.width = width;
@@ -635,9 +634,9 @@ mergeInto(LibraryManager.library, {
   },
 
   rw_gl_draw__deps: ['$RW'],
-  rw_gl_draw: function(r, g, b, vertices, floats, batches, count) {
+  rw_gl_draw: function(width, height, r, g, b, vertices, floats, batches, count) {
     ++RW.frame;
-    RW.glDraw(r, g, b, vertices, floats, batches, count);
+    RW.glDraw(width, height, r, g, b, vertices, floats, batches, count);
   },
 
   rw_canvas_draw__deps: ['$RW'],
@@ -726,7 +725,8 @@ mergeInto(LibraryManager.library, {
       window.addEventListener('orientationchange', mark);
       if (window.visualViewport) window.visualViewport.addEventListener('resize', mark);
     }
-    // A zoom changes the device pixels a CSS pixel, not always the CSS size.
+    // A zoom changes the device pixels a CSS pixel, not always the CSS size, and not always with
+    // an event.
     if (window.devicePixelRatio !== l.ratio) {
       l.ratio = window.devicePixelRatio;
       l.changed = true;
