@@ -382,6 +382,78 @@ try {
     }
   });
 
+  await check('a lost WebGL context stops the drawing; given back, the page draws again with every picture', async () => {
+    const phone = await browser.newContext(kPhone);
+    try {
+      const p = await phone.newPage();
+      await loadPage(p, `${url}?seed=7`);
+      await waitFor(p, 'play to start', hasEvent, ['play_started', null, null, 0], 10);
+      const before = await p.evaluate(() => window.rimwhirl.describe());
+      if (!before.renderer.startsWith('webgl')) throw new Error(`drawn by ${before.renderer}, not WebGL`);
+      const shotBefore = await p.screenshot({ type: 'png' });
+      await p.evaluate((kind) => {
+        window.loseContext = document.getElementById('canvas').getContext(kind).getExtension('WEBGL_lose_context');
+        window.loseContext.loseContext();
+      }, before.renderer);
+      await waitFor(p, 'the context to be lost', () => window.rimwhirl.describe().contextLost, null, 5);
+      const lostAt = await p.evaluate(() => window.rimwhirl.describe().frames);
+      await waitFor(p, 'frames to go on without drawing', (f) => {
+        const d = window.rimwhirl.describe();
+        return d.frames >= f + 10 && d.drawCalls === 0;
+      }, lostAt, 10);
+      await p.evaluate(() => window.loseContext.restoreContext());
+      await waitFor(p, 'drawing again with every picture', (textures) => {
+        const d = window.rimwhirl.describe();
+        return !d.contextLost && d.drawCalls > 0 && d.textures >= textures;
+      }, before.textures, 10);
+      // The same scene as before the loss, where a page that lost its pictures would show the
+      // backdrop's colour alone.
+      const changed = await p.evaluate(async ([a, b]) => {
+        const pixels = async (png) => {
+          const image = new Image();
+          image.src = 'data:image/png;base64,' + png;
+          await image.decode();
+          const c = document.createElement('canvas');
+          c.width = image.width;
+          c.height = image.height;
+          const x = c.getContext('2d');
+          x.drawImage(image, 0, 0);
+          return x.getImageData(0, 0, c.width, c.height).data;
+        };
+        const p = await pixels(a), q = await pixels(b);
+        let over32 = 0;
+        for (let i = 0; i < p.length; i += 4)
+          if (Math.max(Math.abs(p[i] - q[i]), Math.abs(p[i + 1] - q[i + 1]), Math.abs(p[i + 2] - q[i + 2])) > 32) ++over32;
+        return over32 / (p.length / 4);
+      }, [shotBefore.toString('base64'), (await p.screenshot({ type: 'png' })).toString('base64')]);
+      console.log(`# after the context came back: ${(changed * 100).toFixed(2)} % of pixels off by more than 32 from before`);
+      if (changed > 0.1) throw new Error(`${(changed * 100).toFixed(2)} % of pixels changed by more than 32`);
+    } finally {
+      await phone.close();
+    }
+  });
+
+  await check('turning the phone sideways and back, and zooming, fit the canvas to the screen each time', async () => {
+    const phone = await browser.newContext(kPhone);
+    try {
+      const p = await phone.newPage();
+      await loadPage(p, url);
+      const cdp = await phone.newCDPSession(p);
+      // Sideways the column is 390 CSS pixels high and 3:4 of that wide; zoomed, 2 device pixels a
+      // CSS pixel, then 3 again.
+      for (const [width, height, ratio, pixels] of [[844, 390, 3, [878, 1170]], [390, 844, 3, [1170, 2532]],
+        [390, 844, 2, [780, 1688]], [390, 844, 3, [1170, 2532]]]) {
+        await cdp.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: ratio, mobile: true });
+        await waitFor(p, `a canvas of ${pixels.join(' x ')} pixels`, ([w, h]) => {
+          const d = window.rimwhirl.describe();
+          return d.pixelWidth === w && d.pixelHeight === h;
+        }, pixels, 5);
+      }
+    } finally {
+      await phone.close();
+    }
+  });
+
   await check('a touch held from the start of play slashes level 1\'s square and "Level 2 / 999" follows', async () => {
     await waitFor(page, 'play to start', hasEvent, ['play_started', null, null, 0], 10);
     const d = await page.evaluate(() => window.rimwhirl.describe());

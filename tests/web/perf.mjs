@@ -1,6 +1,6 @@
 // Measures the built page in Debian's Chromium (a measurement, not a test: it asserts nothing).
 //
-//   node tests/web/perf.mjs SITE_DIR [--loads N] [--seconds S] [--shots DIR]
+//   node tests/web/perf.mjs SITE_DIR [--loads N] [--seconds S] [--shots DIR] [--split]
 //
 // 1. First frame: N fresh loads (default 10) of the page from a loopback server; each reports
 //    window.rimwhirl.firstFrameMs, milliseconds from the request for the page to its first frame.
@@ -9,6 +9,10 @@
 //    (Emulation.setCPUThrottlingRate): frames a second, and script time a frame (the Performance
 //    domain's ScriptDuration over the frames drawn), over S seconds each (default 4).
 // With --shots, a screenshot of each path at 1x goes to DIR.
+// 3. With --split, where the WebGL path's script goes at 4x, from S seconds of the CPU profiler
+//    (Profiler domain, a sample every 100 us, which slows the page a little): in wasm (the game's
+//    frame, its draw list and vertices), in the page's drawing calls (JS and WebGL), in the other
+//    page calls wasm makes, and outside the game's frame (the browser's frame callback, events).
 import { createRequire } from 'node:module';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -25,6 +29,7 @@ const option = (name, fallback) => (args.indexOf(name) >= 0 ? args[args.indexOf(
 const loads = Number(option('--loads', 10));
 const seconds = Number(option('--seconds', 4));
 const shots = option('--shots', null);
+const split = args.includes('--split');
 if (!site || !fs.existsSync(path.join(site, 'index.html'))) {
   console.error(`perf: no built page in ${site || '(none given)'}: run scripts/web-build first`);
   process.exit(2);
@@ -63,6 +68,38 @@ async function firstFrame(page) {
   return page.evaluate(() => window.rimwhirl.firstFrameMs);
 }
 
+/// Milliseconds of script a frame at 4x, by where the profiler's samples fall.
+async function scriptSplit(page, cdp) {
+  await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+  await cdp.send('Profiler.enable');
+  await cdp.send('Profiler.setSamplingInterval', { interval: 100 });
+  const frames0 = await page.evaluate(() => window.rimwhirl.describe().frames);
+  await cdp.send('Profiler.start');
+  await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
+  const { profile } = await cdp.send('Profiler.stop');
+  const frames = (await page.evaluate(() => window.rimwhirl.describe().frames)) - frames0;
+  const nodes = new Map(profile.nodes.map((n) => [n.id, n]));
+  const parent = new Map();
+  for (const n of profile.nodes) for (const c of n.children || []) parent.set(c, n.id);
+  const isWasm = (n) => n.callFrame.url.endsWith(".wasm");
+  const isDrawing = (n) => /^_rw_(gl|canvas)_/.test(n.callFrame.functionName);
+  const kinds = { wasm: 0, drawing: 0, 'other page calls': 0, outside: 0 };
+  for (let i = 0; i < profile.samples.length; ++i) {
+    const leaf = nodes.get(profile.samples[i]);
+    if (['(idle)', '(program)'].includes(leaf.callFrame.functionName)) continue;
+    let drawing = false, underWasm = false;
+    for (let id = leaf.id; id !== undefined; id = parent.get(id)) {
+      const n = nodes.get(id);
+      if (isDrawing(n)) drawing = true;
+      if (isWasm(n)) underWasm = true;
+    }
+    const kind = drawing ? 'drawing' : isWasm(leaf) ? 'wasm' : underWasm ? 'other page calls' : 'outside';
+    kinds[kind] += (profile.timeDeltas[i + 1] || 0) / 1000;
+  }
+  const parts = Object.entries(kinds).map(([k, ms]) => `${k} ${(ms / frames).toFixed(2)}`);
+  return `webgl 4x throttle, profiled: ms a frame: ${parts.join(', ')}`;
+}
+
 try {
   const times = [];
   for (let k = 0; k < loads; ++k) {
@@ -99,6 +136,7 @@ try {
       const fps = frames / ((Date.now() - t0) / 1000);
       console.log(`${drawnBy.padEnd(8)} ${rate}x throttle: ${fps.toFixed(1)} frames/s, script ${(scriptMs / frames).toFixed(2)} ms a frame`);
     }
+    if (split && drawnBy !== 'canvas2d') console.log(await scriptSplit(page, cdp));
     await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
     await context.close();
   }

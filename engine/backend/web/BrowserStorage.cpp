@@ -22,6 +22,15 @@ EM_JS(int, rw_storage_usable, (), {
     }
 });
 
+// How many times another tab of this site changed the storage (its storage events).
+EM_JS(int, rw_storage_changes, (), {
+    if (Module.storageChanges === undefined) {
+        Module.storageChanges = 0;
+        window.addEventListener("storage", function() { ++Module.storageChanges; });
+    }
+    return Module.storageChanges;
+});
+
 // The value as malloc'd UTF-8 with its length in *outLength, or 0 when the item is absent.
 EM_JS(char*, rw_storage_get, (const char* key, int keyLength, int* outLength), {
     let value = null;
@@ -62,22 +71,40 @@ int length(const std::string& s) { return static_cast<int>(s.size()); }
 
 std::unique_ptr<BrowserStorage> BrowserStorage::open() {
     if (!rw_storage_usable()) return nullptr;
-    return std::unique_ptr<BrowserStorage>(new BrowserStorage());
+    auto storage = std::unique_ptr<BrowserStorage>(new BrowserStorage());
+    storage->keptAt_ = rw_storage_changes();
+    return storage;
 }
 
 std::optional<std::string> BrowserStorage::getItem(const std::string& key) const {
+    if (const int changes = rw_storage_changes(); changes != keptAt_) {
+        kept_.clear();
+        keptAt_ = changes;
+    }
+    if (const auto kept = kept_.find(key); kept != kept_.end()) return kept->second;
     int size = 0;
     char* bytes = rw_storage_get(key.data(), length(key), &size);
-    if (!bytes) return std::nullopt;
-    std::string value(bytes, static_cast<std::size_t>(size));
-    std::free(bytes);
+    std::optional<std::string> value;
+    if (bytes) {
+        value.emplace(bytes, static_cast<std::size_t>(size));
+        std::free(bytes);
+    }
+    kept_.emplace(key, value);
     return value;
 }
 
 bool BrowserStorage::setItem(const std::string& key, const std::string& value) {
-    return rw_storage_set(key.data(), length(key), value.data(), length(value)) != 0;
+    const bool written = rw_storage_set(key.data(), length(key), value.data(), length(value)) != 0;
+    if (written)
+        kept_.insert_or_assign(key, value);
+    else
+        kept_.erase(key);  // a full storage keeps the old value: read it back when asked
+    return written;
 }
 
-void BrowserStorage::removeItem(const std::string& key) { rw_storage_remove(key.data(), length(key)); }
+void BrowserStorage::removeItem(const std::string& key) {
+    kept_.insert_or_assign(key, std::nullopt);
+    rw_storage_remove(key.data(), length(key));
+}
 
 }  // namespace engine

@@ -12,11 +12,52 @@
 namespace engine {
 namespace {
 
-constexpr long kEvictAfterFrames = 600;  // a bitmap unused this long is released
+constexpr long kEvictAfterFrames = 600;       // a bitmap unused this long is released
+constexpr long kLabelEvictAfterFrames = 120;  // labels change more often: a score, a count
 constexpr int kNoTexture = -1;
 
-// Command codes, as page.js reads them.
+// The 2D canvas's command codes, as page.js reads them.
 enum Op : int { kClear = 0, kImage = 1, kGradient = 2, kText = 3 };
+
+// WebGL: six vertices a quad (two triangles), each x y (canvas pixels, y down), u v, and the
+// colour premultiplied by its alpha; batches of kBatchFloats floats (page.js, rw_gl_draw).
+constexpr int kVertexFloats = 8;
+constexpr int kBatchFloats = 21;
+constexpr float kSpriteProgram = 0, kGradientProgram = 1;  // a batch's first float
+// The unit square's two triangles, u right and v down.
+constexpr float kCorners[12] = {0, 0, 1, 0, 0, 1, 0, 1, 1, 0, 1, 1};
+
+// The atlas of the preloaded pictures (WebGL): so many pixels wide, each picture in a frame of
+// its own edge pixels kAtlasPad wide, so that neither bilinear filtering nor the first mipmap
+// levels reach a neighbour; rows of pictures as high as their tallest. A picture that does not
+// fit, or whose pixels change, gets a texture of its own.
+constexpr int kAtlasWidth = 2048, kAtlasMaxHeight = 2048, kAtlasPad = 8;
+
+/// Where a picture is on its texture: u and v of its top-left and bottom-right corners.
+struct UvRect {
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+};
+
+/// The picture's pixels inside a frame of copies of its edge pixels, pad pixels wide.
+std::vector<std::uint8_t> padded(const Sprite& s, int pad) {
+    const int w = s.width + 2 * pad, h = s.height + 2 * pad;
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y) {
+        const int sy = std::clamp(y - pad, 0, s.height - 1);
+        for (int x = 0; x < w; ++x) {
+            const int sx = std::clamp(x - pad, 0, s.width - 1);
+            std::copy_n(&s.pixels[(static_cast<std::size_t>(sy) * s.width + sx) * 4], 4,
+                        &out[(static_cast<std::size_t>(y) * w + x) * 4]);
+        }
+    }
+    return out;
+}
+
+int powerOfTwoAtLeast(int n) {
+    int p = 1;
+    while (p < n) p *= 2;
+    return p;
+}
 
 /// The map from a picture's unit square (u right, v down, its top row at v = 0) onto the
 /// rectangle (x0, y0)-(x1, y1) of a y-up source space, the top row at y1; the flips mirror the
@@ -26,103 +67,338 @@ Affine2 unitOnto(float x0, float y0, float x1, float y1, bool flipX = false, boo
     return {flipX ? -w : w, 0, 0, flipY ? h : -h, flipX ? x1 : x0, flipY ? y0 : y1, 0, 1};
 }
 
+Affine2 unitToCanvas(const DrawQuad& q) {
+    return q.toPixels * unitOnto(q.rect.x0, q.rect.y0, q.rect.x1, q.rect.y1, q.flipX, q.flipY);
+}
+
+float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+
+/// A canvas linear gradient from p0 (first colour) to p1, clamped beyond both, in the picture's
+/// pixels with the flips undone: the gradient belongs to the rectangle.
+struct Gradient {
+    float pictureWidth, pictureHeight;
+    Color c1, c2;  // times the tint's colour
+    float p0x, p0y, p1x, p1y;
+    float shiftX, shiftY;  // at (x, y) the pattern shows the picture's pixel (x - shiftX, y - shiftY)
+
+    Gradient(const DrawQuad& q, const Material& mat, bool hasPicture) {
+        const Color first = mat.getColor("_Color"), second = mat.getColor("_Color2"), tint = q.tint;
+        const float angle = mat.getFloat("_Angle") * kDegToRad, offset = mat.getFloat("_Offset");
+        const float w = hasPicture ? static_cast<float>(q.picture->width) : 1.0f;
+        const float h = hasPicture ? static_cast<float>(q.picture->height) : 1.0f;
+        // Across the rectangle (s right, t up, 0..1) the mix is 0.5 + (s-0.5)cos + (t-0.5)sin + offset.
+        const float gx = std::cos(angle) * (q.flipX ? -1.0f : 1.0f) / w;
+        const float gy = std::sin(angle) * (q.flipY ? 1.0f : -1.0f) / h;
+        const float g2 = gx * gx + gy * gy;
+        const float atCentre = 0.5f + offset;
+        pictureWidth = w;
+        pictureHeight = h;
+        c1 = {first.r * tint.r, first.g * tint.g, first.b * tint.b, first.a};
+        c2 = {second.r * tint.r, second.g * tint.g, second.b * tint.b, second.a};
+        p0x = w / 2 - atCentre * gx / g2;
+        p0y = h / 2 - atCentre * gy / g2;
+        p1x = p0x + gx / g2;
+        p1y = p0y + gy / g2;
+        // The offsets move the picture with v up, as the material's user sees it.
+        shiftX = -mat.getFloat("_UVXOffset") * w;
+        shiftY = mat.getFloat("_UVYOffset") * h;
+    }
+};
+
 }  // namespace
 
 struct CanvasRenderer::Impl : FrameTarget {
+    bool opened = false, webgl = false, atlasFits = false;
+    int generation = 0;  // of the page's WebGL context (rw_canvas_generation)
     long frame = 0;
     Counts counts;
     std::vector<std::string> texts, previousTexts;
 
-    struct Bitmap {
-        SpritePtr sprite;  // held so the pointer key cannot be reused while cached
+    /// Which pixels of a sprite a texture holds.
+    struct Copy {
+        bool made = false;
         std::uint32_t version = 0;
-        int id = kNoTexture;
         int width = 0, height = 0;
+
+        bool of(const Sprite& s) const {
+            return made && version == s.version && width == s.width && height == s.height;
+        }
+        void take(const Sprite& s) { *this = {true, s.version, s.width, s.height}; }
+    };
+    struct Bitmap {
+        SpritePtr sprite;     // held so the pointer key cannot be reused while cached
+        int id = kNoTexture;  // its own texture's, made when first needed
+        Copy own, inAtlas;
+        int atlasX = 0, atlasY = 0;  // its frame's top-left corner in the atlas
         long lastUsed = 0;
         bool pinned = false;  // preloaded: kept however long unused
     };
     std::unordered_map<const Sprite*, Bitmap> bitmaps;
-    int nextId = 1;
 
+    /// A label's texture on the WebGL path: the laid-out text in white, made once, and where it
+    /// goes in the label's space (canvas pixels about the box centre, y down).
+    struct Label {
+        std::string text;
+        int pixels, wrap;
+        float align, halfBox;
+        int id;
+        float place[4];  // left, top, width, height
+        long lastUsed;
+    };
+    std::vector<Label> labels;
+
+    int atlas = kNoTexture;  // the atlas's page id
+    int atlasHeight = 0;
+    int nextId = 0;
+    std::vector<int> freeIds;  // page ids index an array there: reused, they keep it short
+
+    // The 2D canvas's commands and the labels' characters they point into.
     std::vector<float> commands;
     std::string chars;
+    // WebGL's frame: the background, the vertices of every quad, and their batches.
+    Color background;
+    int width = 0, height = 0;  // the canvas's pixels
+    std::vector<float> vertices, batches;
     DrawList list;
 
     ~Impl() override {
-        for (auto& [key, b] : bitmaps) rw_canvas_texture_free(b.id);
+        if (atlas != kNoTexture) rw_canvas_texture_free(atlas);
+        for (auto& [key, b] : bitmaps)
+            if (b.id != kNoTexture) rw_canvas_texture_free(b.id);
+        for (const Label& l : labels) rw_canvas_texture_free(l.id);
+    }
+
+    void open() {
+        if (opened) return;
+        opened = true;
+        const int largestTexture = rw_canvas_webgl();
+        webgl = largestTexture > 0;
+        atlasFits = largestTexture >= std::max(kAtlasWidth, kAtlasMaxHeight);
+        generation = rw_canvas_generation();
+    }
+
+    int newId() {
+        if (freeIds.empty()) return nextId++;
+        const int id = freeIds.back();
+        freeIds.pop_back();
+        return id;
+    }
+
+    void freeTexture(int id) {
+        rw_canvas_texture_free(id);
+        freeIds.push_back(id);
+    }
+
+    Bitmap& entryOf(const SpritePtr& sprite) {
+        Bitmap& b = bitmaps[sprite.get()];
+        if (!b.sprite) b.sprite = sprite;
+        return b;
     }
 
     /// The page's bitmap of a sprite with pixels, made or refreshed as needed.
     int bitmapOf(const SpritePtr& sprite) {
         if (!sprite || !sprite->hasPixels()) return kNoTexture;
-        Bitmap& b = bitmaps[sprite.get()];
-        if (b.id == kNoTexture) {
-            b.id = nextId++;
-            b.sprite = sprite;
-            b.version = sprite->version + 1;  // forces the first upload
-        }
-        if (b.version != sprite->version || b.width != sprite->width || b.height != sprite->height) {
+        Bitmap& b = entryOf(sprite);
+        if (b.id == kNoTexture) b.id = newId();
+        if (!b.own.of(*sprite)) {
             rw_canvas_texture(b.id, sprite->width, sprite->height, sprite->pixels.data());
-            b.version = sprite->version;
-            b.width = sprite->width;
-            b.height = sprite->height;
+            b.own.take(*sprite);
         }
         b.lastUsed = frame;
         return b.id;
+    }
+
+    /// Where a sprite's pixels are on the page for WebGL: in the atlas while they are those
+    /// put there, else on a texture of their own.
+    int pictureOf(const SpritePtr& sprite, UvRect& uv) {
+        uv = {};
+        if (sprite && sprite->hasPixels()) {
+            const auto it = bitmaps.find(sprite.get());
+            // Once its pixels change, a picture has a texture of its own.
+            if (it != bitmaps.end() && it->second.inAtlas.of(*sprite)) {
+                Bitmap& b = it->second;
+                b.lastUsed = frame;
+                const float w = kAtlasWidth, h = static_cast<float>(atlasHeight);
+                const float x = static_cast<float>(b.atlasX + kAtlasPad), y = static_cast<float>(b.atlasY + kAtlasPad);
+                uv = {x / w, y / h, (x + sprite->width) / w, (y + sprite->height) / h};
+                return atlas;
+            }
+        }
+        return bitmapOf(sprite);
+    }
+
+    /// Packs the pinned pictures (the preloaded ones) into the atlas, in rows, tallest first, and
+    /// sends it to the page with its mipmaps: quads of different pictures then share one texture
+    /// and one draw call. Those that do not fit get their own textures now.
+    void makeAtlas() {
+        std::vector<Bitmap*> members;
+        for (auto& [key, b] : bitmaps)
+            if (atlasFits && b.pinned && b.sprite->hasPixels() && b.sprite->width + 2 * kAtlasPad <= kAtlasWidth)
+                members.push_back(&b);
+        // Tallest first; among equals by name, so that the atlas is the same on every load.
+        std::sort(members.begin(), members.end(), [](const Bitmap* a, const Bitmap* b) {
+            return a->sprite->height != b->sprite->height ? a->sprite->height > b->sprite->height
+                                                          : a->sprite->name < b->sprite->name;
+        });
+        int x = 0, y = 0, rowHeight = 0;
+        std::vector<Bitmap*> placed;
+        for (Bitmap* b : members) {
+            const int w = b->sprite->width + 2 * kAtlasPad, h = b->sprite->height + 2 * kAtlasPad;
+            if (x + w > kAtlasWidth) {
+                x = 0;
+                y += rowHeight;
+                rowHeight = 0;
+            }
+            if (y + h > kAtlasMaxHeight) continue;
+            b->atlasX = x;
+            b->atlasY = y;
+            x += w;
+            rowHeight = std::max(rowHeight, h);
+            placed.push_back(b);
+        }
+        if (!placed.empty()) {
+            atlasHeight = powerOfTwoAtLeast(y + rowHeight);  // WebGL 1 makes mipmaps of powers of two only
+            if (atlas == kNoTexture) atlas = newId();
+            rw_canvas_texture(atlas, kAtlasWidth, atlasHeight, nullptr);
+            for (Bitmap* b : placed) {
+                const Sprite& s = *b->sprite;
+                const std::vector<std::uint8_t> pixels = padded(s, kAtlasPad);
+                rw_canvas_texture_part(atlas, b->atlasX, b->atlasY, s.width + 2 * kAtlasPad, s.height + 2 * kAtlasPad,
+                                       pixels.data());
+                b->inAtlas.take(s);
+                if (b->own.made) {  // drawn before the atlas was made
+                    rw_canvas_texture_free(b->id);
+                    b->own.made = false;
+                }
+            }
+            rw_canvas_texture_mipmaps(atlas);
+        }
+        for (auto& [key, b] : bitmaps)
+            if (b.pinned && !b.inAtlas.of(*b.sprite)) bitmapOf(b.sprite);
+    }
+
+    /// A lost (or restored) WebGL context has no textures: every picture goes again, the
+    /// preloaded ones at once, the others when next shown; labels are made again when shown.
+    void remakeTextures() {
+        for (auto& [key, b] : bitmaps) b.own.made = b.inAtlas.made = false;
+        makeAtlas();
+        for (const Label& l : labels) freeIds.push_back(l.id);
+        labels.clear();
     }
 
     void evictUnused() {
         if (frame % 60 != 0) return;
         for (auto it = bitmaps.begin(); it != bitmaps.end();) {
             if (!it->second.pinned && frame - it->second.lastUsed > kEvictAfterFrames) {
-                rw_canvas_texture_free(it->second.id);
+                if (it->second.id != kNoTexture) freeTexture(it->second.id);
                 it = bitmaps.erase(it);
             } else {
                 ++it;
             }
         }
+        std::erase_if(labels, [&](const Label& l) {
+            if (frame - l.lastUsed <= kLabelEvictAfterFrames) return false;
+            freeTexture(l.id);
+            return true;
+        });
     }
 
-    // --- commands -------------------------------------------------------------------------------
+    // --- the 2D canvas's commands -----------------------------------------------------------------
 
     void put(std::initializer_list<float> values) { commands.insert(commands.end(), values); }
     void putMatrix(const Affine2& m) { put({m.a, m.b, m.c, m.d, m.tx, m.ty}); }
     void putColor(Color c) { put({c.r, c.g, c.b, c.a}); }
 
-    static Affine2 unitToCanvas(const DrawQuad& q) {
-        return q.toPixels * unitOnto(q.rect.x0, q.rect.y0, q.rect.x1, q.rect.y1, q.flipX, q.flipY);
+    // --- WebGL's vertices and batches -------------------------------------------------------------
+
+    /// The unit square mapped by m, in a batch of this program and texture: the last one when it
+    /// is the same (sprites only; a gradient has uniforms of its own), else a new one.
+    void putQuad(float program, int texture, const Affine2& m, Color c, const UvRect& uv = {}) {
+        const std::size_t first = vertices.size() / kVertexFloats;
+        const std::size_t last = batches.size();
+        if (program != kSpriteProgram || last == 0 || batches[last - kBatchFloats] != kSpriteProgram ||
+            batches[last - kBatchFloats + 1] != static_cast<float>(texture)) {
+            batches.resize(last + kBatchFloats);
+            float* b = &batches[last];
+            b[0] = program;
+            b[1] = static_cast<float>(texture);
+            b[2] = static_cast<float>(first);
+            b[3] = 0;
+        }
+        batches[batches.size() - kBatchFloats + 3] += 6;
+        const float a = clamp01(c.a), r = c.r * a, g = c.g * a, bl = c.b * a;
+        vertices.resize(vertices.size() + 6 * kVertexFloats);
+        float* v = &vertices[first * kVertexFloats];
+        for (int k = 0; k < 12; k += 2, v += kVertexFloats) {
+            const float u = kCorners[k], w = kCorners[k + 1];
+            v[0] = m.a * u + m.c * w + m.tx;
+            v[1] = m.b * u + m.d * w + m.ty;
+            v[2] = uv.u0 + (uv.u1 - uv.u0) * u;
+            v[3] = uv.v0 + (uv.v1 - uv.v0) * w;
+            v[4] = r;
+            v[5] = g;
+            v[6] = bl;
+            v[7] = a;
+        }
     }
 
-    void begin(Color bg) override { put({static_cast<float>(kClear), bg.r, bg.g, bg.b}); }
+    /// The texture of a label, made on the page the first time it is shown.
+    const Label& labelOf(const DrawText& t, float align, float halfBox) {
+        for (Label& l : labels) {
+            if (l.pixels == t.pixels && l.wrap == t.wrapWidth && l.align == align && l.halfBox == halfBox &&
+                l.text == t.text) {
+                l.lastUsed = frame;
+                return l;
+            }
+        }
+        Label& l = labels.emplace_back(Label{t.text, t.pixels, t.wrapWidth, align, halfBox, newId(), {}, frame});
+        rw_canvas_label(l.id, l.text.data(), static_cast<int>(l.text.size()), l.pixels, l.wrap, align, halfBox,
+                        l.place);
+        return l;
+    }
+
+    // --- the frame target -------------------------------------------------------------------------
+
+    void begin(Color bg) override {
+        if (webgl)
+            background = bg;
+        else
+            put({static_cast<float>(kClear), bg.r, bg.g, bg.b});
+    }
 
     void quad(const DrawQuad& q) override {
-        put({static_cast<float>(kImage), static_cast<float>(bitmapOf(q.picture))});
+        if (webgl) {
+            UvRect uv;
+            const int texture = pictureOf(q.picture, uv);
+            putQuad(kSpriteProgram, texture, unitToCanvas(q), q.tint, uv);
+            return;
+        }
+        const int bitmap = bitmapOf(q.picture);
+        put({static_cast<float>(kImage), static_cast<float>(bitmap)});
         putMatrix(unitToCanvas(q));
         putColor(q.tint);
     }
 
-    /// The gradient belongs to the rectangle, so it is given in the picture's pixels with the
-    /// flips undone: a canvas linear gradient from p0 (first colour) to p1, clamped beyond both.
     void gradientQuad(const DrawQuad& q, const Material& mat) override {
         const int bitmap = bitmapOf(q.picture);
-        const Color c1 = mat.getColor("_Color"), c2 = mat.getColor("_Color2"), tint = q.tint;
-        const float angle = mat.getFloat("_Angle") * kDegToRad, offset = mat.getFloat("_Offset");
-        const float w = bitmap == kNoTexture ? 1.0f : static_cast<float>(q.picture->width);
-        const float h = bitmap == kNoTexture ? 1.0f : static_cast<float>(q.picture->height);
-        // Across the rectangle (s right, t up, 0..1) the mix is 0.5 + (s-0.5)cos + (t-0.5)sin + offset.
-        const float gx = std::cos(angle) * (q.flipX ? -1.0f : 1.0f) / w;
-        const float gy = std::sin(angle) * (q.flipY ? 1.0f : -1.0f) / h;
-        const float g2 = gx * gx + gy * gy;
-        const float atCentre = 0.5f + offset;
-        const float p0x = w / 2 - atCentre * gx / g2, p0y = h / 2 - atCentre * gy / g2;
-        // At (x, y) the pattern shows the picture's pixel (x + uvx w, y - uvy h): the offsets move
-        // the picture with v up, as the material's user sees it.
-        const float shiftX = -mat.getFloat("_UVXOffset") * w, shiftY = mat.getFloat("_UVYOffset") * h;
+        const Gradient g(q, mat, bitmap != kNoTexture);
+        if (webgl) {
+            putQuad(kGradientProgram, bitmap, unitToCanvas(q), Color::white());
+            float* u = &batches[batches.size() - kBatchFloats + 4];
+            const auto uniforms = [&u](std::initializer_list<float> values) {
+                u = std::copy(values.begin(), values.end(), u);
+            };
+            uniforms({g.pictureWidth, g.pictureHeight});
+            uniforms({g.c1.r, g.c1.g, g.c1.b, g.c2.r, g.c2.g, g.c2.b});
+            uniforms({g.p0x, g.p0y, g.p1x, g.p1y, g.shiftX, g.shiftY});
+            uniforms({clamp01(g.c1.a), clamp01(g.c2.a), clamp01(q.tint.a)});
+            return;
+        }
         put({static_cast<float>(kGradient), static_cast<float>(bitmap)});
         putMatrix(unitToCanvas(q));
-        putColor(tint);
-        put({c1.r * tint.r, c1.g * tint.g, c1.b * tint.b, c2.r * tint.r, c2.g * tint.g, c2.b * tint.b});
-        put({p0x, p0y, p0x + gx / g2, p0y + gy / g2, shiftX, shiftY, c1.a, c2.a});
+        putColor(q.tint);
+        put({g.c1.r, g.c1.g, g.c1.b, g.c2.r, g.c2.g, g.c2.b});
+        put({g.p0x, g.p0y, g.p1x, g.p1y, g.shiftX, g.shiftY, g.c1.a, g.c2.a});
     }
 
     void text(const DrawText& t) override {
@@ -132,23 +408,48 @@ struct CanvasRenderer::Impl : FrameTarget {
         const float align = t.alignment == TextAlignment::Left    ? 0.0f
                             : t.alignment == TextAlignment::Right ? 2.0f
                                                                   : 1.0f;
+        const float halfBox = t.boxWidth / 2 * t.scaleFactor;
+        texts.push_back(t.text);
+        if (webgl) {
+            const Label& l = labelOf(t, align, halfBox);
+            putQuad(kSpriteProgram, l.id, m * Affine2{l.place[2], 0, 0, l.place[3], l.place[0], l.place[1], 0, 1},
+                    t.color);
+            return;
+        }
         put({static_cast<float>(kText), static_cast<float>(chars.size()), static_cast<float>(t.text.size())});
         putMatrix(m);
-        put({static_cast<float>(t.pixels), static_cast<float>(t.wrapWidth), align, t.boxWidth / 2 * t.scaleFactor});
+        put({static_cast<float>(t.pixels), static_cast<float>(t.wrapWidth), align, halfBox});
         putColor(t.color);
         chars += t.text;
-        texts.push_back(t.text);
     }
 
-    void end() override { rw_canvas_draw(commands.data(), static_cast<int>(commands.size()), chars.data()); }
+    void end() override {
+        if (webgl)
+            rw_gl_draw(width, height, background.r, background.g, background.b, vertices.data(),
+                       static_cast<int>(vertices.size()), batches.data(),
+                       static_cast<int>(batches.size() / kBatchFloats));
+        else
+            rw_canvas_draw(commands.data(), static_cast<int>(commands.size()), chars.data());
+    }
 
-    void draw(World& world, int width, int height) {
+    void draw(World& world, int canvasWidth, int canvasHeight) {
+        width = canvasWidth;
+        height = canvasHeight;
+        open();
+        if (webgl) {
+            if (const int g = rw_canvas_generation(); g != generation) {
+                generation = g;
+                remakeTextures();
+            }
+        }
         ++frame;
         counts = {};
         std::swap(texts, previousTexts);
         texts.clear();
         commands.clear();
         chars.clear();
+        vertices.clear();
+        batches.clear();
         if (width <= 0 || height <= 0) return;
         list.build(world, width, height);
         counts = list.draw(*this);
@@ -172,8 +473,14 @@ CanvasRenderer::~CanvasRenderer() = default;
 
 void CanvasRenderer::draw(World& world, int width, int height) { impl_->draw(world, width, height); }
 void CanvasRenderer::preload(const std::vector<SpritePtr>& sprites) {
+    impl_->open();
     for (const SpritePtr& s : sprites)
-        if (impl_->bitmapOf(s) != kNoTexture) impl_->bitmaps[s.get()].pinned = true;
+        if (s && s->hasPixels()) impl_->entryOf(s).pinned = true;
+    if (impl_->webgl) {
+        impl_->makeAtlas();
+        return;
+    }
+    for (const SpritePtr& s : sprites) impl_->bitmapOf(s);
 }
 const CanvasRenderer::Counts& CanvasRenderer::lastCounts() const { return impl_->counts; }
 const std::vector<std::string>& CanvasRenderer::lastTexts() const { return impl_->texts; }

@@ -3,12 +3,16 @@
 // of the page, drawing the DrawList as the desktop's SceneRenderer does. Sprites without pixels
 // show as rectangles of their colour.
 //
-// The C++ side turns the list into one list of drawing commands a frame; page.js plays it through
-// WebGL where the browser has it (textures with mipmaps, tints in the vertex colours, the gradient
-// material as a shader, each label a texture made once) and on the 2D canvas elsewhere (drawImage
-// under each sprite's transform, tinted copies for coloured sprites, fillText for labels). Labels
-// are in the browser's bold sans-serif either way. Sprite pixels cross once per sprite version and
-// stay on the page until unused for a while.
+// Through WebGL (where the browser has it) the C++ side writes the frame itself: every quad's six
+// vertices (canvas pixels, texture coordinates, the tint premultiplied by its alpha) and batches of
+// them, one per run of quads on the same texture; page.js uploads the vertices once and makes a
+// draw call a batch. The preloaded pictures share one atlas with mipmaps (each in a frame of its
+// own edge pixels), so most of a frame is a few draw calls; the gradient material is a shader of
+// its own, each label a texture made once. A lost context stops the drawing; once it is back,
+// every texture is made again. On the 2D canvas the C++ side writes drawing commands instead
+// (drawImage under each sprite's transform, tinted copies for coloured sprites, fillText for
+// labels). Labels are in the browser's bold sans-serif either way. Sprite pixels cross once per
+// sprite version and stay on the page until unused for a while.
 //
 // What a player could see differ from the desktop: text is in the browser's font.
 #include <memory>

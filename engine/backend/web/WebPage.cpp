@@ -200,7 +200,7 @@ void WebPage::applyInput() {
 
 std::optional<double> WebPage::beginFrame(World& world) {
     if (!world_) attach(world);
-    refreshSizes();
+    if (rw_page_layout_changed()) refreshSizes();
     applyInput();
     if (settings_.stillAt) {
         if (still_) return std::nullopt;
@@ -216,20 +216,18 @@ std::optional<double> WebPage::beginFrame(World& world) {
 
 void WebPage::endFrame(World& world) {
     if (!world_) return;
-    if (settings_.stillAt && !drawStill_) {
-        if (frames_++ == 0) rw_page_first_frame();
-        return;
-    }
-    still_ = settings_.stillAt.has_value();
-    renderer_->draw(world, width_, height_);
-    // After the frame: what it started (a slash's beep) goes out with this batch.
-    audio_.feed(world.audio(), world.time().unscaledDeltaTime());
-    if (frames_++ == 0) {
-        rw_page_first_frame();
-        // Right after the first frame, well before play starts: the first frame is not kept waiting.
+    // From the second frame on, well before play starts: the first frame is not kept waiting.
+    if (frames_ > 0 && !preload_.empty()) {
         renderer_->preload(preload_);
         preload_.clear();
     }
+    if (!settings_.stillAt || drawStill_) {
+        still_ = settings_.stillAt.has_value();
+        renderer_->draw(world, width_, height_);
+        // After the frame: what it started (a slash's beep) goes out with this batch.
+        audio_.feed(world.audio(), world.time().unscaledDeltaTime());
+    }
+    if (frames_++ == 0) rw_page_first_frame();
 }
 
 // --- events -------------------------------------------------------------------------------------

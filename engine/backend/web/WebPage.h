@@ -73,8 +73,8 @@ public:
     /// Draws the world on the canvas and feeds the audio.
     void endFrame(World& world) override;
 
-    /// Makes the page's copies of these pictures right after the first frame, before play starts
-    /// (CanvasRenderer::preload).
+    /// Makes the page's copies of these pictures at the second frame, before it draws and well
+    /// before play starts (CanvasRenderer::preload); a still picture has them too.
     void preload(std::vector<SpritePtr> sprites);
 
     /// Canvas size in device pixels.

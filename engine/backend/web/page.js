@@ -4,7 +4,8 @@
 // Linked with --js-library. "?renderer=canvas2d" (or "webgl") in the page's address asks for a
 // path, for side-by-side measurements.
 //
-// Drawing commands arrive as one Float32Array a frame (CanvasRenderer.cpp writes them):
+// Through WebGL, the C++ side writes a frame's vertices and batches itself (rw_gl_draw). On the 2D
+// canvas, drawing commands arrive as one Float32Array a frame (CanvasRenderer.cpp writes them):
 //   0 clear     r g b
 //   1 image     bitmap  a b c d e f  r g b a                 (bitmap -1: a rectangle of the colour)
 //   2 material  bitmap  a b c d e f  r g b a  r1 g1 b1  r2 g2 b2  x0 y0 x1 y1  shiftX shiftY  a1 a2
@@ -21,13 +22,13 @@ mergeInto(LibraryManager.library, {
     scratch: null,
     frame: 0,
     page: 0,
+    layout: null,    // whether the canvas moved or resized (rw_page_layout_changed)
     audio: null,
     decoder: null,
     font: '"DejaVu Sans", "Helvetica Neue", Arial, sans-serif',
 
     mode: null,      // 'webgl2', 'webgl' or 'canvas2d'
     gl: null,        // the WebGL context and what GL draws with (RW.glSetUp)
-    corners: [0, 0, 1, 0, 0, 1, 0, 1, 1, 0, 1, 1],  // the unit square's two triangles
 
     init: function() {
       if (RW.mode) return;
@@ -264,11 +265,45 @@ mergeInto(LibraryManager.library, {
 
     // --- WebGL ------------------------------------------------------------------------------------
     // Pictures are textures with premultiplied alpha and mipmaps, made once per sprite version;
-    // labels are textures of white text, made once per string and size; tints and alphas are
-    // vertex colours. Quads of one texture in a row go out in one draw call, the gradient material
-    // in its own shader.
+    // labels are textures of white text, made once per string and size. The C++ side writes the
+    // frame's vertices (tints and alphas as premultiplied vertex colours) and its batches: a
+    // texture's quads in a row are one draw call, the gradient material has a shader of its own.
+    // A frame uploads its vertices once; programs, textures and uniforms change only when they
+    // differ; nothing is allocated a frame (WebGL 1 makes one view of the vertices).
+    //
+    // A lost context stops the drawing; when the browser gives it back, the programs, the buffer
+    // and the white texture are made again here, and the C++ side makes every texture again
+    // (rw_canvas_generation).
 
     glSetUp: function(gl, two) {
+      const g = RW.gl = {
+        gl: gl, two: two, lost: false, generation: 0, textures: [], drawCalls: 0,
+        textCanvas: document.createElement('canvas'),
+        // The gradient's uniforms as last set (rw_gl_draw's batch layout), so that a frame with
+        // the same backdrop sets none.
+        gradientValues: new Float32Array(17),
+      };
+      if (!RW.glResources()) {
+        RW.gl = null;
+        return false;
+      }
+      RW.canvas.addEventListener('webglcontextlost', function(e) {
+        e.preventDefault();  // else the browser never gives it back
+        g.lost = true;
+        g.textures = [];
+        ++g.generation;
+      });
+      RW.canvas.addEventListener('webglcontextrestored', function() {
+        if (!RW.glResources()) return;
+        g.lost = false;
+        ++g.generation;
+      });
+      return true;
+    },
+
+    // What the context draws with, made at set-up and again after a lost context comes back.
+    glResources: function() {
+      const g = RW.gl, gl = g.gl;
       const compile = function(vertex, fragment) {
         const program = gl.createProgram();
         const stages = [gl.VERTEX_SHADER, vertex, gl.FRAGMENT_SHADER, fragment];
@@ -289,20 +324,20 @@ mergeInto(LibraryManager.library, {
           const name = gl.getActiveUniform(program, k).name;
           uniforms[name] = gl.getUniformLocation(program, name);
         }
-        return {program: program, u: uniforms};
+        return {program: program, u: uniforms, width: 0, height: 0};
       };
       // Canvas pixels (y down) in, clip space out.
       const vertex = 'attribute vec2 aPos; attribute vec2 aUv; attribute vec4 aColor; uniform vec2 uSize;' +
         'varying vec2 vUv; varying vec4 vColor;' +
         'void main() { vUv = aUv; vColor = aColor;' +
         ' gl_Position = vec4(aPos.x / uSize.x * 2.0 - 1.0, 1.0 - aPos.y / uSize.y * 2.0, 0.0, 1.0); }';
-      const sprite = compile(vertex, 'precision mediump float; uniform sampler2D uTex;' +
+      g.sprite = compile(vertex, 'precision mediump float; uniform sampler2D uTex;' +
         'varying vec2 vUv; varying vec4 vColor;' +
         'void main() { gl_FragColor = texture2D(uTex, vUv) * vColor; }');
       // The picture (repeating, scrolled by uShift picture pixels) times the gradient's colour,
       // its alpha times the gradient's alpha, all times the tint's alpha; the gradient runs from
       // uP0 to uP1 in picture pixels, clamped beyond both.
-      const gradient = compile(vertex, 'precision highp float; uniform sampler2D uTex;' +
+      g.gradient = compile(vertex, 'precision highp float; uniform sampler2D uTex;' +
         'uniform vec2 uPicture, uP0, uP1, uShift, uAlpha; uniform vec3 uColor1, uColor2; uniform float uTintAlpha;' +
         'varying vec2 vUv; varying vec4 vColor;' +
         'void main() { vec2 px = vUv * uPicture; vec2 d = uP1 - uP0;' +
@@ -310,15 +345,14 @@ mergeInto(LibraryManager.library, {
         ' vec4 texel = texture2D(uTex, fract((px - uShift) / uPicture));' +
         ' float a = mix(uAlpha.x, uAlpha.y, t) * uTintAlpha;' +
         ' gl_FragColor = vec4(texel.rgb * mix(uColor1, uColor2, t), texel.a) * a; }');
-      if (!sprite || !gradient) return false;
-      const g = RW.gl = {
-        gl: gl, two: two, sprite: sprite, gradient: gradient, buffer: gl.createBuffer(),
-        vertices: new Float32Array(8 * 6 * 256), used: 0, texture: null, texts: new Map(),
-        textCanvas: document.createElement('canvas'), drawCalls: 0,
-      };
-      g.white = RW.glTexture(null);
-      gl.bindTexture(gl.TEXTURE_2D, g.white);
+      if (!g.sprite || !g.gradient) return false;
+      g.program = null;
+      g.bound = null;
+      g.width = g.height = 0;
+      g.gradientValues.fill(NaN);
+      g.white = RW.glTexture(gl.createTexture());
       gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, 1, 1, 0, gl.RGBA, gl.UNSIGNED_BYTE, new Uint8Array([255, 255, 255, 255]));
+      g.buffer = gl.createBuffer();
       gl.bindBuffer(gl.ARRAY_BUFFER, g.buffer);
       gl.enableVertexAttribArray(0);
       gl.enableVertexAttribArray(1);
@@ -333,14 +367,21 @@ mergeInto(LibraryManager.library, {
     },
 
     glTexture: function(texture) {
-      const gl = RW.gl.gl;
-      texture = texture || gl.createTexture();
+      const g = RW.gl, gl = g.gl;
       gl.bindTexture(gl.TEXTURE_2D, texture);
+      g.bound = texture;
       gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
       gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
       gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.LINEAR);
       gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.LINEAR);
       return texture;
+    },
+
+    // The texture of this id, made now or kept from before, bound.
+    glTextureAt: function(id) {
+      const g = RW.gl;
+      const texture = g.textures[id] || (g.textures[id] = g.gl.createTexture());
+      return RW.glTexture(texture);
     },
 
     // Mipmaps where the context can make them (WebGL 1 only for powers of two).
@@ -352,139 +393,105 @@ mergeInto(LibraryManager.library, {
       gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.LINEAR_MIPMAP_LINEAR);
     },
 
-    glFlush: function() {
+    // A label's texture: white lines laid out as the 2D path lays them out; `place` gets its
+    // top-left corner and size in the label's space (canvas pixels about the box centre, y down).
+    glLabel: function(id, text, px, wrap, align, halfBox, place) {
       const g = RW.gl, gl = g.gl;
-      if (g.used === 0) return;
-      gl.bindTexture(gl.TEXTURE_2D, g.texture);
-      gl.bufferData(gl.ARRAY_BUFFER, g.vertices.subarray(0, g.used), gl.STREAM_DRAW);
-      gl.drawArrays(gl.TRIANGLES, 0, g.used / 8);
-      ++g.drawCalls;
-      g.used = 0;
+      const c = g.textCanvas, x = c.getContext('2d');
+      const font = 'bold ' + px + 'px ' + RW.font;
+      x.font = font;
+      const lines = RW.lines(x, text, px, wrap);
+      const lineHeight = Math.round(px * 1.17), pad = 2;
+      let width = 1;
+      for (let k = 0; k < lines.length; ++k) width = Math.max(width, Math.ceil(x.measureText(lines[k]).width));
+      const w = width + 2 * pad, h = lines.length * lineHeight + 2 * pad;
+      const anchor = align === 0 ? -halfBox : align === 2 ? halfBox : 0;
+      const left = align === 0 ? anchor - pad : align === 2 ? anchor - width - pad : -w / 2;
+      const top = -lines.length * lineHeight / 2 - pad;
+      HEAPF32[place >> 2] = left;
+      HEAPF32[(place >> 2) + 1] = top;
+      HEAPF32[(place >> 2) + 2] = w;
+      HEAPF32[(place >> 2) + 3] = h;
+      if (g.lost) return;
+      c.width = w;
+      c.height = h;
+      x.font = font;
+      x.fillStyle = '#fff';
+      x.textBaseline = 'middle';
+      x.textAlign = align === 0 ? 'left' : align === 2 ? 'right' : 'center';
+      for (let k = 0; k < lines.length; ++k) x.fillText(lines[k], anchor - left, pad + lineHeight * (k + 0.5));
+      RW.glTextureAt(id);
+      gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, c);
+      RW.glMipmaps(w, h);
     },
 
-    // Two triangles of the unit square mapped by (a b c d e f), each corner with its uv and colour.
-    glQuad: function(texture, m0, m1, m2, m3, m4, m5, r, g_, b, a) {
-      const g = RW.gl;
-      if (texture !== g.texture) {
-        RW.glFlush();
-        g.texture = texture;
-      }
-      if (g.used + 48 > g.vertices.length) {
-        const grown = new Float32Array(g.vertices.length * 2);
-        grown.set(g.vertices.subarray(0, g.used));
-        g.vertices = grown;
-      }
-      const v = g.vertices, corners = RW.corners;
-      let o = g.used;
-      for (let k = 0; k < 12; k += 2) {
-        const u = corners[k], w = corners[k + 1];
-        v[o] = m0 * u + m2 * w + m4;
-        v[o + 1] = m1 * u + m3 * w + m5;
-        v[o + 2] = u;
-        v[o + 3] = w;
-        v[o + 4] = r * a;
-        v[o + 5] = g_ * a;
-        v[o + 6] = b * a;
-        v[o + 7] = a;
-        o += 8;
-      }
-      g.used = o;
-    },
-
-    // A label's texture: white lines laid out as the 2D path lays them out, with the place of
-    // its top-left corner in the label's space (canvas pixels about the box centre, y down).
-    glText: function(text, px, wrap, align, halfBox) {
+    glUse: function(p) {
       const g = RW.gl, gl = g.gl;
-      const key = px + ':' + wrap + ':' + align + ':' + halfBox + ':' + text;
-      let entry = g.texts.get(key);
-      if (!entry) {
-        const c = g.textCanvas, x = c.getContext('2d');
-        const font = 'bold ' + px + 'px ' + RW.font;
-        x.font = font;
-        const lines = RW.lines(x, text, px, wrap);
-        const lineHeight = Math.round(px * 1.17), pad = 2;
-        let width = 1;
-        for (let k = 0; k < lines.length; ++k) width = Math.max(width, Math.ceil(x.measureText(lines[k]).width));
-        const w = width + 2 * pad, h = lines.length * lineHeight + 2 * pad;
-        const anchor = align === 0 ? -halfBox : align === 2 ? halfBox : 0;
-        const left = align === 0 ? anchor - pad : align === 2 ? anchor - width - pad : -w / 2;
-        const top = -lines.length * lineHeight / 2 - pad;
-        c.width = w;
-        c.height = h;
-        x.font = font;
-        x.fillStyle = '#fff';
-        x.textBaseline = 'middle';
-        x.textAlign = align === 0 ? 'left' : align === 2 ? 'right' : 'center';
-        for (let k = 0; k < lines.length; ++k) x.fillText(lines[k], anchor - left, pad + lineHeight * (k + 0.5));
-        const texture = RW.glTexture(null);
-        gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, c);
-        RW.glMipmaps(w, h);
-        entry = {texture: texture, left: left, top: top, width: w, height: h, used: 0};
-        g.texts.set(key, entry);
+      if (g.program !== p) {
+        gl.useProgram(p.program);
+        g.program = p;
       }
-      entry.used = RW.frame;
-      return entry;
+      if (p.width !== g.width || p.height !== g.height) {
+        gl.uniform2f(p.u.uSize, g.width, g.height);
+        p.width = g.width;
+        p.height = g.height;
+      }
     },
 
-    glDraw: function(f, count, chars) {
-      const g = RW.gl, gl = g.gl, width = RW.canvas.width, height = RW.canvas.height;
-      gl.viewport(0, 0, width, height);
-      gl.useProgram(g.sprite.program);
-      gl.uniform2f(g.sprite.u.uSize, width, height);
-      g.texture = null;
-      g.drawCalls = 0;
-      const clamp = (v) => Math.max(0, Math.min(1, v));
-      let i = 0;
-      while (i < count) {
-        const op = f[i];
-        if (op === 0) {
-          RW.glFlush();
-          gl.clearColor(f[i + 1], f[i + 2], f[i + 3], 1);
-          gl.clear(gl.COLOR_BUFFER_BIT);
-          i += 4;
-        } else if (op === 1) {
-          const id = f[i + 1];
-          const texture = id >= 0 ? RW.bitmaps.get(id) : g.white;
-          if (texture) RW.glQuad(texture, f[i + 2], f[i + 3], f[i + 4], f[i + 5], f[i + 6], f[i + 7], f[i + 8], f[i + 9], f[i + 10], clamp(f[i + 11]));
-          i += 12;
-        } else if (op === 2) {
-          RW.glFlush();
-          const id = f[i + 1];
-          const picture = id >= 0 ? RW.bitmaps.get(id) : null;
-          const p = g.gradient, u = p.u;
-          gl.useProgram(p.program);
-          gl.uniform2f(u.uSize, width, height);
-          gl.uniform2f(u.uPicture, picture ? picture.width : 1, picture ? picture.height : 1);
-          gl.uniform3f(u.uColor1, f[i + 12], f[i + 13], f[i + 14]);
-          gl.uniform3f(u.uColor2, f[i + 15], f[i + 16], f[i + 17]);
-          gl.uniform2f(u.uP0, f[i + 18], f[i + 19]);
-          gl.uniform2f(u.uP1, f[i + 20], f[i + 21]);
-          gl.uniform2f(u.uShift, f[i + 22], f[i + 23]);
-          gl.uniform2f(u.uAlpha, clamp(f[i + 24]), clamp(f[i + 25]));
-          gl.uniform1f(u.uTintAlpha, clamp(f[i + 11]));
-          RW.glQuad(picture || g.white, f[i + 2], f[i + 3], f[i + 4], f[i + 5], f[i + 6], f[i + 7], 1, 1, 1, 1);
-          RW.glFlush();
-          g.texture = null;
-          gl.useProgram(g.sprite.program);
-          i += 26;
-        } else {
-          const t = RW.glText(RW.text(chars + f[i + 1], f[i + 2]), f[i + 9], f[i + 10], f[i + 11], f[i + 12]);
-          // The label's space (a..f) times the texture's place in it.
-          const a = f[i + 3], b = f[i + 4], c = f[i + 5], d = f[i + 6];
-          RW.glQuad(t.texture, a * t.width, b * t.width, c * t.height, d * t.height,
-            a * t.left + c * t.top + f[i + 7], b * t.left + d * t.top + f[i + 8],
-            f[i + 13], f[i + 14], f[i + 15], clamp(f[i + 16]));
-          i += 17;
+    // The gradient's uniforms from a batch's 17 values at HEAPF32[i], set when they changed.
+    glGradient: function(i) {
+      const g = RW.gl, gl = g.gl, f = HEAPF32, last = g.gradientValues, u = g.gradient.u;
+      let same = true;
+      for (let k = 0; k < 17; ++k) {
+        if (last[k] !== f[i + k]) {
+          same = false;
+          last[k] = f[i + k];
         }
       }
-      RW.glFlush();
-      if (RW.frame % 60 === 0) {
-        g.texts.forEach(function(entry, key) {
-          if (RW.frame - entry.used > 120) {
-            gl.deleteTexture(entry.texture);
-            g.texts.delete(key);
-          }
-        });
+      if (same) return;
+      gl.uniform2f(u.uPicture, f[i], f[i + 1]);
+      gl.uniform3f(u.uColor1, f[i + 2], f[i + 3], f[i + 4]);
+      gl.uniform3f(u.uColor2, f[i + 5], f[i + 6], f[i + 7]);
+      gl.uniform2f(u.uP0, f[i + 8], f[i + 9]);
+      gl.uniform2f(u.uP1, f[i + 10], f[i + 11]);
+      gl.uniform2f(u.uShift, f[i + 12], f[i + 13]);
+      gl.uniform2f(u.uAlpha, f[i + 14], f[i + 15]);
+      gl.uniform1f(u.uTintAlpha, f[i + 16]);
+    },
+
+    // Batches of 21 floats: program (0 sprites, 1 gradient), texture id (-1: white), first
+    // vertex, vertex count, then for the gradient its picture's width and height, colours 1 and
+    // 2 (rgb), p0, p1, the shift (x y each), the alphas at p0 and p1, and the tint's alpha.
+    glDraw: function(width, height, r, gr, b, vertices, floats, batches, count) {
+      const g = RW.gl, gl = g.gl, f = HEAPF32;
+      g.drawCalls = 0;
+      if (g.lost) return;
+      if (width !== g.width || height !== g.height) {
+        gl.viewport(0, 0, width, height);
+        g.width = width;
+        g.height = height;
+      }
+      gl.clearColor(r, gr, b, 1);
+      gl.clear(gl.COLOR_BUFFER_BIT);
+      if (count === 0) return;
+      if (g.two) gl.bufferData(gl.ARRAY_BUFFER, f, gl.STREAM_DRAW, vertices >> 2, floats);
+      else gl.bufferData(gl.ARRAY_BUFFER, f.subarray(vertices >> 2, (vertices >> 2) + floats), gl.STREAM_DRAW);
+      for (let k = 0, i = batches >> 2; k < count; ++k, i += 21) {
+        const id = f[i + 1];
+        const texture = id >= 0 ? g.textures[id] : g.white;
+        if (!texture) continue;
+        if (f[i] === 0) {
+          RW.glUse(g.sprite);
+        } else {
+          RW.glUse(g.gradient);
+          RW.glGradient(i + 4);
+        }
+        if (texture !== g.bound) {
+          gl.bindTexture(gl.TEXTURE_2D, texture);
+          g.bound = texture;
+        }
+        gl.drawArrays(gl.TRIANGLES, f[i + 2], f[i + 3]);
+        ++g.drawCalls;
       }
     },
   },
@@ -551,18 +558,29 @@ mergeInto(LibraryManager.library, {
     },
   },
 
+  rw_canvas_webgl__deps: ['$RW'],
+  rw_canvas_webgl: function() {
+    RW.init();
+    return RW.gl ? RW.gl.gl.getParameter(RW.gl.gl.MAX_TEXTURE_SIZE) : 0;
+  },
+
+  rw_canvas_generation__deps: ['$RW'],
+  rw_canvas_generation: function() {
+    return RW.gl ? RW.gl.generation : 0;
+  },
+
   rw_canvas_texture__deps: ['$RW'],
   rw_canvas_texture: function(id, width, height, rgba) {
     RW.init();
     if (RW.gl) {
+      if (RW.gl.lost) return;
       const gl = RW.gl.gl;
-      const texture = RW.glTexture(RW.bitmaps.get(id));
+      const texture = RW.glTextureAt(id);
       gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, width, height, 0, gl.RGBA, gl.UNSIGNED_BYTE,
-        HEAPU8.subarray(rgba, rgba + width * height * 4));
-      RW.glMipmaps(width, height);
+        rgba ? HEAPU8.subarray(rgba, rgba + width * height * 4) : null);
       texture.width = width;
       texture.height = height;
-      RW.bitmaps.set(id, texture);
+      if (rgba) RW.glMipmaps(width, height);
       return;
     }
     let c = RW.bitmaps.get(id);
@@ -577,12 +595,48 @@ mergeInto(LibraryManager.library, {
     RW.dropTints(id);
   },
 
+  rw_canvas_texture_part__deps: ['$RW'],
+  rw_canvas_texture_part: function(id, x, y, width, height, rgba) {
+    const g = RW.gl;
+    if (g.lost || !g.textures[id]) return;
+    RW.glTexture(g.textures[id]);
+    g.gl.texSubImage2D(g.gl.TEXTURE_2D, 0, x, y, width, height, g.gl.RGBA, g.gl.UNSIGNED_BYTE,
+      HEAPU8.subarray(rgba, rgba + width * height * 4));
+  },
+
+  rw_canvas_texture_mipmaps__deps: ['$RW'],
+  rw_canvas_texture_mipmaps: function(id) {
+    const g = RW.gl, texture = g.textures[id];
+    if (g.lost || !texture) return;
+    RW.glTexture(texture);
+    RW.glMipmaps(texture.width, texture.height);
+  },
+
   rw_canvas_texture_free__deps: ['$RW'],
   rw_canvas_texture_free: function(id) {
+    const g = RW.gl;
+    if (g) {
+      const texture = g.textures[id];
+      if (!texture) return;
+      if (g.bound === texture) g.bound = null;
+      g.gl.deleteTexture(texture);
+      g.textures[id] = null;
+      return;
+    }
     if (!RW.bitmaps) return;
-    if (RW.gl && RW.bitmaps.has(id)) RW.gl.gl.deleteTexture(RW.bitmaps.get(id));
     RW.bitmaps.delete(id);
     RW.dropTints(id);
+  },
+
+  rw_canvas_label__deps: ['$RW'],
+  rw_canvas_label: function(id, utf8, length, px, wrap, align, halfBox, place) {
+    RW.glLabel(id, RW.text(utf8, length), px, wrap, align, halfBox, place);
+  },
+
+  rw_gl_draw__deps: ['$RW'],
+  rw_gl_draw: function(width, height, r, g, b, vertices, floats, batches, count) {
+    ++RW.frame;
+    RW.glDraw(width, height, r, g, b, vertices, floats, batches, count);
   },
 
   rw_canvas_draw__deps: ['$RW'],
@@ -590,10 +644,6 @@ mergeInto(LibraryManager.library, {
     RW.init();
     ++RW.frame;
     const f = HEAPF32.subarray(commands >> 2, (commands >> 2) + count);
-    if (RW.gl) {
-      RW.glDraw(f, count, chars);
-      return;
-    }
     const ctx = RW.ctx;
     ctx.imageSmoothingEnabled = true;
     ctx.imageSmoothingQuality = 'high';
@@ -661,6 +711,31 @@ mergeInto(LibraryManager.library, {
     HEAPF64[(rect >> 3) + 3] = r.height;
   },
 
+  // Whether the canvas may have moved or changed size since the last call (true the first time):
+  // asking the page for its layout every frame costs more than the rest of the frame's script.
+  rw_page_layout_changed__deps: ['$RW'],
+  rw_page_layout_changed: function() {
+    RW.init();
+    let l = RW.layout;
+    if (!l) {
+      l = RW.layout = {changed: true, ratio: window.devicePixelRatio};
+      const mark = function() { l.changed = true; };
+      new ResizeObserver(mark).observe(RW.canvas);
+      window.addEventListener('resize', mark);
+      window.addEventListener('orientationchange', mark);
+      if (window.visualViewport) window.visualViewport.addEventListener('resize', mark);
+    }
+    // A zoom changes the device pixels a CSS pixel, not always the CSS size, and not always with
+    // an event.
+    if (window.devicePixelRatio !== l.ratio) {
+      l.ratio = window.devicePixelRatio;
+      l.changed = true;
+    }
+    const changed = l.changed;
+    l.changed = false;
+    return changed ? 1 : 0;
+  },
+
   rw_page_option: function(name) {
     const value = new URLSearchParams(location.search).get(UTF8ToString(name));
     return value === null || value === '' ? NaN : Number(value);
@@ -681,7 +756,11 @@ mergeInto(LibraryManager.library, {
       if (!RW.page) return null;
       const d = JSON.parse(UTF8ToString(Module['_rw_page_describe'](RW.page)));
       d['renderer'] = RW.mode;
-      if (RW.gl) d['drawCalls'] = RW.gl.drawCalls;
+      if (RW.gl) {
+        d['drawCalls'] = RW.gl.drawCalls;
+        d['contextLost'] = RW.gl.lost;
+        d['textures'] = RW.gl.textures.filter((t) => t).length;
+      }
       return d;
     };
     // 'off' (switched off), 'waiting' (for the first touch, click or key), or the audio
