@@ -9,6 +9,12 @@ namespace {
 
 // Reading localStorage may throw (a SecurityError where the site's storage is off): every call
 // answers instead of throwing.
+//
+// Writes wait for the end of the frame's task (a timer), or for the page going away or out of
+// sight, whichever comes first: a frame that changes progress (a level's start writes seven
+// items) does not wait on the browser's storage, which costs up to a millisecond an item on a
+// phone. Reads see the waiting writes meanwhile. A write the browser then refuses leaves its item
+// as it was and is told once per key, as LocalStorageStore tells the refusals it sees.
 // The JavaScript below keeps its own layout.
 // clang-format off
 EM_JS(int, rw_storage_usable, (), {
@@ -16,22 +22,52 @@ EM_JS(int, rw_storage_usable, (), {
         const probe = "__rimwhirl_probe";
         window.localStorage.setItem(probe, probe);
         window.localStorage.removeItem(probe);
-        return 1;
     } catch (e) {
         return 0;
     }
+    const items = Module["rwItems"] = {
+        waiting: new Map(), refused: new Set(), timer: 0, decoder: new TextDecoder(), encoder: new TextEncoder(),
+    };
+    items.text = function(at, length) { return items.decoder.decode(HEAPU8.subarray(at, at + length)); };
+    items.write = function(key, value) {
+        items.waiting.set(key, value);
+        if (!items.timer) items.timer = setTimeout(items.flush);
+    };
+    items.flush = function() {
+        clearTimeout(items.timer);
+        items.timer = 0;
+        items.waiting.forEach(function(value, key) {
+            try {
+                if (value === null) window.localStorage.removeItem(key);
+                else window.localStorage.setItem(key, value);
+            } catch (e) {
+                if (items.refused.has(key)) return;
+                items.refused.add(key);
+                console.warn("progress: the browser refused to keep \"" + key + "\" (storage full or switched off)");
+            }
+        });
+        items.waiting.clear();
+    };
+    window.addEventListener("pagehide", items.flush);
+    document.addEventListener("visibilitychange", items.flush);
+    return 1;
 });
 
 // The value as malloc'd UTF-8 with its length in *outLength, or 0 when the item is absent.
 EM_JS(char*, rw_storage_get, (const char* key, int keyLength, int* outLength), {
+    const items = Module["rwItems"], name = items.text(key, keyLength);
     let value = null;
-    try {
-        value = window.localStorage.getItem(new TextDecoder().decode(HEAPU8.subarray(key, key + keyLength)));
-    } catch (e) {
-        value = null;
+    if (items.waiting.has(name)) {
+        value = items.waiting.get(name);
+    } else {
+        try {
+            value = window.localStorage.getItem(name);
+        } catch (e) {
+            value = null;
+        }
     }
     if (value === null) return 0;
-    const bytes = new TextEncoder().encode(value);
+    const bytes = items.encoder.encode(value);
     const out = _malloc(bytes.length + 1);
     HEAPU8.set(bytes, out);
     HEAPU8[out + bytes.length] = 0;
@@ -39,20 +75,14 @@ EM_JS(char*, rw_storage_get, (const char* key, int keyLength, int* outLength), {
     return out;
 });
 
-EM_JS(int, rw_storage_set, (const char* key, int keyLength, const char* value, int valueLength), {
-    try {
-        window.localStorage.setItem(new TextDecoder().decode(HEAPU8.subarray(key, key + keyLength)), new TextDecoder().decode(HEAPU8.subarray(value, value + valueLength)));
-        return 1;
-    } catch (e) {
-        return 0;
-    }
+EM_JS(void, rw_storage_set, (const char* key, int keyLength, const char* value, int valueLength), {
+    const items = Module["rwItems"];
+    items.write(items.text(key, keyLength), items.text(value, valueLength));
 });
 
 EM_JS(void, rw_storage_remove, (const char* key, int keyLength), {
-    try {
-        window.localStorage.removeItem(new TextDecoder().decode(HEAPU8.subarray(key, key + keyLength)));
-    } catch (e) {
-    }
+    const items = Module["rwItems"];
+    items.write(items.text(key, keyLength), null);
 });
 // clang-format on
 
@@ -75,7 +105,8 @@ std::optional<std::string> BrowserStorage::getItem(const std::string& key) const
 }
 
 bool BrowserStorage::setItem(const std::string& key, const std::string& value) {
-    return rw_storage_set(key.data(), length(key), value.data(), length(value)) != 0;
+    rw_storage_set(key.data(), length(key), value.data(), length(value));
+    return true;  // a refusal comes later, and is told there
 }
 
 void BrowserStorage::removeItem(const std::string& key) { rw_storage_remove(key.data(), length(key)); }
