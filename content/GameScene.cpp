@@ -68,6 +68,7 @@
 #include "scenery/fade.h"
 #include "services/Constant.h"
 #include "services/Links.h"
+#include "services/RunContext.h"
 #include "services/SoundManager.h"
 #include "social/LEADERBOARDIDS.h"
 #include "social/LeaderboardInit.h"
@@ -837,7 +838,7 @@ void BuildGameScene(World& world) {
     cam.backgroundColor = layout::kBackgroundColor;
     auto& music = world.createObject("Music", &camera.transform());
     auto& musicSource = music.addComponent<engine::AudioSource>();
-    musicSource.clip = app::makeMusicLoop();
+    musicSource.clip = RunContext::Current().musicLater ? app::musicLoopOrSilence() : app::makeMusicLoop();
     musicSource.loop = true;
 
     auto& ring = world.createObject("obstaclesParent");

@@ -1,8 +1,14 @@
 #include "content/Sounds.h"
 
+#include "engine/audio/AudioSource.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -199,10 +205,17 @@ engine::AudioClipRef synthesiseSuccess() {
     return engine::makeCompactAudioClip("success", kSoundRate, s);
 }
 
+constexpr double kBeat = 0.75;  // 80 beats a minute
+constexpr double kBar = 4 * kBeat;
+constexpr double kMusicSeconds = 4 * kBar;
+
+// Set once the music loop is made, so a stand-in is no longer needed.
+std::atomic<bool> musicMade{false};
+
 engine::AudioClipRef synthesiseMusicLoop() {
-    constexpr double beat = 0.75;  // 80 beats a minute
-    constexpr double bar = 4 * beat;
-    std::vector<float> s(static_cast<std::size_t>(samplesFor(4 * bar)));
+    constexpr double beat = kBeat;
+    constexpr double bar = kBar;
+    std::vector<float> s(static_cast<std::size_t>(samplesFor(kMusicSeconds)));
     // Cmaj7, Am7, Fmaj7, G6: bass note, then four pad tones.
     const int chords[4][5] = {
         {36, 60, 64, 67, 71},
@@ -250,8 +263,32 @@ engine::AudioClipRef makeSuccess() {
 }
 
 engine::AudioClipRef makeMusicLoop() {
-    static const engine::AudioClipRef clip = synthesiseMusicLoop();
+    static const engine::AudioClipRef clip = [] {
+        engine::AudioClipRef made = synthesiseMusicLoop();
+        musicMade = true;
+        return made;
+    }();
     return clip;
+}
+
+namespace {
+
+engine::AudioClipRef musicSilence() {
+    static const engine::AudioClipRef clip = std::make_shared<const engine::AudioClip>(
+        "music", kSoundRate, std::vector<std::int16_t>(static_cast<std::size_t>(samplesFor(kMusicSeconds))));
+    return clip;
+}
+
+}  // namespace
+
+engine::AudioClipRef musicLoopOrSilence() { return musicMade ? makeMusicLoop() : musicSilence(); }
+
+void swapInMusicLoop(engine::World& world) {
+    const engine::AudioClipRef music = makeMusicLoop();
+    const engine::AudioClipRef silence = musicSilence();
+    for (const auto& object : world.objects())
+        if (auto* source = object->getComponent<engine::AudioSource>(); source && source->clip == silence)
+            source->clip = music;
 }
 
 void prepareSounds() {

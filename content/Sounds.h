@@ -5,6 +5,10 @@
 // takes a few milliseconds; a scene built again does not pay for it again).
 #include "engine/audio/AudioClip.h"
 
+namespace engine {
+class World;
+}
+
 namespace app {
 
 constexpr int kSoundRate = 48000;
@@ -22,5 +26,13 @@ engine::AudioClipRef makeMusicLoop();
 
 /// Synthesises every clip not made yet: start-up calls it on another thread while the window opens.
 void prepareSounds();
+
+/// For a host that shows its first frame before it makes the music (a page, which has no other
+/// thread for it and plays no sound before the first touch anyway): the music loop once made,
+/// else a silent clip of the same length, made at once.
+engine::AudioClipRef musicLoopOrSilence();
+/// Makes the music loop, and gives it to every source of the world playing the silent stand-in,
+/// each at the place it had reached.
+void swapInMusicLoop(engine::World& world);
 
 }  // namespace app

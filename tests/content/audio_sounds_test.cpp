@@ -1,11 +1,13 @@
-// The synthesised clips: rate, length, level, fades, made once and shared, and the music's
-// seamless loop.
+// The synthesised clips: rate, length, level, fades, made once and shared, the music's seamless
+// loop, and its silent stand-in for a host that makes it after its first frame.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 
 #include "content/Sounds.h"
+#include "engine/audio/AudioSource.h"
+#include "game_scene_fixture.h"
 
 namespace {
 
@@ -60,4 +62,31 @@ TEST(Sounds, MusicLoopFlowsFromItsLastSampleIntoItsFirst) {
     }
     EXPECT_LE(std::fabs(s.front() - s.back()), largestStep);
     EXPECT_GT(std::fabs(s.front()) + std::fabs(s.back()), 0.0f);  // it rings across the seam
+}
+
+// A page shows its first frame before it makes the music: until then the scene's music plays a
+// silent stand-in of the loop's length, which the loop then takes over from where it had got to.
+// A scene built afterwards gets the loop itself.
+using MusicLaterTest = gametest::GameSceneTest;
+
+TEST_F(MusicLaterTest, MusicMadeAfterTheFirstFrameTakesOverFromItsStandIn) {
+    run->musicLater = true;
+    Open();
+    engine::AudioSource* music = canvas().music();
+    ASSERT_NE(music, nullptr);
+    const engine::AudioClipRef standIn = music->clip;
+    ASSERT_TRUE(standIn);
+    EXPECT_TRUE(music->isPlaying());
+    EXPECT_EQ(peak(standIn->toFloats()), 0.0f);
+    Frames(30);
+    music->setTime(3.5f);
+
+    app::swapInMusicLoop(world);
+    EXPECT_EQ(music->clip, app::makeMusicLoop());
+    EXPECT_EQ(music->clip->frameCount(), standIn->frameCount());
+    EXPECT_FLOAT_EQ(music->time(), 3.5f);
+    EXPECT_TRUE(music->isPlaying());
+
+    world.loadScene("Game");
+    EXPECT_EQ(canvas().music()->clip, app::makeMusicLoop());
 }

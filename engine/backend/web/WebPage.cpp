@@ -45,7 +45,10 @@ WebPage::~WebPage() {
     rw_page_attach(nullptr);
 }
 
-void WebPage::preload(std::vector<SpritePtr> sprites) { preload_ = std::move(sprites); }
+void WebPage::preload(std::vector<SpritePtr> sprites) {
+    preload_ = std::move(sprites);
+    preloaded_ = 0;
+}
 
 void WebPage::run(std::function<void()> frame) {
     frame_ = std::move(frame);
@@ -224,12 +227,19 @@ void WebPage::endFrame(World& world) {
     renderer_->draw(world, width_, height_);
     // After the frame: what it started (a slash's beep) goes out with this batch.
     audio_.feed(world.audio(), world.time().unscaledDeltaTime());
-    if (frames_++ == 0) {
-        rw_page_first_frame();
-        // Right after the first frame, well before play starts: the first frame is not kept waiting.
-        renderer_->preload(preload_);
-        preload_.clear();
-    }
+    if (frames_++ == 0) rw_page_first_frame();
+    // From the third frame on, well before play starts, a few at a time: neither the first frame
+    // nor the one after it (which makes the music) is kept waiting.
+    if (frames_ > 2 && preloaded_ < preload_.size()) preloadSome();
+}
+
+void WebPage::preloadSome() {
+    constexpr double kBudgetMs = 2;  // of this frame's script, at least one picture
+    const double start = emscripten_get_now();
+    do {
+        renderer_->preload({preload_[preloaded_++]});
+    } while (preloaded_ < preload_.size() && emscripten_get_now() - start < kBudgetMs);
+    if (preloaded_ == preload_.size()) preload_ = {};
 }
 
 // --- events -------------------------------------------------------------------------------------

@@ -73,8 +73,8 @@ public:
     /// Draws the world on the canvas and feeds the audio.
     void endFrame(World& world) override;
 
-    /// Makes the page's copies of these pictures right after the first frame, before play starts
-    /// (CanvasRenderer::preload).
+    /// Makes the page's copies of these pictures in the frames after the first two, a couple of
+    /// milliseconds' worth a frame, well before play starts (CanvasRenderer::preload).
     void preload(std::vector<SpritePtr> sprites);
 
     /// Canvas size in device pixels.
@@ -119,6 +119,7 @@ private:
     };
 
     void attach(World& world);
+    void preloadSome();
     void applyInput();
     void refreshSizes();
     void setHidden(bool hidden);
@@ -149,6 +150,7 @@ private:
     long frames_ = 0;
     bool still_ = false, drawStill_ = false;
     std::vector<SpritePtr> preload_;
+    std::size_t preloaded_ = 0;
     std::string description_;
     SceneDescriber describer_;
     std::vector<PendingInput> pending_;

@@ -653,8 +653,9 @@ mergeInto(LibraryManager.library, {
 
   rw_page_canvas_rect__deps: ['$RW'],
   rw_page_canvas_rect: function(rect) {
-    RW.init();
-    const r = RW.canvas.getBoundingClientRect();
+    // Without RW.init: the canvas gets its size before its drawing context, which then is not
+    // made at the default size and again at this one.
+    const r = (Module['canvas'] || document.querySelector('#canvas')).getBoundingClientRect();
     HEAPF64[rect >> 3] = r.left;
     HEAPF64[(rect >> 3) + 1] = r.top;
     HEAPF64[(rect >> 3) + 2] = r.width;
