@@ -13,8 +13,10 @@ namespace {
 // Writes wait for the end of the frame's task (a timer), or for the page going away or out of
 // sight, whichever comes first: a frame that changes progress (a level's start writes seven
 // items) does not wait on the browser's storage, which costs up to a millisecond an item on a
-// phone. Reads see the waiting writes meanwhile. A write the browser then refuses leaves its item
-// as it was and is told once per key, as LocalStorageStore tells the refusals it sees.
+// phone. Reads see the waiting writes meanwhile, and are kept: an item is read from localStorage
+// once, until another page of the site changes it (the storage event). A write the browser then
+// refuses leaves its item as it was and is told once per key, as LocalStorageStore tells the
+// refusals it sees.
 // The JavaScript below keeps its own layout.
 // clang-format off
 EM_JS(int, rw_storage_usable, (), {
@@ -26,10 +28,12 @@ EM_JS(int, rw_storage_usable, (), {
         return 0;
     }
     const items = Module["rwItems"] = {
-        waiting: new Map(), refused: new Set(), timer: 0, decoder: new TextDecoder(), encoder: new TextEncoder(),
+        known: new Map(), waiting: new Map(), refused: new Set(), timer: 0,
+        decoder: new TextDecoder(), encoder: new TextEncoder(),
     };
     items.text = function(at, length) { return items.decoder.decode(HEAPU8.subarray(at, at + length)); };
     items.write = function(key, value) {
+        items.known.set(key, value);
         items.waiting.set(key, value);
         if (!items.timer) items.timer = setTimeout(items.flush);
     };
@@ -41,6 +45,7 @@ EM_JS(int, rw_storage_usable, (), {
                 if (value === null) window.localStorage.removeItem(key);
                 else window.localStorage.setItem(key, value);
             } catch (e) {
+                items.known.delete(key);
                 if (items.refused.has(key)) return;
                 items.refused.add(key);
                 console.warn("progress: the browser refused to keep \"" + key + "\" (storage full or switched off)");
@@ -48,6 +53,10 @@ EM_JS(int, rw_storage_usable, (), {
         });
         items.waiting.clear();
     };
+    window.addEventListener("storage", function(e) {
+        if (e.key === null) items.known.clear();
+        else items.known.delete(e.key);
+    });
     window.addEventListener("pagehide", items.flush);
     document.addEventListener("visibilitychange", items.flush);
     return 1;
@@ -56,16 +65,16 @@ EM_JS(int, rw_storage_usable, (), {
 // The value as malloc'd UTF-8 with its length in *outLength, or 0 when the item is absent.
 EM_JS(char*, rw_storage_get, (const char* key, int keyLength, int* outLength), {
     const items = Module["rwItems"], name = items.text(key, keyLength);
-    let value = null;
-    if (items.waiting.has(name)) {
-        value = items.waiting.get(name);
-    } else {
+    if (!items.known.has(name)) {
+        let read = null;
         try {
-            value = window.localStorage.getItem(name);
+            read = window.localStorage.getItem(name);
         } catch (e) {
-            value = null;
+            read = null;
         }
+        items.known.set(name, read);
     }
+    const value = items.known.get(name);
     if (value === null) return 0;
     const bytes = items.encoder.encode(value);
     const out = _malloc(bytes.length + 1);

@@ -1,7 +1,8 @@
 #pragma once
 // The page's localStorage as the items of a LocalStorageStore. Keys and values cross as UTF-8
 // with their lengths, so a NUL inside one survives. Writes reach localStorage right after the
-// frame that made them (BrowserStorage.cpp says why); reads see them at once.
+// frame that made them, reads are kept (BrowserStorage.cpp says why and until when); reads see
+// the writes at once.
 #include <memory>
 #include <optional>
 #include <string>

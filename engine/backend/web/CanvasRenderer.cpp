@@ -1,6 +1,7 @@
 #include "engine/backend/web/CanvasRenderer.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <unordered_map>
@@ -16,7 +17,20 @@ constexpr long kEvictAfterFrames = 600;  // a bitmap unused this long is release
 constexpr int kNoTexture = -1;
 
 // Command codes, as page.js reads them.
-enum Op : int { kClear = 0, kImage = 1, kGradient = 2, kText = 3 };
+enum Op : int { kClear = 0, kImage = 1, kGradient = 2, kText = 3, kTextAhead = 4 };
+
+/// The label with its first number moved by `by` ("Level 2 / 999" by 1: "Level 3 / 999"); empty
+/// when it has none, or the number would fall below 1.
+std::string withCountMoved(const std::string& text, long long by) {
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto first = std::find_if(text.begin(), text.end(), digit);
+    const auto last = std::find_if_not(first, text.end(), digit);
+    long long n = 0;
+    if (first == text.end() || std::from_chars(&*first, text.data() + (last - text.begin()), n).ec != std::errc{})
+        return {};
+    if (n + by < 1) return {};
+    return std::string(text.begin(), first) + std::to_string(n + by) + std::string(last, text.end());
+}
 
 /// The map from a picture's unit square (u right, v down, its top row at v = 0) onto the
 /// rectangle (x0, y0)-(x1, y1) of a y-up source space, the top row at y1; the flips mirror the
@@ -126,18 +140,27 @@ struct CanvasRenderer::Impl : FrameTarget {
     }
 
     void text(const DrawText& t) override {
+        putText(kText, t, t.text);
+        texts.push_back(t.text);
+        // A label that shows a count (the level, a countdown) is likely to show the next or the
+        // previous one soon, in a frame that has much else to do (a level's set-up): the page
+        // makes those labels ahead, one a frame, and keeps them while they are asked for.
+        for (const long long by : {1, -1})
+            if (const std::string near = withCountMoved(t.text, by); !near.empty()) putText(kTextAhead, t, near);
+    }
+
+    void putText(Op op, const DrawText& t, const std::string& text) {
         // Canvas pixels about the box centre, y down: where the browser lays out the lines.
         const float k = 1 / t.scaleFactor;
         const Affine2 m = t.boxToPixels * Affine2{k, 0, 0, -k, 0, 0, 0, 1};
         const float align = t.alignment == TextAlignment::Left    ? 0.0f
                             : t.alignment == TextAlignment::Right ? 2.0f
                                                                   : 1.0f;
-        put({static_cast<float>(kText), static_cast<float>(chars.size()), static_cast<float>(t.text.size())});
+        put({static_cast<float>(op), static_cast<float>(chars.size()), static_cast<float>(text.size())});
         putMatrix(m);
         put({static_cast<float>(t.pixels), static_cast<float>(t.wrapWidth), align, t.boxWidth / 2 * t.scaleFactor});
         putColor(t.color);
-        chars += t.text;
-        texts.push_back(t.text);
+        chars += text;
     }
 
     void end() override { rw_canvas_draw(commands.data(), static_cast<int>(commands.size()), chars.data()); }

@@ -9,6 +9,8 @@
 //   1 image     bitmap  a b c d e f  r g b a                 (bitmap -1: a rectangle of the colour)
 //   2 material  bitmap  a b c d e f  r g b a  r1 g1 b1  r2 g2 b2  x0 y0 x1 y1  shiftX shiftY  a1 a2
 //   3 text      offset length  a b c d e f  px wrap align halfBox  r g b a
+//   4 ahead     as text: a label to have ready, not drawn (WebGL makes one in a frame that made
+//               no other label; 2D skips it)
 // a..f map a picture's unit square (y down) onto canvas pixels; colours are 0..1.
 
 mergeInto(LibraryManager.library, {
@@ -313,7 +315,7 @@ mergeInto(LibraryManager.library, {
       if (!sprite || !gradient) return false;
       const g = RW.gl = {
         gl: gl, two: two, sprite: sprite, gradient: gradient, buffer: gl.createBuffer(),
-        vertices: new Float32Array(8 * 6 * 256), used: 0, texture: null, texts: new Map(),
+        vertices: new Float32Array(8 * 6 * 256), used: 0, texture: null, texts: new Map(), madeFrame: 0, ahead: null,
         textCanvas: document.createElement('canvas'), drawCalls: 0,
       };
       g.white = RW.glTexture(null);
@@ -393,11 +395,17 @@ mergeInto(LibraryManager.library, {
 
     // A label's texture: white lines laid out as the 2D path lays them out, with the place of
     // its top-left corner in the label's space (canvas pixels about the box centre, y down).
-    glText: function(text, px, wrap, align, halfBox) {
+    // A label wanted ahead (op 4) and not made yet waits for the end of the frame (glDraw).
+    glText: function(text, px, wrap, align, halfBox, ahead) {
       const g = RW.gl, gl = g.gl;
       const key = px + ':' + wrap + ':' + align + ':' + halfBox + ':' + text;
       let entry = g.texts.get(key);
+      if (!entry && ahead) {
+        if (!g.ahead) g.ahead = [text, px, wrap, align, halfBox];
+        return null;
+      }
       if (!entry) {
+        g.madeFrame = RW.frame;
         const c = g.textCanvas, x = c.getContext('2d');
         const font = 'bold ' + px + 'px ' + RW.font;
         x.font = font;
@@ -467,6 +475,9 @@ mergeInto(LibraryManager.library, {
           g.texture = null;
           gl.useProgram(g.sprite.program);
           i += 26;
+        } else if (op === 4) {
+          RW.glText(RW.text(chars + f[i + 1], f[i + 2]), f[i + 9], f[i + 10], f[i + 11], f[i + 12], true);
+          i += 17;
         } else {
           const t = RW.glText(RW.text(chars + f[i + 1], f[i + 2]), f[i + 9], f[i + 10], f[i + 11], f[i + 12]);
           // The label's space (a..f) times the texture's place in it.
@@ -478,6 +489,10 @@ mergeInto(LibraryManager.library, {
         }
       }
       RW.glFlush();
+      // One label wanted ahead, in a frame that made no other.
+      const ahead = g.ahead;
+      g.ahead = null;
+      if (ahead && g.madeFrame !== RW.frame) RW.glText(ahead[0], ahead[1], ahead[2], ahead[3], ahead[4]);
       if (RW.frame % 60 === 0) {
         g.texts.forEach(function(entry, key) {
           if (RW.frame - entry.used > 120) {
@@ -614,6 +629,10 @@ mergeInto(LibraryManager.library, {
         i += 17;
         continue;
       }
+      if (op === 4) {
+        i += 17;
+        continue;
+      }
       ctx.setTransform(f[i + 2], f[i + 3], f[i + 4], f[i + 5], f[i + 6], f[i + 7]);
       if (op === 2) {
         RW.drawGradient(ctx, f, i);
@@ -641,14 +660,17 @@ mergeInto(LibraryManager.library, {
   rw_page_texts__deps: ['$RW'],
   rw_page_texts: function(utf8, length) {
     RW.init();
-    const mirror = document.getElementById('screen-text');
-    if (!mirror) return;
     const lines = RW.text(utf8, length).split('\n').filter((line) => line !== '');
-    mirror.replaceChildren(...lines.map((line) => {
-      const p = document.createElement('p');
-      p.textContent = line;
-      return p;
-    }));
+    // Right after the frame, as the game's events: the page's new paragraphs are no part of it.
+    setTimeout(function() {
+      const mirror = document.getElementById('screen-text');
+      if (!mirror) return;
+      mirror.replaceChildren(...lines.map((line) => {
+        const p = document.createElement('p');
+        p.textContent = line;
+        return p;
+      }));
+    });
   },
 
   rw_page_canvas_rect__deps: ['$RW'],
