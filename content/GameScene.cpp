@@ -826,9 +826,11 @@ void BuildGameScene(World& world) {
     auto& sound = world.createObject("SoundManager");
     sound.addComponent<engine::AudioSource>();
     auto& soundManager = sound.addComponent<SoundManager>();
-    soundManager.soundBeep = app::makeBeep();
-    soundManager.soundFail = app::makeFail();
-    soundManager.soundSuccess = app::makeSuccess();
+    const bool soundsLater = RunContext::Current().soundsLater;
+    const auto clip = [soundsLater](app::Sound s) { return soundsLater ? app::soundOrSilence(s) : app::makeSound(s); };
+    soundManager.soundBeep = clip(app::Sound::Beep);
+    soundManager.soundFail = clip(app::Sound::Fail);
+    soundManager.soundSuccess = clip(app::Sound::Success);
 
     auto& camera = world.createObject("Main Camera");
     camera.setTag("MainCamera");
@@ -838,7 +840,7 @@ void BuildGameScene(World& world) {
     cam.backgroundColor = layout::kBackgroundColor;
     auto& music = world.createObject("Music", &camera.transform());
     auto& musicSource = music.addComponent<engine::AudioSource>();
-    musicSource.clip = RunContext::Current().musicLater ? app::musicLoopOrSilence() : app::makeMusicLoop();
+    musicSource.clip = clip(app::Sound::Music);
     musicSource.loop = true;
 
     auto& ring = world.createObject("obstaclesParent");

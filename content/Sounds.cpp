@@ -1,16 +1,18 @@
 #include "content/Sounds.h"
 
-#include "engine/audio/AudioSource.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/World.h"
-
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "services/SoundManager.h"
 
 namespace app {
 namespace {
@@ -151,8 +153,10 @@ void addNotes(std::vector<float>& buf, const std::vector<Note>& notes) {
 
 namespace {
 
+constexpr double kBeepSeconds = 0.08, kFailSeconds = 0.6, kSuccessSeconds = 0.6;
+
 engine::AudioClipRef synthesiseBeep() {
-    const int n = samplesFor(0.08);
+    const int n = samplesFor(kBeepSeconds);
     std::vector<float> s(static_cast<std::size_t>(n));
     double phase = 0;
     for (int i = 0; i < n; ++i) {
@@ -170,13 +174,13 @@ engine::AudioClipRef synthesiseBeep() {
 }
 
 engine::AudioClipRef synthesiseFail() {
-    const int n = samplesFor(0.6);
+    const int n = samplesFor(kFailSeconds);
     std::vector<float> s(static_cast<std::size_t>(n));
     Noise noise;
     double phase = 0;
     float hiss = 0;
     for (int i = 0; i < n; ++i) {
-        const double t = i / kRate, u = t / 0.6;
+        const double t = i / kRate, u = t / kFailSeconds;
         // Falls two octaves, 440 Hz to 110 Hz, along an exponential path.
         const double hz = 440.0 * std::pow(0.25, u);
         phase += kTwoPi * hz / kRate;
@@ -191,7 +195,7 @@ engine::AudioClipRef synthesiseFail() {
 }
 
 engine::AudioClipRef synthesiseSuccess() {
-    const double length = 0.6;
+    const double length = kSuccessSeconds;
     std::vector<float> s(static_cast<std::size_t>(samplesFor(length)));
     std::vector<Note> notes;
     const int tones[] = {72, 76, 79, 84};  // C E G C, each 0.12 s after the one before
@@ -209,8 +213,13 @@ constexpr double kBeat = 0.75;  // 80 beats a minute
 constexpr double kBar = 4 * kBeat;
 constexpr double kMusicSeconds = 4 * kBar;
 
-// Set once the music loop is made, so a stand-in is no longer needed.
-std::atomic<bool> musicMade{false};
+// By Sound: made yet, so that a scene needs its stand-in no more.
+std::atomic<bool> made[4];
+
+engine::AudioClipRef madeAs(Sound sound, engine::AudioClipRef clip) {
+    made[static_cast<int>(sound)] = true;
+    return clip;
+}
 
 engine::AudioClipRef synthesiseMusicLoop() {
     constexpr double beat = kBeat;
@@ -248,47 +257,73 @@ engine::AudioClipRef synthesiseMusicLoop() {
 
 // Function-local statics: the first caller synthesises, any other waits for it.
 engine::AudioClipRef makeBeep() {
-    static const engine::AudioClipRef clip = synthesiseBeep();
+    static const engine::AudioClipRef clip = madeAs(Sound::Beep, synthesiseBeep());
     return clip;
 }
 
 engine::AudioClipRef makeFail() {
-    static const engine::AudioClipRef clip = synthesiseFail();
+    static const engine::AudioClipRef clip = madeAs(Sound::Fail, synthesiseFail());
     return clip;
 }
 
 engine::AudioClipRef makeSuccess() {
-    static const engine::AudioClipRef clip = synthesiseSuccess();
+    static const engine::AudioClipRef clip = madeAs(Sound::Success, synthesiseSuccess());
     return clip;
 }
 
 engine::AudioClipRef makeMusicLoop() {
-    static const engine::AudioClipRef clip = [] {
-        engine::AudioClipRef made = synthesiseMusicLoop();
-        musicMade = true;
-        return made;
-    }();
+    static const engine::AudioClipRef clip = madeAs(Sound::Music, synthesiseMusicLoop());
     return clip;
+}
+
+engine::AudioClipRef makeSound(Sound sound) {
+    switch (sound) {
+        case Sound::Beep:
+            return makeBeep();
+        case Sound::Fail:
+            return makeFail();
+        case Sound::Success:
+            return makeSuccess();
+        case Sound::Music:
+            break;
+    }
+    return makeMusicLoop();
 }
 
 namespace {
 
-engine::AudioClipRef musicSilence() {
-    static const engine::AudioClipRef clip = std::make_shared<const engine::AudioClip>(
-        "music", kSoundRate, std::vector<std::int16_t>(static_cast<std::size_t>(samplesFor(kMusicSeconds))));
-    return clip;
+const engine::AudioClipRef& silenceOf(Sound sound) {
+    static const std::array<engine::AudioClipRef, 4> clips = [] {
+        const std::pair<const char*, double> kinds[] = {
+            {"beep", kBeepSeconds}, {"fail", kFailSeconds}, {"success", kSuccessSeconds}, {"music", kMusicSeconds}};
+        std::array<engine::AudioClipRef, 4> silent;
+        for (std::size_t i = 0; i < silent.size(); ++i)
+            silent[i] = std::make_shared<const engine::AudioClip>(
+                kinds[i].first, kSoundRate, std::vector<std::int16_t>(static_cast<std::size_t>(samplesFor(kinds[i].second))));
+        return silent;
+    }();
+    return clips[static_cast<std::size_t>(sound)];
 }
 
 }  // namespace
 
-engine::AudioClipRef musicLoopOrSilence() { return musicMade ? makeMusicLoop() : musicSilence(); }
+engine::AudioClipRef soundOrSilence(Sound sound) {
+    return made[static_cast<int>(sound)] ? makeSound(sound) : silenceOf(sound);
+}
 
-void swapInMusicLoop(engine::World& world) {
-    const engine::AudioClipRef music = makeMusicLoop();
-    const engine::AudioClipRef silence = musicSilence();
-    for (const auto& object : world.objects())
-        if (auto* source = object->getComponent<engine::AudioSource>(); source && source->clip == silence)
-            source->clip = music;
+void swapInSounds(engine::World& world) {
+    const auto swap = [](engine::AudioClipRef& clip) {
+        for (const Sound sound : {Sound::Beep, Sound::Fail, Sound::Success, Sound::Music})
+            if (clip && clip == silenceOf(sound)) clip = makeSound(sound);
+    };
+    for (const auto& object : world.objects()) {
+        if (auto* source = object->getComponent<engine::AudioSource>()) swap(source->clip);
+        if (auto* sounds = object->getComponent<SoundManager>()) {
+            swap(sounds->soundBeep);
+            swap(sounds->soundFail);
+            swap(sounds->soundSuccess);
+        }
+    }
 }
 
 void prepareSounds() {

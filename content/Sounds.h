@@ -27,12 +27,16 @@ engine::AudioClipRef makeMusicLoop();
 /// Synthesises every clip not made yet: start-up calls it on another thread while the window opens.
 void prepareSounds();
 
-/// For a host that shows its first frame before it makes the music (a page, which has no other
-/// thread for it and plays no sound before the first touch anyway): the music loop once made,
-/// else a silent clip of the same length, made at once.
-engine::AudioClipRef musicLoopOrSilence();
-/// Makes the music loop, and gives it to every source of the world playing the silent stand-in,
-/// each at the place it had reached.
-void swapInMusicLoop(engine::World& world);
+enum class Sound { Beep, Fail, Success, Music };
+/// makeBeep, makeFail, makeSuccess or makeMusicLoop.
+engine::AudioClipRef makeSound(Sound sound);
+
+/// For a host that shows its first frame before it makes the sounds (a page: it has no other
+/// thread for them, and plays no sound before the first touch anyway): the sound once made, else
+/// a silent clip of the same length, made at once.
+engine::AudioClipRef soundOrSilence(Sound sound);
+/// Makes the sounds, and puts them in place of their silent stand-ins in the world: its sources
+/// (each playing on from the place it had reached) and its SoundManager.
+void swapInSounds(engine::World& world);
 
 }  // namespace app

@@ -32,9 +32,9 @@ public:
     std::optional<std::uint64_t> shuffleSeed;
     /// Shuffles seeded from the clock so far, to keep two within one clock tick apart.
     std::uint64_t clockShuffles = 0;
-    /// The host makes the music after its first frame: until then a scene's music plays a silent
-    /// stand-in (app::musicLoopOrSilence).
-    bool musicLater = false;
+    /// The host makes the sounds after its first frame: until then a scene holds silent stand-ins
+    /// (app::soundOrSilence).
+    bool soundsLater = false;
     /// InputTouch's event lists: they outlive every scene load of the run.
     InputTouch::TouchEvent touchDown;
     InputTouch::TouchEvent touchUp;

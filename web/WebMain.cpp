@@ -3,7 +3,7 @@
 // in a new tab, log lines on the console, the game's events in the page's list.
 //
 // main() returns once the first frame is asked for; everything lives as long as the page. The
-// music is made in the frame after the first.
+// sounds are made in the frame after the first.
 //
 // For comparisons with the desktop's headless pictures, "?seed=S&still=T" in the page's address
 // seeds the game and holds the frame at T seconds of frames of exactly 1/60 s.
@@ -71,13 +71,13 @@ int main() {
             "progress: this browser keeps no storage for the page; progress lasts until it closes");
     session.context().linkOpener = &page->links;
     page->host.preload(app::everySprite(app::artwork()));
-    // The music (the longest of the start-up's work) waits until the first frame is shown: no
-    // sound plays before the first touch anyway.
-    session.context().musicLater = true;
+    // The sounds (the music is the longest of the start-up's work) wait until the first frame is
+    // shown: no sound plays before the first touch anyway.
+    session.context().soundsLater = true;
     session.start();
     page->host.setSceneDescriber(app::DescribeScreenMembers);
     page->host.run([page] {
-        if (page->host.frames() == 1) app::swapInMusicLoop(page->session->world());
+        if (page->host.frames() == 1) app::swapInSounds(page->session->world());
         page->session->frame(page->host);
     });
     return 0;

@@ -8,6 +8,7 @@
 #include "content/Sounds.h"
 #include "engine/audio/AudioSource.h"
 #include "game_scene_fixture.h"
+#include "services/SoundManager.h"
 
 namespace {
 
@@ -64,29 +65,37 @@ TEST(Sounds, MusicLoopFlowsFromItsLastSampleIntoItsFirst) {
     EXPECT_GT(std::fabs(s.front()) + std::fabs(s.back()), 0.0f);  // it rings across the seam
 }
 
-// A page shows its first frame before it makes the music: until then the scene's music plays a
-// silent stand-in of the loop's length, which the loop then takes over from where it had got to.
-// A scene built afterwards gets the loop itself.
-using MusicLaterTest = gametest::GameSceneTest;
+// A page shows its first frame before it makes the sounds: until then the scene holds silent
+// stand-ins of their lengths, which the sounds then replace, the music taking over from where its
+// stand-in had got to. A scene built afterwards gets the sounds themselves.
+using SoundsLaterTest = gametest::GameSceneTest;
 
-TEST_F(MusicLaterTest, MusicMadeAfterTheFirstFrameTakesOverFromItsStandIn) {
-    run->musicLater = true;
+TEST_F(SoundsLaterTest, SoundsMadeAfterTheFirstFrameTakeOverFromTheirStandIns) {
+    run->soundsLater = true;
     Open();
     engine::AudioSource* music = canvas().music();
+    SoundManager* effects = world.findObjectOfType<SoundManager>();
     ASSERT_NE(music, nullptr);
-    const engine::AudioClipRef standIn = music->clip;
-    ASSERT_TRUE(standIn);
+    ASSERT_NE(effects, nullptr);
+    const engine::AudioClipRef standIn = music->clip, beepStandIn = effects->soundBeep;
+    ASSERT_TRUE(standIn && beepStandIn);
     EXPECT_TRUE(music->isPlaying());
     EXPECT_EQ(peak(standIn->toFloats()), 0.0f);
+    EXPECT_EQ(peak(beepStandIn->toFloats()), 0.0f);
     Frames(30);
     music->setTime(3.5f);
 
-    app::swapInMusicLoop(world);
+    app::swapInSounds(world);
     EXPECT_EQ(music->clip, app::makeMusicLoop());
     EXPECT_EQ(music->clip->frameCount(), standIn->frameCount());
     EXPECT_FLOAT_EQ(music->time(), 3.5f);
     EXPECT_TRUE(music->isPlaying());
+    EXPECT_EQ(effects->soundBeep, app::makeBeep());
+    EXPECT_EQ(effects->soundBeep->frameCount(), beepStandIn->frameCount());
+    EXPECT_EQ(effects->soundFail, app::makeFail());
+    EXPECT_EQ(effects->soundSuccess, app::makeSuccess());
 
     world.loadScene("Game");
     EXPECT_EQ(canvas().music()->clip, app::makeMusicLoop());
+    EXPECT_EQ(world.findObjectOfType<SoundManager>()->soundFail, app::makeFail());
 }
