@@ -9,8 +9,8 @@
 //   1 image     bitmap  a b c d e f  r g b a                 (bitmap -1: a rectangle of the colour)
 //   2 material  bitmap  a b c d e f  r g b a  r1 g1 b1  r2 g2 b2  x0 y0 x1 y1  shiftX shiftY  a1 a2
 //   3 text      offset length  a b c d e f  px wrap align halfBox  r g b a
-//   4 ahead     as text: a label to have ready, not drawn (WebGL makes one in a frame that made
-//               no other label; 2D skips it)
+//   4 ahead     as text: a label to have ready, not drawn (WebGL makes one in a quiet frame, see
+//               glDraw; 2D skips it)
 // a..f map a picture's unit square (y down) onto canvas pixels; colours are 0..1.
 
 mergeInto(LibraryManager.library, {
@@ -315,7 +315,7 @@ mergeInto(LibraryManager.library, {
       if (!sprite || !gradient) return false;
       const g = RW.gl = {
         gl: gl, two: two, sprite: sprite, gradient: gradient, buffer: gl.createBuffer(),
-        vertices: new Float32Array(8 * 6 * 256), used: 0, texture: null, texts: new Map(), madeFrame: 0, ahead: null,
+        vertices: new Float32Array(8 * 6 * 256), used: 0, texture: null, texts: new Map(), madeFrame: 0, ahead: null, aheadBefore: null,
         textCanvas: document.createElement('canvas'), drawCalls: 0,
       };
       g.white = RW.glTexture(null);
@@ -401,7 +401,7 @@ mergeInto(LibraryManager.library, {
       const key = px + ':' + wrap + ':' + align + ':' + halfBox + ':' + text;
       let entry = g.texts.get(key);
       if (!entry && ahead) {
-        if (!g.ahead) g.ahead = [text, px, wrap, align, halfBox];
+        if (!g.ahead) g.ahead = [key, text, px, wrap, align, halfBox];
         return null;
       }
       if (!entry) {
@@ -489,10 +489,13 @@ mergeInto(LibraryManager.library, {
         }
       }
       RW.glFlush();
-      // One label wanted ahead, in a frame that made no other.
-      const ahead = g.ahead;
+      // One label wanted ahead, in a frame that made no other and wanted the same the frame
+      // before: not in a frame whose labels just changed (a level's set-up), which wants the
+      // next ones.
+      const ahead = g.ahead, before = g.aheadBefore;
       g.ahead = null;
-      if (ahead && g.madeFrame !== RW.frame) RW.glText(ahead[0], ahead[1], ahead[2], ahead[3], ahead[4]);
+      g.aheadBefore = ahead ? ahead[0] : null;
+      if (ahead && ahead[0] === before && g.madeFrame !== RW.frame) RW.glText(ahead[1], ahead[2], ahead[3], ahead[4], ahead[5]);
       if (RW.frame % 60 === 0) {
         g.texts.forEach(function(entry, key) {
           if (RW.frame - entry.used > 120) {
