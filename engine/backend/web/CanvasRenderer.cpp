@@ -1,7 +1,6 @@
 #include "engine/backend/web/CanvasRenderer.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <unordered_map>
@@ -20,14 +19,14 @@ constexpr int kNoTexture = -1;
 enum Op : int { kClear = 0, kImage = 1, kGradient = 2, kText = 3, kTextAhead = 4 };
 
 /// The label with its first number moved by `by` ("Level 2 / 999" by 1: "Level 3 / 999"); empty
-/// when it has none, or the number would fall below 1.
-std::string withCountMoved(const std::string& text, long long by) {
+/// when it has none, or none below a billion, or the number would fall below 1.
+std::string withCountMoved(const std::string& text, int by) {
     const auto digit = [](char c) { return c >= '0' && c <= '9'; };
     const auto first = std::find_if(text.begin(), text.end(), digit);
     const auto last = std::find_if_not(first, text.end(), digit);
-    long long n = 0;
-    if (first == text.end() || std::from_chars(&*first, text.data() + (last - text.begin()), n).ec != std::errc{})
-        return {};
+    if (first == last || last - first > 9) return {};
+    int n = 0;
+    for (auto c = first; c != last; ++c) n = n * 10 + (*c - '0');
     if (n + by < 1) return {};
     return std::string(text.begin(), first) + std::to_string(n + by) + std::string(last, text.end());
 }
@@ -145,7 +144,7 @@ struct CanvasRenderer::Impl : FrameTarget {
         // A label that shows a count (the level, a countdown) is likely to show the next or the
         // previous one soon, in a frame that has much else to do (a level's set-up): the page
         // makes those labels ahead, one a frame, and keeps them while they are asked for.
-        for (const long long by : {1, -1})
+        for (const int by : {1, -1})
             if (const std::string near = withCountMoved(t.text, by); !near.empty()) putText(kTextAhead, t, near);
     }
 
