@@ -297,9 +297,10 @@ const engine::AudioClipRef& silenceOf(Sound sound) {
         const std::pair<const char*, double> kinds[] = {
             {"beep", kBeepSeconds}, {"fail", kFailSeconds}, {"success", kSuccessSeconds}, {"music", kMusicSeconds}};
         std::array<engine::AudioClipRef, 4> silent;
-        for (std::size_t i = 0; i < silent.size(); ++i)
-            silent[i] = std::make_shared<const engine::AudioClip>(
-                kinds[i].first, kSoundRate, std::vector<std::int16_t>(static_cast<std::size_t>(samplesFor(kinds[i].second))));
+        for (std::size_t i = 0; i < silent.size(); ++i) {
+            std::vector<std::int16_t> zeros(static_cast<std::size_t>(samplesFor(kinds[i].second)));
+            silent[i] = std::make_shared<const engine::AudioClip>(kinds[i].first, kSoundRate, std::move(zeros));
+        }
         return silent;
     }();
     return clips[static_cast<std::size_t>(sound)];

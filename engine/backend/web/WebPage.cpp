@@ -229,7 +229,7 @@ void WebPage::endFrame(World& world) {
     audio_.feed(world.audio(), world.time().unscaledDeltaTime());
     if (frames_++ == 0) rw_page_first_frame();
     // From the third frame on, well before play starts, a few at a time: neither the first frame
-    // nor the one after it (which makes the music) is kept waiting.
+    // nor the one after it (which makes the sounds) is kept waiting.
     if (frames_ > 2 && preloaded_ < preload_.size()) preloadSome();
 }
 
