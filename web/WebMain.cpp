@@ -3,7 +3,8 @@
 // in a new tab, log lines on the console, the game's events in the page's list. On a page served by
 // rimwhirl-server the leaderboard is that server's (engine/backend/web/FetchTransport.h).
 //
-// main() returns once the first frame is asked for; everything lives as long as the page.
+// main() returns once the first frame is asked for; everything lives as long as the page. The
+// sounds are made in the frame after the first.
 //
 // For comparisons with the desktop's headless pictures, "?seed=S&still=T" in the page's address
 // seeds the game and holds the frame at T seconds of frames of exactly 1/60 s.
@@ -15,6 +16,7 @@
 #include "content/Artwork.h"
 #include "content/GameScene.h"
 #include "content/ScreenDescription.h"
+#include "content/Sounds.h"
 #include "engine/backend/web/BrowserStorage.h"
 #include "engine/backend/web/FetchTransport.h"
 #include "engine/backend/web/PageCalls.h"
@@ -84,6 +86,12 @@ int main() {
     page->host.preload(app::everySprite(app::artwork()));
     session.start();
     page->host.setSceneDescriber(app::DescribeScreenMembers);
-    page->host.run([page] { page->session->frame(page->host); });
+    // The sounds (the music is the longest of the start-up's work) are synthesised in the frame
+    // after the first: until the first touch the mixer only moves their play positions on, reading
+    // no sample, so nothing makes them sooner.
+    page->host.run([page] {
+        if (page->host.frames() == 1) app::prepareSounds();
+        page->session->frame(page->host);
+    });
     return 0;
 }

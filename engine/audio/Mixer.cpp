@@ -11,7 +11,7 @@ namespace {
 /// Adds `frames` frames of the samples `s` (n of them, each times `scale`) to `out` starting at
 /// `position` (clip frames), stepping by `step` per output frame. A looping clip wraps both ways;
 /// otherwise the voice ends when it runs off either end. Returns false when it has ended. A zero
-/// gain still advances the position.
+/// gain still advances the position; with no `out` only the position moves, no sample is read.
 template <class Sample>
 bool mixSamples(const Sample* s, int n, float scale, double& position, double step, bool loop, float gain, float* out,
                 int frames) {
@@ -29,6 +29,10 @@ bool mixSamples(const Sample* s, int n, float scale, double& position, double st
             position = pos;
             return false;
         }
+        if (!out) {
+            pos += step;
+            continue;
+        }
         const int index = static_cast<int>(pos);
         const float frac = static_cast<float>(pos - index);
         const float a = static_cast<float>(s[index]);
@@ -43,6 +47,8 @@ bool mixSamples(const Sample* s, int n, float scale, double& position, double st
 }
 
 bool mixClip(const AudioClip& clip, double& position, double step, bool loop, float gain, float* out, int frames) {
+    // Advancing alone must not make the samples of a clip synthesised on demand.
+    if (!out) return mixSamples<float>(nullptr, clip.frameCount(), 1.0f, position, step, loop, gain, out, frames);
     if (clip.compact())
         return mixSamples(clip.shorts().data(), clip.frameCount(), AudioClip::kShortScale, position, step, loop, gain,
                           out, frames);
@@ -95,6 +101,16 @@ int Mixer::activeOneShots() const {
 void Mixer::render(float* out, int frames) {
     if (!out || frames <= 0) return;
     std::fill(out, out + 2 * static_cast<std::ptrdiff_t>(frames), 0.0f);
+    mix(out, frames);
+    const float gain = muted_ ? 0.0f : std::max(masterVolume, 0.0f);
+    for (std::ptrdiff_t i = 0; i < 2 * static_cast<std::ptrdiff_t>(frames); ++i) out[i] = softClip(out[i] * gain);
+}
+
+void Mixer::advance(int frames) {
+    if (frames > 0) mix(nullptr, frames);
+}
+
+void Mixer::mix(float* out, int frames) {
     const double rate = sampleRate_;
 
     for (AudioSource* s : sources_) {
@@ -112,9 +128,6 @@ void Mixer::render(float* out, int frames) {
         if (!mixClip(*v.clip, v.position, step, false, sourceGain(*v.source) * v.volumeScale, out, frames))
             v = Voice{};
     }
-
-    const float gain = muted_ ? 0.0f : std::max(masterVolume, 0.0f);
-    for (std::ptrdiff_t i = 0; i < 2 * static_cast<std::ptrdiff_t>(frames); ++i) out[i] = softClip(out[i] * gain);
 }
 
 }  // namespace engine

@@ -38,6 +38,9 @@ public:
     /// Writes `frames` stereo frames (left, right, left, ...) and advances every registered
     /// source's play position and its one-shots. Muted output still advances them.
     void render(float* stereoInterleaved, int frames);
+    /// Advances every play position and one-shot exactly as render() would, reading no sample
+    /// (a clip synthesised on demand stays unmade): for a host whose sound is not playing yet.
+    void advance(int frames);
 
     int sourceCount() const { return static_cast<int>(sources_.size()); }
     int activeOneShots() const;
@@ -48,6 +51,9 @@ public:
     void startOneShot(AudioSource& source, AudioClipRef clip, float volumeScale);
 
 private:
+    /// Adds every playing source and one-shot into out (none: positions only) and advances them.
+    void mix(float* out, int frames);
+
     struct Voice {
         AudioSource* source = nullptr;  // null when the voice is free
         AudioClipRef clip;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
-#include <ctime>
+#include <cstdio>
 #include <limits>
 #include <utility>
 
@@ -43,6 +43,24 @@ std::int64_t daysFromCivil(int year, int month, int day) {
 
 std::int64_t floorDiv(std::int64_t a, std::int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
 
+struct CivilDate {
+    std::int64_t year;
+    int month, day;
+};
+
+// The civil date of a day since 1970-01-01, daysFromCivil undone.
+CivilDate civilFromDays(std::int64_t days) {
+    days += 719468;
+    const std::int64_t era = floorDiv(days, 146097);
+    const int dayOfEra = static_cast<int>(days - era * 146097);
+    const int yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const int dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const int monthFromMarch = (5 * dayOfYear + 2) / 153;
+    const int day = dayOfYear - (153 * monthFromMarch + 2) / 5 + 1;
+    const int month = monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9;
+    return {era * 400 + yearOfEra + (month <= 2), month, day};
+}
+
 // Overlay rows, in reference pixels of a 1080 x 1920 canvas (engine/platform/LeaderboardCard.h).
 constexpr float kRowSize = 42, kNoteSize = 34;
 constexpr float kTop = 400, kRowStep = 70;
@@ -72,12 +90,16 @@ std::int64_t LocalSocial::nowSeconds() const {
                         .count();
 }
 
+// By arithmetic rather than the C library's calendar, which in a browser asks the page's script
+// for the time zone and formats in it: milliseconds at a level's start on a phone.
 std::string LocalSocial::now() const {
-    const std::time_t t = static_cast<std::time_t>(nowSeconds());
-    std::tm utc{};
-    gmtime_r(&t, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &utc);
+    const std::int64_t t = nowSeconds();
+    const std::int64_t days = floorDiv(t, 86400);
+    const int second = static_cast<int>(t - days * 86400);
+    const CivilDate date = civilFromDays(days);
+    char text[96];  // room for any int the format could meet
+    std::snprintf(text, sizeof text, "%lld-%02d-%02d %02d:%02d:%02d", static_cast<long long>(date.year), date.month,
+                  date.day, second / 3600, second / 60 % 60, second % 60);
     return text;
 }
 

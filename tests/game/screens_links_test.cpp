@@ -253,6 +253,29 @@ TEST(LocalSocialDates, AreToldAsAFriendlyDate) {
         EXPECT_EQ(engine::LocalSocial::friendlyDate(row.stamp, row.now), row.text) << row.stamp << " at " << row.now;
 }
 
+// A best's stamp is the UTC calendar's, worked out without the C library's (leap days, the turns
+// of a year and a century, before 1970).
+TEST(LocalSocialDates, StampABestInUtc) {
+    const struct {
+        std::int64_t at;
+        const char* stamp;
+    } rows[] = {
+        {0, "1970-01-01 00:00:00"},
+        {-1, "1969-12-31 23:59:59"},
+        {951782400, "2000-02-29 00:00:00"},
+        {951868799, "2000-02-29 23:59:59"},
+        {1709251199, "2024-02-29 23:59:59"},
+        {1735689599, "2024-12-31 23:59:59"},
+        {4107542400, "2100-03-01 00:00:00"},
+    };
+    for (const auto& row : rows) {
+        engine::MemoryStore store;
+        engine::LocalSocial social{&store, [&row] { return row.at; }};
+        social.reportScore(1, kBoard, nullptr);
+        EXPECT_EQ(social.bestTime(kBoard), row.stamp) << row.at;
+    }
+}
+
 // While the overlay is up the back key is the game's, and closes it; then it ends the game again.
 TEST_F(LinksTest, TheBackKeyClosesTheLeaderboardOverlay) {
     EXPECT_FALSE(world.input().backCaptured());

@@ -1,6 +1,6 @@
 // Measures the built page in Debian's Chromium (a measurement, not a test: it asserts nothing).
 //
-//   node tests/web/perf.mjs SITE_DIR [--loads N] [--seconds S] [--shots DIR] [--split]
+//   node tests/web/perf.mjs SITE_DIR [--loads N] [--seconds S] [--runs R] [--shots DIR] [--only first|paths|setup] [--split]
 //
 // 1. First frame: N fresh loads (default 10) of the page from a loopback server; each reports
 //    window.rimwhirl.firstFrameMs, milliseconds from the request for the page to its first frame.
@@ -8,8 +8,13 @@
 //    CSS pixels, 3 device pixels each) in play on level 1, at 1x, 4x and 6x CPU throttle
 //    (Emulation.setCPUThrottlingRate): frames a second, and script time a frame (the Performance
 //    domain's ScriptDuration over the frames drawn), over S seconds each (default 4).
-// With --shots, a screenshot of each path at 1x goes to DIR.
-// 3. With --split, where the WebGL path's script goes at 4x, from S seconds of the CPU profiler
+// 3. Set-up frames: the longest frame (the page's animation-frame callback, which runs the game's
+//    frame and draws it) at 4x throttle across level changes, on the page's own drawing path:
+//    winning level 1 into level 2 (a touch held from the start of play), and a failure on level 20
+//    (held the same way) into its replay; R runs each (default 3), each run's worst frame, and
+//    the median of those. The frame that set the level up is the one with the level_started event.
+// With --shots, a screenshot of each path at 1x goes to DIR; --only runs one of the first three parts.
+// 4. With --split, where the WebGL path's script goes at 4x, from S seconds of the CPU profiler
 //    (Profiler domain, a sample every 100 us, which slows the page a little): in wasm (the game's
 //    frame, its draw list and vertices), in the page's drawing calls (JS and WebGL), in the other
 //    page calls wasm makes, and outside the game's frame (the browser's frame callback, events).
@@ -30,6 +35,9 @@ const loads = Number(option('--loads', 10));
 const seconds = Number(option('--seconds', 4));
 const shots = option('--shots', null);
 const split = args.includes('--split');
+const runs = Number(option('--runs', 3));
+const only = option('--only', null);
+const want = (part) => !only || only === part;
 if (!site || !fs.existsSync(path.join(site, 'index.html'))) {
   console.error(`perf: no built page in ${site || '(none given)'}: run scripts/web-build first`);
   process.exit(2);
@@ -100,18 +108,77 @@ async function scriptSplit(page, cdp) {
   return `webgl 4x throttle, profiled: ms a frame: ${parts.join(', ')}`;
 }
 
+// Times every animation frame's callbacks (performance.now(), so stretched by the throttle as the
+// page's own script is), with how many of the game's events had been listed before them: the
+// page lists the events a frame made right after it.
+function timeFrames() {
+  const frames = (window.rimwhirlFrames = []);
+  const request = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = (callback) =>
+    request((t) => {
+      const events = window.rimwhirl ? window.rimwhirl.events.length : 0;
+      const t0 = performance.now();
+      callback(t);
+      const ms = performance.now() - t0;
+      const last = frames[frames.length - 1];
+      if (last && last.t === t) last.ms += ms;
+      else frames.push({ t, ms, events });
+    });
+}
+
+const hasEvent = ([name, key, value, count]) =>
+  window.rimwhirl.events.filter((e) => e.name === name && (key === null || e.fields[key] === value)).length > count;
+
+// One run: the page at level `level`, a touch held from the start of play at 4x throttle, until
+// `until` (an event) is followed by the next play_started. The worst frame's milliseconds, and the
+// set-up frame's (the one that listed level_started).
+async function setUpRun(level, until) {
+  const context = await browser.newContext(kPhone);
+  try {
+    const page = await context.newPage();
+    await page.addInitScript(timeFrames);
+    await page.addInitScript((l) => window.localStorage.setItem('LEVEL_PLAYED', String(l)), level);
+    await page.goto(`${url}?seed=7`);
+    await firstFrame(page);
+    await page.waitForFunction(hasEvent, ['play_started', null, null, 0], { timeout: 20000 });
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+    const from = await page.evaluate(() => window.rimwhirlFrames.length);
+    const d = await page.evaluate(() => window.rimwhirl.describe());
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: d.width * 0.4, y: d.height * 0.6, id: 1 }] });
+    await page.waitForFunction(hasEvent, [until, null, null, 0], { timeout: 60000 });
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    await page.waitForFunction(hasEvent, ['play_started', null, null, 1], { timeout: 60000 });
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+    return await page.evaluate((from) => {
+      const frames = window.rimwhirlFrames.slice(from);
+      const events = window.rimwhirl.events;
+      // What frame k made: the events listed between it and the next frame.
+      const made = (k) => events.slice(frames[k].events, k + 1 < frames.length ? frames[k + 1].events : events.length);
+      let worst = 0;
+      for (let k = 1; k < frames.length; ++k) if (frames[k].ms > frames[worst].ms) worst = k;
+      const setUp = frames.findIndex((f, k) => made(k).some((e) => e.name === 'level_started'));
+      const sorted = frames.map((f) => f.ms).sort((a, b) => a - b);
+      return { worst: frames[worst].ms, worstMade: made(worst).map((e) => e.name).join(' ') || 'no event',
+        setUp: setUp >= 0 ? frames[setUp].ms : NaN, steady: sorted[Math.floor(sorted.length / 2)], frames: frames.length };
+    }, from);
+  } finally {
+    await context.close();
+  }
+}
+
 try {
   const times = [];
-  for (let k = 0; k < loads; ++k) {
+  for (let k = 0; k < (want('first') ? loads : 0); ++k) {
     const context = await browser.newContext(kPhone);
     const page = await context.newPage();
     await page.goto(url);
     times.push(await firstFrame(page));
     await context.close();
   }
-  console.log(`first frame over ${loads} loads: median ${median(times).toFixed(0)} ms, maximum ${Math.max(...times).toFixed(0)} ms`);
+  if (want('first')) console.log(`first frame over ${loads} loads: median ${median(times).toFixed(0)} ms, maximum ${Math.max(...times).toFixed(0)} ms`);
 
-  for (const renderer of ['', 'canvas2d']) {
+  for (const renderer of want('paths') ? ['', 'canvas2d'] : []) {
     const context = await browser.newContext(kPhone);
     const page = await context.newPage();
     await page.goto(renderer ? `${url}?renderer=${renderer}` : url);
@@ -139,6 +206,17 @@ try {
     if (split && drawnBy !== 'canvas2d') console.log(await scriptSplit(page, cdp));
     await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
     await context.close();
+  }
+
+  if (want('setup')) {
+    for (const [what, level, until] of [['level 1 won into level 2', 1, 'level_won'], ['level 20 failed, replayed', 20, 'game_over']]) {
+      const results = [];
+      for (let k = 0; k < runs; ++k) results.push(await setUpRun(level, until));
+      const list = (key) => results.map((r) => r[key].toFixed(1)).join(', ');
+      console.log(`4x throttle, ${what}: worst frame median ${median(results.map((r) => r.worst)).toFixed(1)} ms ` +
+        `(${list('worst')}; it made: ${results.map((r) => r.worstMade).join('; ')}); the set-up frame ${list('setUp')} ms; ` +
+        `the middle frame ${list('steady')} ms`);
+    }
   }
 } finally {
   await browser.close();

@@ -1,14 +1,11 @@
 #pragma once
 // The page's localStorage as the items of a LocalStorageStore. Keys and values cross as UTF-8
-// with their lengths, so a NUL inside one survives.
-//
-// Reads are kept: the game asks for some items every frame, and a trip to localStorage costs
-// more than the rest of the frame's script on a slow phone. Another tab of the same site
-// writing (the page's storage event) drops what was kept.
+// with their lengths, so a NUL inside one survives. Writes reach localStorage right after the
+// frame that made them, reads are kept (BrowserStorage.cpp says why and until when); reads see
+// the writes at once.
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 
 #include "engine/storage/localstorage/LocalStorageStore.h"
 
@@ -26,9 +23,6 @@ public:
 
 private:
     BrowserStorage() = default;
-
-    mutable std::unordered_map<std::string, std::optional<std::string>> kept_;
-    mutable int keptAt_ = 0;  // the page's count of other tabs' writes when kept_ was valid
 };
 
 }  // namespace engine

@@ -6,12 +6,17 @@
 
 namespace {
 
+// Log lines and the game's events reach the page right after the frame that made them (a timer
+// each, in order): the console is slow while developer tools listen, and the page's listeners
+// (a vibration, the wake lock) need not run inside the frame.
 // The JavaScript below keeps its own layout.
 // clang-format off
 EM_JS(void, rw_console, (int warning, const char* line), {
     const text = UTF8ToString(line);
-    if (warning) console.warn(text);
-    else console.info(text);
+    setTimeout(function() {
+        if (warning) console.warn(text);
+        else console.info(text);
+    });
 });
 
 EM_JS(void, rw_open_url, (const char* url), {
@@ -19,10 +24,13 @@ EM_JS(void, rw_open_url, (const char* url), {
 });
 
 EM_JS(void, rw_event, (const char* json), {
-    const api = window["rimwhirl"] || (window["rimwhirl"] = {});
-    const event = JSON.parse(UTF8ToString(json));
-    (api["events"] || (api["events"] = [])).push(event);
-    window.dispatchEvent(new CustomEvent("rimwhirl-event", {detail: event}));
+    const text = UTF8ToString(json);
+    setTimeout(function() {
+        const api = window["rimwhirl"] || (window["rimwhirl"] = {});
+        const event = JSON.parse(text);
+        (api["events"] || (api["events"] = [])).push(event);
+        window.dispatchEvent(new CustomEvent("rimwhirl-event", {detail: event}));
+    });
 });
 // clang-format on
 

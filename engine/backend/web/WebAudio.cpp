@@ -30,20 +30,21 @@ int WebAudio::framesToRender(double seconds, int sampleRate, int queuedFrames) {
 
 void WebAudio::feed(Mixer& mixer, double seconds) {
     const int queued = sound_ ? rw_audio_queued() : -1;
-    int frames = 0;
     if (queued < 0) {
-        // Nothing plays: pull exactly the frames the clock went through, fractions carried over.
+        // Nothing plays: move on exactly the frames the clock went through, fractions carried
+        // over, reading no sample (so none is synthesised before the sound starts).
         owed_ += std::max(0.0, seconds) * sampleRate_;
-        frames = std::min(static_cast<int>(owed_), sampleRate_ / 10);
+        const int frames = std::min(static_cast<int>(owed_), sampleRate_ / 10);
         owed_ = std::min(owed_ - frames, 1.0);
-    } else {
-        frames = framesToRender(seconds, sampleRate_, queued);
-        owed_ = 0;
+        mixer.advance(frames);
+        return;
     }
+    const int frames = framesToRender(seconds, sampleRate_, queued);
+    owed_ = 0;
     if (frames <= 0) return;
     buffer_.resize(static_cast<std::size_t>(frames) * 2);
     mixer.render(buffer_.data(), frames);
-    if (queued >= 0) rw_audio_push(buffer_.data(), frames);
+    rw_audio_push(buffer_.data(), frames);
 }
 
 void WebAudio::pause(bool paused) {

@@ -216,8 +216,9 @@ std::optional<double> WebPage::beginFrame(World& world) {
 
 void WebPage::endFrame(World& world) {
     if (!world_) return;
-    // From the second frame on, well before play starts: the first frame is not kept waiting.
-    if (frames_ > 0 && !preload_.empty()) {
+    // At the third frame, well before play starts: neither the first frame nor the one after it
+    // (which makes the sounds) is kept waiting.
+    if (frames_ > 1 && !preload_.empty()) {
         renderer_->preload(preload_);
         preload_.clear();
     }

@@ -73,7 +73,7 @@ public:
     /// Draws the world on the canvas and feeds the audio.
     void endFrame(World& world) override;
 
-    /// Makes the page's copies of these pictures at the second frame, before it draws and well
+    /// Makes the page's copies of these pictures at the third frame, before it draws and well
     /// before play starts (CanvasRenderer::preload); a still picture has them too.
     void preload(std::vector<SpritePtr> sprites);
 

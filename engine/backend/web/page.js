@@ -691,20 +691,24 @@ mergeInto(LibraryManager.library, {
   rw_page_texts__deps: ['$RW'],
   rw_page_texts: function(utf8, length) {
     RW.init();
-    const mirror = document.getElementById('screen-text');
-    if (!mirror) return;
     const lines = RW.text(utf8, length).split('\n').filter((line) => line !== '');
-    mirror.replaceChildren(...lines.map((line) => {
-      const p = document.createElement('p');
-      p.textContent = line;
-      return p;
-    }));
+    // Right after the frame, as the game's events: the page's new paragraphs are no part of it.
+    setTimeout(function() {
+      const mirror = document.getElementById('screen-text');
+      if (!mirror) return;
+      mirror.replaceChildren(...lines.map((line) => {
+        const p = document.createElement('p');
+        p.textContent = line;
+        return p;
+      }));
+    });
   },
 
   rw_page_canvas_rect__deps: ['$RW'],
   rw_page_canvas_rect: function(rect) {
-    RW.init();
-    const r = RW.canvas.getBoundingClientRect();
+    // Without RW.init: the canvas gets its size before its drawing context, which then is not
+    // made at the default size and again at this one.
+    const r = (Module['canvas'] || document.querySelector('#canvas')).getBoundingClientRect();
     HEAPF64[rect >> 3] = r.left;
     HEAPF64[(rect >> 3) + 1] = r.top;
     HEAPF64[(rect >> 3) + 2] = r.width;
