@@ -242,7 +242,7 @@ private:
                 std::string key;
                 JsonValue member;
                 if (!string(key) || !eat(':') || !value(member, depth + 1)) return false;
-                v.members.emplace_back(std::move(key), std::move(member));
+                v.members.push_back({std::move(key), std::move(member)});
             } while (eat(','));
             return eat('}');
         }

@@ -23,6 +23,8 @@ void appendJsonNumber(std::string& out, double value, int significant = 9);
 /// Appends the fields of a game event as comma-separated members, "key":value, in their order.
 void appendTraceFields(std::string& out, std::initializer_list<TraceField> fields);
 
+struct JsonMember;
+
 /// A JSON document read back: its kind and, by kind, its value.
 struct JsonValue {
     enum class Type { Null, Bool, Number, String, Array, Object };
@@ -32,7 +34,7 @@ struct JsonValue {
     std::optional<std::int64_t> integer;  // a number written as a whole one that fits 64 bits
     std::string text;
     std::vector<JsonValue> items;
-    std::vector<std::pair<std::string, JsonValue>> members;  // in their order
+    std::vector<JsonMember> members;  // in their order
 
     bool isString() const { return type == Type::String; }
     bool isInteger() const { return integer.has_value(); }
@@ -40,6 +42,13 @@ struct JsonValue {
     const JsonValue* find(std::string_view key) const;
     /// The member of that name, or a null value.
     const JsonValue& operator[](std::string_view key) const;
+};
+
+// A struct of its own rather than a pair: a pair of an incomplete JsonValue may not be named in
+// the vector above (clang's standard library checks).
+struct JsonMember {
+    std::string key;
+    JsonValue value;
 };
 
 /// The document in text: none when it is not one JSON value (surrounding space allowed), or nests
