@@ -169,14 +169,20 @@ Shape placed(Shape a, Vec2 offset, float scale) {
             offset + a.lo * scale, offset + a.hi * scale, a.bounded};
 }
 
-/// A sprite whose pixels are all transparent black (quicker than Sprite::create's fill).
-std::shared_ptr<Sprite> emptySprite(std::string name, int width, int height, float pixelsPerUnit, Vec2 pivot) {
+/// A sprite of these metrics, without pixels.
+std::shared_ptr<Sprite> spriteOf(std::string name, int width, int height, float pixelsPerUnit, Vec2 pivot) {
     auto sprite = std::make_shared<Sprite>();
     sprite->name = std::move(name);
     sprite->width = width;
     sprite->height = height;
     sprite->pixelsPerUnit = pixelsPerUnit;
     sprite->pivot = pivot;
+    return sprite;
+}
+
+/// A sprite whose pixels are all transparent black (quicker than Sprite::create's fill).
+std::shared_ptr<Sprite> emptySprite(std::string name, int width, int height, float pixelsPerUnit, Vec2 pivot) {
+    auto sprite = spriteOf(std::move(name), width, height, pixelsPerUnit, pivot);
     sprite->pixels.assign(static_cast<std::size_t>(width) * height * 4, 0);
     return sprite;
 }
@@ -291,12 +297,7 @@ private:
 /// hasPixels(); until then it costs no drawing and hardly any memory.
 SpritePtr onDemand(std::string name, int width, int height, float pixelsPerUnit, Vec2 pivot,
                    std::function<std::shared_ptr<Sprite>()> draw) {
-    auto sprite = std::make_shared<Sprite>();
-    sprite->name = std::move(name);
-    sprite->width = width;
-    sprite->height = height;
-    sprite->pixelsPerUnit = pixelsPerUnit;
-    sprite->pivot = pivot;
+    auto sprite = spriteOf(std::move(name), width, height, pixelsPerUnit, pivot);
     sprite->drawOnDemand([draw = std::move(draw)](Sprite& s) {
         const std::shared_ptr<Sprite> drawn = draw();
         // Pixels laid out otherwise than the sprite the game has placed are kept from it.
