@@ -1,7 +1,6 @@
 #include "content/ScreenDescription.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -22,11 +21,7 @@
 namespace app {
 namespace {
 
-std::string number(double v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", v);
-    return text;
-}
+using engine::twoDecimals;
 
 std::string quoted(const std::string& text) {
     std::string out;
@@ -44,8 +39,9 @@ public:
     Writer(int screenHeight, double scale) : screenHeight_(screenHeight), scale_(scale) {}
 
     std::string box(const Box& b) const {
-        return "\"x\":" + number(b.x * scale_) + ",\"y\":" + number((screenHeight_ - b.y - b.height) * scale_) +
-               ",\"width\":" + number(b.width * scale_) + ",\"height\":" + number(b.height * scale_);
+        const double top = screenHeight_ - b.y - b.height;
+        return "\"x\":" + twoDecimals(b.x * scale_) + ",\"y\":" + twoDecimals(top * scale_) +
+               ",\"width\":" + twoDecimals(b.width * scale_) + ",\"height\":" + twoDecimals(b.height * scale_);
     }
 
 private:

@@ -9,7 +9,10 @@ namespace {
 thread_local RunContext* installed = nullptr;
 
 [[noreturn]] void fail(const char* what) {
-    std::fprintf(stderr, "rimwhirl: %s\n", what);
+    // Written without printf, which the page would carry for this line alone.
+    std::fputs("rimwhirl: ", stderr);
+    std::fputs(what, stderr);
+    std::fputc('\n', stderr);
     std::abort();
 }
 }  // namespace

@@ -13,6 +13,50 @@ class Transform;
 class World;
 class Collider2D;
 class Routine;
+class Component;
+
+/// Names a component class without the compiler's run-time type information (the page is built
+/// without it): one node per class, linked to its parent class's node (Component's has none).
+struct ComponentKindNode {
+    const ComponentKindNode* parent;
+};
+using ComponentKind = const ComponentKindNode*;
+
+namespace component_detail {
+// A component class that others derive from names itself and its parent class:
+//     using ComponentSelf = Renderer;
+//     using ComponentParent = Component;
+// and so must each class deriving from it (checked here), so that getComponent<Renderer> finds
+// a SpriteRenderer. Every other class counts as a direct child of Component.
+template <class T, class = void>
+struct Parent {
+    using type = Component;
+};
+template <class T>
+struct Parent<T, std::void_t<typename T::ComponentSelf>> {
+    static_assert(std::is_same_v<typename T::ComponentSelf, T>,
+                  "a class deriving from a component class that names its parent must name its own");
+    using type = typename T::ComponentParent;
+};
+template <class T>
+struct Tag;
+template <class T>
+constexpr ComponentKind parentKind() {
+    if constexpr (std::is_same_v<T, Component>)
+        return nullptr;
+    else
+        return &Tag<typename Parent<T>::type>::node;
+}
+template <class T>
+struct Tag {
+    static constexpr ComponentKindNode node{parentKind<T>()};
+};
+}  // namespace component_detail
+
+template <class T>
+constexpr ComponentKind kindOf() {
+    return &component_detail::Tag<T>::node;
+}
 
 class Component {
 public:
@@ -22,6 +66,20 @@ public:
     Component& operator=(const Component&) = delete;
 
     GameObject& gameObject() const { return *owner_; }
+
+    /// The concrete class's kind (see kindOf).
+    ComponentKind kind() const { return kind_; }
+    /// True when this component is a T, or of a class derived from T.
+    template <class T>
+    bool is() const {
+        if constexpr (std::is_final_v<T>) {
+            return kind_ == kindOf<T>();
+        } else {
+            for (ComponentKind k = kind_; k; k = k->parent)
+                if (k == kindOf<T>()) return true;
+            return false;
+        }
+    }
     Transform& transform() const;
     World& world() const;
     Life life() const;
@@ -64,6 +122,7 @@ private:
     bool started_ = false;  // first-frame hook has run
     bool enabledHookRan_ = false;  // between an enable hook and its matching disable hook
     unsigned hooks_ = 0;    // which per-frame hooks the concrete type overrides
+    ComponentKind kind_ = kindOf<Component>();  // set by GameObject::addComponent
 };
 
 /// Bits of Component::hooks_: the frame loop keeps one list per bit, so a component that does not

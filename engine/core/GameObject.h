@@ -49,6 +49,7 @@ public:
     T& addComponent(Args&&... args) {
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
         T& c = *owned;
+        c.kind_ = kindOf<T>();
         attach(std::move(owned), hookMaskOf<T>());
         return c;
     }
@@ -56,7 +57,7 @@ public:
     template <class T>
     T* getComponent() const {
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (c->template is<T>()) return static_cast<T*>(c.get());
         return nullptr;
     }
     /// Like getComponent, searching this object then its descendants depth first.

@@ -43,15 +43,131 @@ void appendJsonString(std::string& out, std::string_view s) {
     out += '"';
 }
 
+namespace {
+
+// A finite, non-negative double's exact decimal digits, most significant first (none for zero),
+// and how many of them stand before the point (may be below zero, or beyond the digits).
+struct Decimal {
+    std::string digits;
+    int point = 0;
+};
+
+void multiply(std::vector<std::uint32_t>& limbs, std::uint32_t by) {
+    std::uint64_t carry = 0;
+    for (std::uint32_t& limb : limbs) {
+        carry += static_cast<std::uint64_t>(limb) * by;
+        limb = static_cast<std::uint32_t>(carry);
+        carry >>= 32;
+    }
+    if (carry) limbs.push_back(static_cast<std::uint32_t>(carry));
+}
+
+Decimal exactDecimal(double a) {
+    Decimal d;
+    if (a == 0) return d;
+    int exponent = 0;
+    const auto mantissa = static_cast<std::uint64_t>(std::ldexp(std::frexp(a, &exponent), 53));
+    exponent -= 53;  // a == mantissa * 2^exponent == mantissa * 5^-exponent / 10^-exponent
+    std::vector<std::uint32_t> limbs{static_cast<std::uint32_t>(mantissa), static_cast<std::uint32_t>(mantissa >> 32)};
+    for (int left = exponent; left > 0; left -= 16) multiply(limbs, 1u << std::min(left, 16));
+    for (int left = -exponent; left > 0; left -= 13) multiply(limbs, left >= 13 ? 1220703125u : [&] {
+        std::uint32_t p = 1;
+        for (int i = 0; i < left; ++i) p *= 5;
+        return p;
+    }());
+    std::string reversed;
+    while (!limbs.empty()) {
+        std::uint64_t remainder = 0;
+        for (std::size_t i = limbs.size(); i-- > 0;) {
+            const std::uint64_t value = (remainder << 32) | limbs[i];
+            limbs[i] = static_cast<std::uint32_t>(value / 1000000000);
+            remainder = value % 1000000000;
+        }
+        while (!limbs.empty() && limbs.back() == 0) limbs.pop_back();
+        for (int i = 0; i < 9 && (remainder || !limbs.empty()); ++i, remainder /= 10)
+            reversed += static_cast<char>('0' + remainder % 10);
+    }
+    d.digits.assign(reversed.rbegin(), reversed.rend());
+    d.point = static_cast<int>(d.digits.size()) + std::min(exponent, 0);
+    return d;
+}
+
+/// Keeps the first `keep` digits, rounding the rest half to even, as printf does.
+void roundTo(Decimal& d, int keep) {
+    if (keep >= static_cast<int>(d.digits.size())) return;
+    bool up = false;
+    if (keep >= 0) {
+        const char next = d.digits[static_cast<std::size_t>(keep)];
+        const bool rest = d.digits.find_first_not_of('0', static_cast<std::size_t>(keep) + 1) != std::string::npos;
+        const bool odd = keep > 0 && (d.digits[static_cast<std::size_t>(keep) - 1] - '0') % 2 == 1;
+        up = next > '5' || (next == '5' && (rest || odd));
+        d.digits.resize(static_cast<std::size_t>(keep));
+    } else {
+        d.digits.clear();
+    }
+    if (!up) return;
+    std::size_t i = d.digits.size();
+    while (i > 0 && d.digits[i - 1] == '9') d.digits[--i] = '0';
+    if (i == 0) {
+        d.digits.insert(d.digits.begin(), '1');
+        ++d.point;
+    } else {
+        ++d.digits[i - 1];
+    }
+}
+
+char digitAt(const Decimal& d, int i) {
+    return i >= 0 && i < static_cast<int>(d.digits.size()) ? d.digits[static_cast<std::size_t>(i)] : '0';
+}
+
+}  // namespace
+
+// Both written from the exact value, as printf does, without the C library's float formatting,
+// which the page would carry for these alone.
 void appendJsonNumber(std::string& out, double value, int significant) {
     if (!std::isfinite(value)) {
         out += "null";
         return;
     }
-    if (value == 0) value = 0;  // no "-0"
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.*g", significant, value);
-    out += buffer;
+    if (value == 0) {
+        out += '0';  // no "-0"
+        return;
+    }
+    if (value < 0) out += '-';
+    Decimal d = exactDecimal(std::fabs(value));
+    roundTo(d, std::max(significant, 1));
+    d.digits.erase(d.digits.find_last_not_of('0') + 1);  // "%g" drops trailing zeros
+    const int size = static_cast<int>(d.digits.size());
+    const int exponent = d.point - 1;
+    if (exponent < -4 || exponent >= std::max(significant, 1)) {
+        out += d.digits[0];
+        if (size > 1) out += '.' + d.digits.substr(1);
+        out += exponent < 0 ? "e-" : "e+";
+        const int e = std::abs(exponent);
+        if (e < 10) out += '0';
+        out += std::to_string(e);
+    } else if (d.point <= 0) {
+        out += "0." + std::string(static_cast<std::size_t>(-d.point), '0') + d.digits;
+    } else if (d.point >= size) {
+        out += d.digits + std::string(static_cast<std::size_t>(d.point - size), '0');
+    } else {
+        const auto point = static_cast<std::size_t>(d.point);
+        out += d.digits.substr(0, point) + '.' + d.digits.substr(point);
+    }
+}
+
+std::string twoDecimals(double value) {
+    std::string out = std::signbit(value) ? "-" : "";
+    if (std::isnan(value)) return out + "nan";
+    if (std::isinf(value)) return out + "inf";
+    Decimal d = exactDecimal(std::fabs(value));
+    roundTo(d, d.point + 2);
+    for (int i = 0; i < d.point; ++i) out += digitAt(d, i);
+    if (d.point <= 0) out += '0';
+    out += '.';
+    out += digitAt(d, d.point);
+    out += digitAt(d, d.point + 1);
+    return out;
 }
 
 void appendTraceFields(std::string& out, std::initializer_list<TraceField> fields) {

@@ -20,6 +20,9 @@ void appendJsonString(std::string& out, std::string_view s);
 /// Appends a number with at most `significant` significant digits; NaN and infinities, which
 /// JSON cannot hold, become null.
 void appendJsonNumber(std::string& out, double value, int significant = 9);
+/// The number with two decimals, as printf's "%.2f" writes it (the exact value rounded half to
+/// even).
+std::string twoDecimals(double value);
 /// Appends the fields of a game event as comma-separated members, "key":value, in their order.
 void appendTraceFields(std::string& out, std::initializer_list<TraceField> fields);
 

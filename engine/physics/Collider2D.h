@@ -12,6 +12,8 @@ namespace engine {
 
 class Collider2D : public Component {
 public:
+    using ComponentSelf = Collider2D;  // found as a Collider2D from its derived classes
+    using ComponentParent = Component;
     /// Centre of the shape relative to the object's pivot, local units.
     Vec2 offset;
 
@@ -30,12 +32,16 @@ private:
 
 class BoxCollider2D final : public Collider2D {
 public:
+    using ComponentSelf = BoxCollider2D;
+    using ComponentParent = Collider2D;
     Vec2 size{1, 1};  // local units
     WorldShape worldShape() const override;
 };
 
 class CircleCollider2D final : public Collider2D {
 public:
+    using ComponentSelf = CircleCollider2D;
+    using ComponentParent = Collider2D;
     /// Local units; under uneven scale the larger absolute axis scale applies.
     float radius = 0.5f;
     WorldShape worldShape() const override;

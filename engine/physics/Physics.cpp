@@ -15,11 +15,11 @@ bool takesPart(const Collider2D* c) {
     return c && c->isActiveAndEnabled() && !c->gameObject().destroyRequested();
 }
 
-// Rigidbody2D is final: comparing the dynamic type finds it without a dynamic_cast per component,
-// which showed as a fifth of a physics step with some fifty colliders.
+// Rigidbody2D is final: comparing the kind finds it without a walk of base classes per component
+// (a dynamic_cast here showed as a fifth of a physics step with some fifty colliders).
 bool hasBody(const GameObject& o) {
     for (const auto& c : o.components())
-        if (typeid(*c) == typeid(Rigidbody2D)) return c->enabled();
+        if (c->kind() == kindOf<Rigidbody2D>()) return c->enabled();
     return false;
 }
 

@@ -97,10 +97,13 @@ std::string LocalSocial::now() const {
     const std::int64_t days = floorDiv(t, 86400);
     const int second = static_cast<int>(t - days * 86400);
     const CivilDate date = civilFromDays(days);
-    char text[96];  // room for any int the format could meet
-    std::snprintf(text, sizeof text, "%lld-%02d-%02d %02d:%02d:%02d", static_cast<long long>(date.year), date.month,
-                  date.day, second / 3600, second / 60 % 60, second % 60);
-    return text;
+    // "YYYY-MM-DD HH:MM:SS", written without printf, whose float formatting would come along.
+    const auto two = [](int v) {
+        return std::string{static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)};
+    };
+    const std::string year = std::to_string(date.year);
+    return year + "-" + two(date.month) + "-" + two(date.day) + " " + two(second / 3600) + ":" + two(second / 60 % 60) +
+           ":" + two(second % 60);
 }
 
 void LocalSocial::reportScore(std::int64_t score, const std::string& board, std::function<void(bool)> done) {

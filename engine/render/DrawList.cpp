@@ -60,9 +60,11 @@ void DrawList::build(World& world, int width, int height) {
             const float z = object->transform().position().z;
             for (const auto& component : object->components()) {
                 if (!component->enabled()) continue;
-                if (auto* s = dynamic_cast<const SpriteRenderer*>(component.get())) {
+                if (component->is<SpriteRenderer>()) {
+                    const auto* s = static_cast<const SpriteRenderer*>(component.get());
                     if (s->sprite && s->color.a > 0) items_.push_back({s->sortingOrder, z, sequence++, s, nullptr});
-                } else if (auto* p = dynamic_cast<const ParticleSystem*>(component.get())) {
+                } else if (component->is<ParticleSystem>()) {
+                    const auto* p = static_cast<const ParticleSystem*>(component.get());
                     if (p->particleCount() > 0) items_.push_back({p->sortingOrder, z, sequence++, nullptr, p});
                 }
             }

@@ -17,7 +17,7 @@ constexpr float kAgeEpsilon = 1e-5f;
 bool anyAliveBelow(const Transform& t) {
     for (const Transform* child : t.children()) {
         for (const auto& c : child->gameObject().components())
-            if (const auto* ps = dynamic_cast<const ParticleSystem*>(c.get()); ps && ps->isAlive(false)) return true;
+            if (c->is<ParticleSystem>() && static_cast<const ParticleSystem&>(*c).isAlive(false)) return true;
         if (anyAliveBelow(*child)) return true;
     }
     return false;

@@ -13,6 +13,8 @@ namespace engine {
 
 class Renderer : public Component {
 public:
+    using ComponentSelf = Renderer;  // found as a Renderer from its derived classes
+    using ComponentParent = Component;
     int sortingOrder = 0;
     /// The material asset this renderer starts from; may be shared by many renderers, or empty.
     std::shared_ptr<const Material> sharedMaterial;
@@ -30,6 +32,8 @@ private:
 
 class SpriteRenderer : public Renderer {
 public:
+    using ComponentSelf = SpriteRenderer;
+    using ComponentParent = Renderer;
     SpritePtr sprite;
     Color color = Color::white();
     bool flipX = false;

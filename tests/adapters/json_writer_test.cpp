@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "engine/core/Json.h"
 #include "engine/storage/localstorage/LocalStorageStore.h"
@@ -35,6 +41,47 @@ TEST(JsonWriter, NumbersHaveNineDigitsAndNoNonFiniteValue) {
     EXPECT_EQ(Number(std::nan("")), "null");
     EXPECT_EQ(Number(std::numeric_limits<double>::infinity()), "null");
     EXPECT_EQ(Number(-std::numeric_limits<double>::infinity()), "null");
+}
+
+// Numbers as printf writes them ("%.2f", and "%.*g" for the JSON numbers), exact halves (ties to
+// even) and values just beside them included, over the whole range of doubles.
+TEST(JsonWriter, NumbersAsPrintfWritesThem) {
+    const auto printf2 = [](double v) {
+        char text[400];
+        std::snprintf(text, sizeof text, "%.2f", v);
+        return std::string(text);
+    };
+    const auto printfG = [](double v, int significant) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.*g", significant, v == 0 ? 0.0 : v);
+        return std::string(text);
+    };
+    std::vector<double> values = {0.0, -0.0, 0.005, 0.015, 0.125, 0.375, 2.675, 1.005, -1.125, 0.995, 99.995, 1e-300,
+                                  4503599627370495.5, 0x1p52, 0x1p53 + 2, 1e300, -1.7976931348623157e308,
+                                  std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    for (double half = 0.005; half < 1000; half += 0.01)
+        for (double v : {half, std::nextafter(half, 0.0), std::nextafter(half, 1e9),
+                         std::ldexp(std::round(std::ldexp(half, 3)), -3)})  // a multiple of 1/8: a half
+            values.push_back(v);
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 5000; ++i) {
+        std::uint64_t bits = random();
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        if (!std::isnan(v)) values.push_back(v);
+        values.push_back(std::uniform_real_distribution<double>(-5000, 5000)(random));
+    }
+    for (double v : {1e-5, 0.0001, 123456789.0, 1234567890.0, 1234567895.0, 0.000123456789, 5e-324, 9.9999999995})
+        values.push_back(v);
+    for (double v : values) {
+        ASSERT_EQ(engine::twoDecimals(v), printf2(v)) << v;
+        if (!std::isfinite(v)) continue;
+        for (int significant : {1, 4, 6, 9, 17}) {
+            std::string out;
+            engine::appendJsonNumber(out, v, significant);
+            ASSERT_EQ(out, printfG(v, significant)) << v << " to " << significant;
+        }
+    }
 }
 
 TEST(JsonWriter, TraceFieldsInTheirOrder) {

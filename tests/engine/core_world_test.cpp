@@ -6,6 +6,10 @@
 #include <vector>
 
 #include "engine/core/World.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/SpriteRenderer.h"
 
 using namespace engine;
 
@@ -354,4 +358,20 @@ TEST(Transform, ReparentingUnderAnInactiveParentDeactivatesInHierarchy) {
     o.transform().setParent(nullptr);
     EXPECT_TRUE(o.activeInHierarchy());
     EXPECT_EQ(journal.back(), "o:enable");
+}
+
+// Components are found by their class or any component base class, never by an unrelated class,
+// and the first match in attach order wins.
+TEST(World, GetComponentFindsDerivedClassesThroughTheirBases) {
+    World world;
+    GameObject& o = world.createObject("o");
+    auto& box = o.addComponent<BoxCollider2D>();
+    auto& sprite = o.addComponent<SpriteRenderer>();
+    auto& circle = o.addComponent<CircleCollider2D>();
+    EXPECT_EQ(o.getComponent<Collider2D>(), &box);
+    EXPECT_EQ(o.getComponent<CircleCollider2D>(), &circle);
+    EXPECT_EQ(o.getComponent<Renderer>(), &sprite);
+    EXPECT_EQ(o.getComponent<Component>(), &box);
+    EXPECT_EQ(o.getComponent<ParticleSystem>(), nullptr);
+    EXPECT_EQ(o.getComponent<Rigidbody2D>(), nullptr);
 }

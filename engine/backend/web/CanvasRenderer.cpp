@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
+#include <map>
 
 #include "engine/backend/web/PageCalls.h"
 #include "engine/render/DrawList.h"
@@ -133,7 +133,7 @@ struct CanvasRenderer::Impl : FrameTarget {
         long lastUsed = 0;
         bool pinned = false;  // preloaded: kept however long unused
     };
-    std::unordered_map<const Sprite*, Bitmap> bitmaps;
+    std::map<const Sprite*, Bitmap> bitmaps;
 
     /// A label's texture on the WebGL path: the laid-out text in white, made once, and where it
     /// goes in the label's space (canvas pixels about the box centre, y down).

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -28,12 +27,6 @@ constexpr double kFirstFrameSeconds = 1.0 / 60;
 const char* const kWindow = EMSCRIPTEN_EVENT_TARGET_WINDOW;
 
 WebPage& pageOf(void* page) { return *static_cast<WebPage*>(page); }
-
-std::string number(double v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", v);
-    return text;
-}
 
 }  // namespace
 
@@ -315,7 +308,7 @@ const char* WebPage::describeForPage() {
 }
 
 std::string WebPage::describe() const {
-    std::string out = "{\"width\":" + number(cssWidth_) + ",\"height\":" + number(cssHeight_) +
+    std::string out = "{\"width\":" + twoDecimals(cssWidth_) + ",\"height\":" + twoDecimals(cssHeight_) +
                       ",\"pixelWidth\":" + std::to_string(width_) + ",\"pixelHeight\":" + std::to_string(height_) +
                       ",\"paused\":" + (hidden_ ? "true" : "false") + ",\"frames\":" + std::to_string(frames_) +
                       ",\"still\":" + (still_ ? "true" : "false") +
