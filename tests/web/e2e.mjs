@@ -210,6 +210,32 @@ function screenProblems(d, labelText) {
   return problems;
 }
 
+/// For two PNG pictures (Buffers), the share of pixels whose largest channel difference is over
+/// each of `limits` (of 255), decoded in `page`; all 1 when their sizes differ.
+async function pixelsOff(page, a, b, limits) {
+  return page.evaluate(async ([a, b, limits]) => {
+    const pixels = async (png) => {
+      const image = new Image();
+      image.src = 'data:image/png;base64,' + png;
+      await image.decode();
+      const c = document.createElement('canvas');
+      c.width = image.width;
+      c.height = image.height;
+      const x = c.getContext('2d');
+      x.drawImage(image, 0, 0);
+      return x.getImageData(0, 0, c.width, c.height);
+    };
+    const p = await pixels(a), q = await pixels(b);
+    if (p.width !== q.width || p.height !== q.height) return limits.map(() => 1);
+    const over = limits.map(() => 0);
+    for (let i = 0; i < p.data.length; i += 4) {
+      const d = Math.max(Math.abs(p.data[i] - q.data[i]), Math.abs(p.data[i + 1] - q.data[i + 1]), Math.abs(p.data[i + 2] - q.data[i + 2]));
+      limits.forEach((limit, k) => { if (d > limit) ++over[k]; });
+    }
+    return over.map((n) => n / (p.width * p.height));
+  }, [a.toString('base64'), b.toString('base64'), limits]);
+}
+
 async function check(name, body) {
   try {
     await body();
@@ -305,29 +331,7 @@ try {
               const renderer = await still.evaluate(() => window.rimwhirl.describe().renderer);
               if (expected && renderer !== expected) problems.push(`asked for ${asked || 'the best'}, drawn by ${renderer}`);
               const shot = await still.screenshot({ type: 'png' });
-              // Shares of the pixels whose largest channel difference is over 6 and over 32 (of 255).
-              const [near, far] = await still.evaluate(async ([a, b]) => {
-                const pixels = async (png) => {
-                  const image = new Image();
-                  image.src = 'data:image/png;base64,' + png;
-                  await image.decode();
-                  const c = document.createElement('canvas');
-                  c.width = image.width;
-                  c.height = image.height;
-                  const x = c.getContext('2d');
-                  x.drawImage(image, 0, 0);
-                  return x.getImageData(0, 0, c.width, c.height);
-                };
-                const p = await pixels(a), q = await pixels(b);
-                if (p.width !== q.width || p.height !== q.height) return [1, 1];
-                let over6 = 0, over32 = 0;
-                for (let i = 0; i < p.data.length; i += 4) {
-                  const d = Math.max(Math.abs(p.data[i] - q.data[i]), Math.abs(p.data[i + 1] - q.data[i + 1]), Math.abs(p.data[i + 2] - q.data[i + 2]));
-                  if (d > 6) ++over6;
-                  if (d > 32) ++over32;
-                }
-                return [over6 / (p.width * p.height), over32 / (p.width * p.height)];
-              }, [shot.toString('base64'), fs.readFileSync(reference).toString('base64')]);
+              const [near, far] = await pixelsOff(still, shot, fs.readFileSync(reference), [6, 32]);
               console.log(`# level ${level}, ${renderer}: ${(near * 100).toFixed(2)} % of pixels off by more than 6, ${(far * 100).toFixed(2)} % by more than 32`);
               if (near > 0.06 || far > 0.025) problems.push(`level ${level}, ${renderer}: ${(near * 100).toFixed(2)} % over 6, ${(far * 100).toFixed(2)} % over 32`);
             } finally {
@@ -408,24 +412,7 @@ try {
       }, before.textures, 10);
       // The same scene as before the loss, where a page that lost its pictures would show the
       // backdrop's colour alone.
-      const changed = await p.evaluate(async ([a, b]) => {
-        const pixels = async (png) => {
-          const image = new Image();
-          image.src = 'data:image/png;base64,' + png;
-          await image.decode();
-          const c = document.createElement('canvas');
-          c.width = image.width;
-          c.height = image.height;
-          const x = c.getContext('2d');
-          x.drawImage(image, 0, 0);
-          return x.getImageData(0, 0, c.width, c.height).data;
-        };
-        const p = await pixels(a), q = await pixels(b);
-        let over32 = 0;
-        for (let i = 0; i < p.length; i += 4)
-          if (Math.max(Math.abs(p[i] - q[i]), Math.abs(p[i + 1] - q[i + 1]), Math.abs(p[i + 2] - q[i + 2])) > 32) ++over32;
-        return over32 / (p.length / 4);
-      }, [shotBefore.toString('base64'), (await p.screenshot({ type: 'png' })).toString('base64')]);
+      const [changed] = await pixelsOff(p, shotBefore, await p.screenshot({ type: 'png' }), [32]);
       console.log(`# after the context came back: ${(changed * 100).toFixed(2)} % of pixels off by more than 32 from before`);
       if (changed > 0.1) throw new Error(`${(changed * 100).toFixed(2)} % of pixels changed by more than 32`);
     } finally {
