@@ -33,6 +33,10 @@ void rw_gl_draw(int width, int height, float r, float g, float b, const float* v
                 const float* batches, int count);
 /// The labels of the frame, one a line, for the page's text mirror.
 void rw_page_texts(const char* utf8, int length);
+/// A log line for the console (a warning or information), and one of the game's events as JSON
+/// ({name, fields}) for the page's list: both handed over right after the frame's task, in order.
+void rw_page_log(int warning, const char* utf8, int length);
+void rw_page_event(const char* json, int length);
 
 // Layout (WebPage): the canvas's size in CSS pixels and its offset in the viewport.
 void rw_page_canvas_rect(double* rect4);

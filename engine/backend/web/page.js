@@ -59,6 +59,28 @@ mergeInto(LibraryManager.library, {
       return RW.decoder.decode(HEAPU8.subarray(ptr, ptr + length));
     },
 
+    // Work for right after the frame's task, in order, on one timer: the game's events and log
+    // lines (the console is slow while developer tools listen, and the events' listeners, a
+    // vibration or the wake lock, need not run inside the frame), the text mirror.
+    waiting: null,
+    later: function(work) {
+      if (!RW.waiting) {
+        RW.waiting = [];
+        setTimeout(function() {
+          const all = RW.waiting;
+          RW.waiting = null;
+          for (let k = 0; k < all.length; ++k) all[k]();
+        });
+      }
+      RW.waiting.push(work);
+    },
+
+    // UTF-8 bytes copied now, to be read as text later.
+    bytes: function(ptr, length) {
+      const copy = HEAPU8.slice(ptr, ptr + length);
+      return function() { return new TextDecoder().decode(copy); };
+    },
+
     css: function(r, g, b) {
       const byte = (v) => Math.max(0, Math.min(255, Math.round(v * 255)));
       return 'rgb(' + byte(r) + ',' + byte(g) + ',' + byte(b) + ')';
@@ -690,17 +712,36 @@ mergeInto(LibraryManager.library, {
 
   rw_page_texts__deps: ['$RW'],
   rw_page_texts: function(utf8, length) {
-    RW.init();
-    const lines = RW.text(utf8, length).split('\n').filter((line) => line !== '');
-    // Right after the frame, as the game's events: the page's new paragraphs are no part of it.
-    setTimeout(function() {
+    const text = RW.bytes(utf8, length);
+    // As the game's events: the page's new paragraphs are no part of the frame.
+    RW.later(function() {
       const mirror = document.getElementById('screen-text');
       if (!mirror) return;
-      mirror.replaceChildren(...lines.map((line) => {
+      mirror.replaceChildren(...text().split('\n').filter((line) => line !== '').map((line) => {
         const p = document.createElement('p');
         p.textContent = line;
         return p;
       }));
+    });
+  },
+
+  rw_page_log__deps: ['$RW'],
+  rw_page_log: function(warning, utf8, length) {
+    const text = RW.bytes(utf8, length);
+    RW.later(function() {
+      if (warning) console.warn(text());
+      else console.info(text());
+    });
+  },
+
+  rw_page_event__deps: ['$RW'],
+  rw_page_event: function(json, length) {
+    const text = RW.bytes(json, length);
+    RW.later(function() {
+      const api = window['rimwhirl'] || (window['rimwhirl'] = {});
+      const event = JSON.parse(text());
+      (api['events'] || (api['events'] = [])).push(event);
+      window.dispatchEvent(new CustomEvent('rimwhirl-event', {detail: event}));
     });
   },
 
