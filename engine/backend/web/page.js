@@ -435,15 +435,21 @@ mergeInto(LibraryManager.library, {
       HEAPF32[(place >> 2) + 2] = w;
       HEAPF32[(place >> 2) + 3] = h;
       if (g.lost) return;
-      c.width = w;
-      c.height = h;
+      // WebGL 2 takes the label from the canvas's top-left corner, so the canvas only grows: a
+      // resize costs milliseconds on a phone. WebGL 1 takes the whole canvas.
+      if (!g.two || c.width < w || c.height < h) {
+        c.width = g.two ? Math.max(c.width, w) : w;
+        c.height = g.two ? Math.max(c.height, h) : h;
+      }
+      x.clearRect(0, 0, w, h);
       x.font = font;
       x.fillStyle = '#fff';
       x.textBaseline = 'middle';
       x.textAlign = align === 0 ? 'left' : align === 2 ? 'right' : 'center';
       for (let k = 0; k < lines.length; ++k) x.fillText(lines[k], anchor - left, pad + lineHeight * (k + 0.5));
       RW.glTextureAt(id);
-      gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, c);
+      if (g.two) gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, w, h, 0, gl.RGBA, gl.UNSIGNED_BYTE, c);
+      else gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, c);
       RW.glMipmaps(w, h);
     },
 
