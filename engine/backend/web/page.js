@@ -134,12 +134,17 @@ mergeInto(LibraryManager.library, {
       lines = [];
       const paragraphs = text.split('\n');
       for (let p = 0; p < paragraphs.length; ++p) {
+        // Most paragraphs fit: one measurement then, not one a word.
+        if (wrap <= 0 || ctx.measureText(paragraphs[p]).width <= wrap) {
+          lines.push(paragraphs[p]);
+          continue;
+        }
         const words = paragraphs[p].split(' ');
         let line = '';
         for (let w = 0; w < words.length; ++w) {
           const word = words[w];
           const next = line === '' ? word : line + ' ' + word;
-          if (wrap > 0 && line !== '' && ctx.measureText(next).width > wrap) {
+          if (line !== '' && ctx.measureText(next).width > wrap) {
             lines.push(line);
             line = word;
           } else {
