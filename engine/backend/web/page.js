@@ -225,11 +225,13 @@ mergeInto(LibraryManager.library, {
     // Appends interleaved stereo frames to a queue; on overrun the oldest go. Returns how many went.
     pushQueue: function(q, src) {
       const frames = src.length / 2;
-      let write = (q.read + q.count) % q.capacity;
-      for (let k = 0; k < frames; ++k) {
-        q.ring[2 * write] = src[2 * k];
-        q.ring[2 * write + 1] = src[2 * k + 1];
-        write = (write + 1) % q.capacity;
+      // In at most three copies (the queue wraps, a push longer than the queue wraps again): a
+      // frame at a time costs milliseconds on a phone when a frame pushes a tenth of a second.
+      for (let done = 0, write = (q.read + q.count) % q.capacity; done < frames;) {
+        const run = Math.min(frames - done, q.capacity - write);
+        q.ring.set(src.subarray(2 * done, 2 * (done + run)), 2 * write);
+        done += run;
+        write = (write + run) % q.capacity;
       }
       q.count += frames;
       if (q.count <= q.capacity) return 0;
