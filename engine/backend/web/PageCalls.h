@@ -33,10 +33,11 @@ void rw_gl_draw(int width, int height, float r, float g, float b, const float* v
                 const float* batches, int count);
 /// The labels of the frame, one a line, for the page's text mirror.
 void rw_page_texts(const char* utf8, int length);
-/// A log line for the console (a warning or information), and one of the game's events as JSON
-/// ({name, fields}) for the page's list: both handed over right after the frame's task, in order.
-void rw_page_log(int warning, const char* utf8, int length);
-void rw_page_event(const char* json, int length);
+/// Asks for rw_page_events_deliver(events) right after the frame's task (PageServices).
+void rw_page_deliver_later(void* events);
+/// Log lines and the game's events, each a letter ('i' information, 'w' warning, 'e' an event as
+/// JSON, {name, fields}) and its UTF-8 text, ended by a NUL.
+void rw_page_deliver(const char* records, int length);
 
 // Layout (WebPage): the canvas's size in CSS pixels and its offset in the viewport.
 void rw_page_canvas_rect(double* rect4);

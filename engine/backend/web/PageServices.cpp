@@ -29,11 +29,26 @@ void PageEvents::event(std::string_view name, std::initializer_list<TraceField> 
     json += ",\"fields\":{";
     appendTraceFields(json, fields);
     json += "}}";
-    rw_page_event(json.data(), static_cast<int>(json.size()));
+    add('e', json);
 }
 
-void logToConsole(Log::Level level, std::string_view line) {
-    rw_page_log(level == Log::Level::Warning ? 1 : 0, line.data(), static_cast<int>(line.size()));
+void PageEvents::log(Log::Level level, std::string_view line) { add(level == Log::Level::Warning ? 'w' : 'i', line); }
+
+void PageEvents::add(char kind, std::string_view text) {
+    if (waiting_.empty()) rw_page_deliver_later(this);
+    waiting_ += kind;
+    waiting_ += text;
+    waiting_ += '\0';
+}
+
+void PageEvents::deliver() {
+    const std::string records = std::move(waiting_);
+    waiting_.clear();
+    rw_page_deliver(records.data(), static_cast<int>(records.size()));
 }
 
 }  // namespace engine
+
+extern "C" EMSCRIPTEN_KEEPALIVE void rw_page_events_deliver(void* events) {
+    static_cast<engine::PageEvents*>(events)->deliver();
+}

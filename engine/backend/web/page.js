@@ -738,24 +738,24 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  rw_page_log__deps: ['$RW'],
-  rw_page_log: function(warning, utf8, length) {
-    const text = RW.bytes(utf8, length);
-    RW.later(function() {
-      if (warning) console.warn(text());
-      else console.info(text());
-    });
+  rw_page_deliver_later__deps: ['$RW'],
+  rw_page_deliver_later: function(events) {
+    RW.later(function() { Module['_rw_page_events_deliver'](events); });
   },
 
-  rw_page_event__deps: ['$RW'],
-  rw_page_event: function(json, length) {
-    const text = RW.bytes(json, length);
-    RW.later(function() {
-      const api = window['rimwhirl'] || (window['rimwhirl'] = {});
-      const event = JSON.parse(text());
-      (api['events'] || (api['events'] = [])).push(event);
-      window.dispatchEvent(new CustomEvent('rimwhirl-event', {detail: event}));
-    });
+  rw_page_deliver: function(records, length) {
+    const all = new TextDecoder().decode(HEAPU8.subarray(records, records + length)).split('\0');
+    const api = window['rimwhirl'] || (window['rimwhirl'] = {});
+    for (let k = 0; k + 1 < all.length; ++k) {
+      const kind = all[k][0], text = all[k].slice(1);
+      if (kind === 'w') console.warn(text);
+      else if (kind === 'i') console.info(text);
+      else {
+        const event = JSON.parse(text);
+        (api['events'] || (api['events'] = [])).push(event);
+        window.dispatchEvent(new CustomEvent('rimwhirl-event', {detail: event}));
+      }
+    }
   },
 
   rw_page_canvas_rect__deps: ['$RW'],
