@@ -27,7 +27,7 @@ EM_JS(int, rw_storage_usable, (void* storage, int* changes), {
     } catch (e) {
         return 0;
     }
-    const items = Module["rwItems"] = {refused: new Set(), timer: 0, decoder: new TextDecoder(), encoder: new TextEncoder()};
+    const items = Module["rwItems"] = {refused: new Set(), timer: 0, decoder: new TextDecoder()};
     items.text = function(at, length) { return items.decoder.decode(HEAPU8.subarray(at, at + length)); };
     items.changed = function() { HEAP32[changes >> 2]++; };
     items.later = function() { if (!items.timer) items.timer = setTimeout(items.flush); };
@@ -51,10 +51,9 @@ EM_JS(char*, rw_storage_get, (const char* key, int keyLength, int* outLength), {
         value = null;
     }
     if (value === null) return 0;
-    const bytes = Module["rwItems"].encoder.encode(value);
-    const out = _malloc(bytes.length + 1);
-    HEAPU8.set(bytes, out);
-    HEAP32[outLength >> 2] = bytes.length;
+    const size = lengthBytesUTF8(value), out = _malloc(size + 1);
+    stringToUTF8(value, out, size + 1);
+    HEAP32[outLength >> 2] = size;
     return out;
 });
 

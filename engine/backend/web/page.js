@@ -52,10 +52,10 @@ mergeInto(LibraryManager.library, {
       RW.bitmaps = new Map();
       RW.tints = new Map();
       RW.layouts = new Map();
-      RW.decoder = new TextDecoder();
     },
 
     text: function(ptr, length) {
+      RW.decoder = RW.decoder || new TextDecoder();
       return RW.decoder.decode(HEAPU8.subarray(ptr, ptr + length));
     },
 
@@ -73,12 +73,6 @@ mergeInto(LibraryManager.library, {
         });
       }
       RW.waiting.push(work);
-    },
-
-    // UTF-8 bytes copied now, to be read as text later.
-    bytes: function(ptr, length) {
-      const copy = HEAPU8.slice(ptr, ptr + length);
-      return function() { return new TextDecoder().decode(copy); };
     },
 
     css: function(r, g, b) {
@@ -725,12 +719,12 @@ mergeInto(LibraryManager.library, {
 
   rw_page_texts__deps: ['$RW'],
   rw_page_texts: function(utf8, length) {
-    const text = RW.bytes(utf8, length);
+    const text = RW.text(utf8, length);
     // As the game's events: the page's new paragraphs are no part of the frame.
     RW.later(function() {
       const mirror = document.getElementById('screen-text');
       if (!mirror) return;
-      mirror.replaceChildren(...text().split('\n').filter((line) => line !== '').map((line) => {
+      mirror.replaceChildren(...text.split('\n').filter((line) => line !== '').map((line) => {
         const p = document.createElement('p');
         p.textContent = line;
         return p;
@@ -743,8 +737,9 @@ mergeInto(LibraryManager.library, {
     RW.later(function() { Module['_rw_page_events_deliver'](events); });
   },
 
+  rw_page_deliver__deps: ['$RW'],
   rw_page_deliver: function(records, length) {
-    const all = new TextDecoder().decode(HEAPU8.subarray(records, records + length)).split('\0');
+    const all = RW.text(records, length).split('\0');
     const api = window['rimwhirl'] || (window['rimwhirl'] = {});
     for (let k = 0; k + 1 < all.length; ++k) {
       const kind = all[k][0], text = all[k].slice(1);
