@@ -61,7 +61,10 @@ struct Page {
 
 int main() {
     auto* page = new Page;
-    page->storeLog.setSink(engine::logToConsole);
+    const engine::Log::Sink toConsole = [page](engine::Log::Level level, std::string_view line) {
+        page->events.log(level, line);
+    };
+    page->storeLog.setSink(toConsole);
     if (page->items)
         page->store = std::make_unique<engine::LocalStorageStore>(*page->items, page->storeLog);
     else
@@ -78,7 +81,7 @@ int main() {
             page->store.get(), std::make_unique<engine::FetchTransport>(engine::OnlineSocial::kRequestSeconds),
             LEADERBOARDIDS::DEFAULT_ID);
     Session& session = page->session.emplace(
-        Session::Settings{page->store.get(), true, seed, engine::logToConsole, &page->events, page->board.get()});
+        Session::Settings{page->store.get(), true, seed, toConsole, &page->events, page->board.get()});
     if (!page->items)
         session.world().log().warn(
             "progress: this browser keeps no storage for the page; progress lasts until it closes");

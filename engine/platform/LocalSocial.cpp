@@ -68,7 +68,8 @@ constexpr int kMaxRows = 10;
 
 }  // namespace
 
-LocalSocial::LocalSocial(KeyValueStore* store, Clock clock) : store_(store), clock_(std::move(clock)) {}
+LocalSocial::LocalSocial(KeyValueStore* store, Clock clock)
+    : store_(store ? store : &memory_), clock_(std::move(clock)) {}
 
 void LocalSocial::attach(World* world) {
     world_ = world;
@@ -107,22 +108,17 @@ std::string LocalSocial::now() const {
 }
 
 void LocalSocial::reportScore(std::int64_t score, const std::string& board, std::function<void(bool)> done) {
-    const bool known = store_ ? store_->hasKey(bestKey(board)) : memory_.count(board) > 0;
+    const bool known = store_->hasKey(bestKey(board));
     if (!known || score > bestScore(board)) {
         const std::string at = now();
-        if (store_) {
-            constexpr std::int64_t lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
-            store_->setInt(bestKey(board), static_cast<int>(std::clamp(score, lo, hi)));
-            store_->setString(bestAtKey(board), at);
-            if (!known) {
-                const std::string boardsText = store_->getString(kBoardsKey, "");
-                store_->setString(kBoardsKey, boardsText + board + "\n");
-            }
-            store_->save();
-        } else {
-            if (!known) memoryBoards_.push_back(board);
-            memory_[board] = {score, at};
+        constexpr std::int64_t lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+        store_->setInt(bestKey(board), static_cast<int>(std::clamp(score, lo, hi)));
+        store_->setString(bestAtKey(board), at);
+        if (!known) {
+            const std::string boardsText = store_->getString(kBoardsKey, "");
+            store_->setString(kBoardsKey, boardsText + board + "\n");
         }
+        store_->save();
     }
     // After the writes: the trace never tells of a best the store does not hold yet.
     if (world_) world_->trace("leaderboard_reported", {{"score", static_cast<long long>(score)}});
@@ -136,19 +132,15 @@ void LocalSocial::pump() {
 }
 
 std::int64_t LocalSocial::bestScore(const std::string& board) const {
-    if (store_) return store_->getInt(bestKey(board), 0);
-    auto it = memory_.find(board);
-    return it == memory_.end() ? 0 : it->second.score;
+    return store_->getInt(bestKey(board), 0);
 }
 
 std::string LocalSocial::bestTime(const std::string& board) const {
-    if (store_) return store_->getString(bestAtKey(board), "");
-    auto it = memory_.find(board);
-    return it == memory_.end() ? "" : it->second.at;
+    return store_->getString(bestAtKey(board), "");
 }
 
 std::vector<std::string> LocalSocial::boards() const {
-    return store_ ? splitLines(store_->getString(kBoardsKey, "")) : memoryBoards_;
+    return splitLines(store_->getString(kBoardsKey, ""));
 }
 
 std::string LocalSocial::friendlyDate(const std::string& stamp, std::int64_t nowSeconds) {

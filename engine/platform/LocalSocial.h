@@ -4,7 +4,7 @@
 // - Sign-in succeeds on a later frame: the answer waits for the next pump(), which the app calls
 //   once per frame after the frame.
 // - Reported scores are kept as the best score per board, with the time it was reached, in the
-//   progress store when one is given (else in memory): "__LOCAL_BEST/<board>" (integer, the score
+//   progress store when one is given (else in a store of its own, in memory): "__LOCAL_BEST/<board>" (integer, the score
 //   clamped to 32 bits), "__LOCAL_BEST_AT/<board>" (text, UTC, "2025-01-31 17:04:05") and
 //   "__LOCAL_BOARDS" (text, the boards in the order first reported, one per line). A report that
 //   does not beat the best changes nothing. Each report is traced as "leaderboard_reported" with
@@ -16,12 +16,12 @@
 //   only counted.
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "engine/core/Handle.h"
 #include "engine/platform/Social.h"
+#include "engine/storage/MemoryStore.h"
 
 namespace engine {
 
@@ -36,6 +36,8 @@ public:
     static constexpr int kOverlaySortingOrder = 900;
 
     LocalSocial() = default;
+    LocalSocial(const LocalSocial&) = delete;  // store_ may point at its own memory_
+    LocalSocial& operator=(const LocalSocial&) = delete;
     /// Keeps the best scores in store, which must outlive this object.
     explicit LocalSocial(KeyValueStore* store, Clock clock = {});
 
@@ -62,22 +64,17 @@ public:
     static std::string friendlyDate(const std::string& stamp, std::int64_t nowSeconds);
 
 private:
-    struct Best {
-        std::int64_t score = 0;
-        std::string at;
-    };
     std::int64_t nowSeconds() const;
     std::string now() const;
 
-    KeyValueStore* store_ = nullptr;
+    MemoryStore memory_;                // without a store given
+    KeyValueStore* store_ = &memory_;
     Clock clock_;
     World* world_ = nullptr;
     bool authenticated_ = false;
     int authRequests_ = 0;
     int leaderboardShown_ = 0;
     std::vector<std::function<void()>> pending_;
-    std::map<std::string, Best> memory_;  // without a store
-    std::vector<std::string> memoryBoards_;
     Ref<GameObject> overlay_;
 };
 

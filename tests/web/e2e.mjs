@@ -386,6 +386,30 @@ try {
     }
   });
 
+  await check('progress another page of the site writes reaches a page in play: a win there goes on from it', async () => {
+    // The page keeps what it read of localStorage; the storage event must make it read again.
+    const phone = await browser.newContext(kPhone);
+    try {
+      const p = await phone.newPage();
+      await loadPage(p, `${url}?seed=7`);
+      await waitFor(p, 'play to start', hasEvent, ['play_started', null, null, 0], 10);
+      const other = await phone.newPage();
+      await other.goto(`${url}manifest.webmanifest`);
+      await other.evaluate(() => window.localStorage.setItem('LEVEL_PLAYED', '6'));
+      await other.close();
+      const d = await p.evaluate(() => window.rimwhirl.describe());
+      const cdp = await phone.newCDPSession(p);
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: d.width * 0.4, y: d.height * 0.6, id: 1 }] });
+      try {
+        await waitFor(p, 'level 7 to start', hasEvent, ['level_started', 'level', 7, 0], 20);
+      } finally {
+        await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+      }
+    } finally {
+      await phone.close();
+    }
+  });
+
   await check('a lost WebGL context stops the drawing; given back, the page draws again with every picture', async () => {
     const phone = await browser.newContext(kPhone);
     try {

@@ -10,16 +10,16 @@ namespace {
 // Reading localStorage may throw (a SecurityError where the site's storage is off): every call
 // answers instead of throwing.
 //
-// Writes wait for the end of the frame's task (a timer), or for the page going away or out of
-// sight, whichever comes first: a frame that changes progress (a level's start writes seven
-// items) does not wait on the browser's storage, which costs up to a millisecond an item on a
-// phone. Reads see the waiting writes meanwhile, and are kept: an item is read from localStorage
-// once, until another page of the site changes it (the storage event). A write the browser then
-// refuses leaves its item as it was and is told once per key, as LocalStorageStore tells the
-// refusals it sees.
+// An item is read from localStorage once and kept here, until another page of the site changes
+// it (the storage event): the game asks for a few items every frame, and each question to the
+// page would cross into JavaScript and back. Writes wait here for the end of the frame's task (a
+// timer), or for the page going away or out of sight, whichever comes first: a frame that changes
+// progress (a level's start writes seven items) does not wait on the browser's storage, which
+// costs up to a millisecond an item on a phone. A write the browser then refuses leaves its item
+// as it was and is told once per key, as LocalStorageStore tells the refusals it sees.
 // The JavaScript below keeps its own layout.
 // clang-format off
-EM_JS(int, rw_storage_usable, (), {
+EM_JS(int, rw_storage_usable, (void* storage, int* changes), {
     try {
         const probe = "__rimwhirl_probe";
         window.localStorage.setItem(probe, probe);
@@ -27,36 +27,16 @@ EM_JS(int, rw_storage_usable, (), {
     } catch (e) {
         return 0;
     }
-    const items = Module["rwItems"] = {
-        known: new Map(), waiting: new Map(), refused: new Set(), timer: 0,
-        decoder: new TextDecoder(), encoder: new TextEncoder(),
-    };
+    const items = Module["rwItems"] = {refused: new Set(), timer: 0, decoder: new TextDecoder()};
     items.text = function(at, length) { return items.decoder.decode(HEAPU8.subarray(at, at + length)); };
-    items.write = function(key, value) {
-        items.known.set(key, value);
-        items.waiting.set(key, value);
-        if (!items.timer) items.timer = setTimeout(items.flush);
-    };
+    items.changed = function() { HEAP32[changes >> 2]++; };
+    items.later = function() { if (!items.timer) items.timer = setTimeout(items.flush); };
     items.flush = function() {
         clearTimeout(items.timer);
         items.timer = 0;
-        items.waiting.forEach(function(value, key) {
-            try {
-                if (value === null) window.localStorage.removeItem(key);
-                else window.localStorage.setItem(key, value);
-            } catch (e) {
-                items.known.delete(key);
-                if (items.refused.has(key)) return;
-                items.refused.add(key);
-                console.warn("progress: the browser refused to keep \"" + key + "\" (storage full or switched off)");
-            }
-        });
-        items.waiting.clear();
+        Module["_rw_storage_flush"](storage);
     };
-    window.addEventListener("storage", function(e) {
-        if (e.key === null) items.known.clear();
-        else items.known.delete(e.key);
-    });
+    window.addEventListener("storage", items.changed);
     window.addEventListener("pagehide", items.flush);
     document.addEventListener("visibilitychange", items.flush);
     return 1;
@@ -64,35 +44,34 @@ EM_JS(int, rw_storage_usable, (), {
 
 // The value as malloc'd UTF-8 with its length in *outLength, or 0 when the item is absent.
 EM_JS(char*, rw_storage_get, (const char* key, int keyLength, int* outLength), {
-    const items = Module["rwItems"], name = items.text(key, keyLength);
-    if (!items.known.has(name)) {
-        let read = null;
-        try {
-            read = window.localStorage.getItem(name);
-        } catch (e) {
-            read = null;
-        }
-        items.known.set(name, read);
+    let value = null;
+    try {
+        value = window.localStorage.getItem(Module["rwItems"].text(key, keyLength));
+    } catch (e) {
+        value = null;
     }
-    const value = items.known.get(name);
     if (value === null) return 0;
-    const bytes = items.encoder.encode(value);
-    const out = _malloc(bytes.length + 1);
-    HEAPU8.set(bytes, out);
-    HEAPU8[out + bytes.length] = 0;
-    HEAP32[outLength >> 2] = bytes.length;
+    const size = lengthBytesUTF8(value), out = _malloc(size + 1);
+    stringToUTF8(value, out, size + 1);
+    HEAP32[outLength >> 2] = size;
     return out;
 });
 
-EM_JS(void, rw_storage_set, (const char* key, int keyLength, const char* value, int valueLength), {
-    const items = Module["rwItems"];
-    items.write(items.text(key, keyLength), items.text(value, valueLength));
+// A value of 0 removes the item.
+EM_JS(void, rw_storage_put, (const char* key, int keyLength, const char* value, int valueLength), {
+    const items = Module["rwItems"], name = items.text(key, keyLength);
+    try {
+        if (!value) window.localStorage.removeItem(name);
+        else window.localStorage.setItem(name, items.text(value, valueLength));
+    } catch (e) {
+        items.changed();
+        if (items.refused.has(name)) return;
+        items.refused.add(name);
+        console.warn("progress: the browser refused to keep \"" + name + "\" (storage full or switched off)");
+    }
 });
 
-EM_JS(void, rw_storage_remove, (const char* key, int keyLength), {
-    const items = Module["rwItems"];
-    items.write(items.text(key, keyLength), null);
-});
+EM_JS(void, rw_storage_later, (), { Module["rwItems"].later(); });
 // clang-format on
 
 int length(const std::string& s) { return static_cast<int>(s.size()); }
@@ -100,24 +79,59 @@ int length(const std::string& s) { return static_cast<int>(s.size()); }
 }  // namespace
 
 std::unique_ptr<BrowserStorage> BrowserStorage::open() {
-    if (!rw_storage_usable()) return nullptr;
-    return std::unique_ptr<BrowserStorage>(new BrowserStorage());
+    std::unique_ptr<BrowserStorage> storage(new BrowserStorage());
+    if (!rw_storage_usable(storage.get(), &storage->changes_)) return nullptr;
+    return storage;
 }
 
 std::optional<std::string> BrowserStorage::getItem(const std::string& key) const {
-    int size = 0;
-    char* bytes = rw_storage_get(key.data(), length(key), &size);
-    if (!bytes) return std::nullopt;
-    std::string value(bytes, static_cast<std::size_t>(size));
-    std::free(bytes);
-    return value;
+    if (changesSeen_ != changes_) {
+        changesSeen_ = changes_;
+        handOver();  // what waits goes first, then is read back
+        known_.clear();
+    }
+    auto it = known_.find(key);
+    if (it == known_.end()) {
+        int size = 0;
+        if (char* bytes = rw_storage_get(key.data(), length(key), &size)) {
+            const std::string value(bytes, static_cast<std::size_t>(size));
+            std::free(bytes);
+            known_[key] = value;
+        } else {
+            known_[key] = 0;
+        }
+        it = known_.find(key);
+    }
+    if (const std::string* value = std::get_if<std::string>(&it->second)) return *value;
+    return std::nullopt;
 }
 
 bool BrowserStorage::setItem(const std::string& key, const std::string& value) {
-    rw_storage_set(key.data(), length(key), value.data(), length(value));
+    known_[key] = value;
+    written(key);
     return true;  // a refusal comes later, and is told there
 }
 
-void BrowserStorage::removeItem(const std::string& key) { rw_storage_remove(key.data(), length(key)); }
+void BrowserStorage::removeItem(const std::string& key) {
+    known_[key] = 0;
+    written(key);
+}
+
+void BrowserStorage::written(const std::string& key) {
+    if (waiting_.empty()) rw_storage_later();
+    waiting_.insert(key);
+}
+
+void BrowserStorage::flush() { handOver(); }
+
+void BrowserStorage::handOver() const {
+    for (const std::string& key : waiting_) {
+        const std::string* value = std::get_if<std::string>(&known_[key]);
+        rw_storage_put(key.data(), length(key), value ? value->data() : nullptr, value ? length(*value) : 0);
+    }
+    waiting_.clear();
+}
 
 }  // namespace engine
+
+extern "C" EMSCRIPTEN_KEEPALIVE void rw_storage_flush(void* storage) { static_cast<engine::BrowserStorage*>(storage)->flush(); }

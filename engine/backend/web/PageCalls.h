@@ -33,6 +33,11 @@ void rw_gl_draw(int width, int height, float r, float g, float b, const float* v
                 const float* batches, int count);
 /// The labels of the frame, one a line, for the page's text mirror.
 void rw_page_texts(const char* utf8, int length);
+/// Asks for rw_page_events_deliver(events) right after the frame's task (PageServices).
+void rw_page_deliver_later(void* events);
+/// Log lines and the game's events, each a letter ('i' information, 'w' warning, 'e' an event as
+/// JSON, {name, fields}) and its UTF-8 text, ended by a NUL.
+void rw_page_deliver(const char* records, int length);
 
 // Layout (WebPage): the canvas's size in CSS pixels and its offset in the viewport.
 void rw_page_canvas_rect(double* rect4);

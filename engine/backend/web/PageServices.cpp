@@ -2,36 +2,17 @@
 
 #include <emscripten/emscripten.h>
 
+#include "engine/backend/web/PageCalls.h"
 #include "engine/core/Json.h"
 
 namespace {
 
-// Log lines and the game's events reach the page right after the frame that made them (a timer
-// each, in order): the console is slow while developer tools listen, and the page's listeners
-// (a vibration, the wake lock) need not run inside the frame.
 // The JavaScript below keeps its own layout.
 // clang-format off
-EM_JS(void, rw_console, (int warning, const char* line), {
-    const text = UTF8ToString(line);
-    setTimeout(function() {
-        if (warning) console.warn(text);
-        else console.info(text);
-    });
-});
-
 EM_JS(void, rw_open_url, (const char* url), {
     window.open(UTF8ToString(url), "_blank", "noopener");
 });
 
-EM_JS(void, rw_event, (const char* json), {
-    const text = UTF8ToString(json);
-    setTimeout(function() {
-        const api = window["rimwhirl"] || (window["rimwhirl"] = {});
-        const event = JSON.parse(text);
-        (api["events"] || (api["events"] = [])).push(event);
-        window.dispatchEvent(new CustomEvent("rimwhirl-event", {detail: event}));
-    });
-});
 // clang-format on
 
 }  // namespace
@@ -48,11 +29,26 @@ void PageEvents::event(std::string_view name, std::initializer_list<TraceField> 
     json += ",\"fields\":{";
     appendTraceFields(json, fields);
     json += "}}";
-    rw_event(json.c_str());
+    add('e', json);
 }
 
-void logToConsole(Log::Level level, std::string_view line) {
-    rw_console(level == Log::Level::Warning ? 1 : 0, std::string(line).c_str());
+void PageEvents::log(Log::Level level, std::string_view line) { add(level == Log::Level::Warning ? 'w' : 'i', line); }
+
+void PageEvents::add(char kind, std::string_view text) {
+    if (waiting_.empty()) rw_page_deliver_later(this);
+    waiting_ += kind;
+    waiting_ += text;
+    waiting_ += '\0';
+}
+
+void PageEvents::deliver() {
+    const std::string records = std::move(waiting_);
+    waiting_.clear();
+    rw_page_deliver(records.data(), static_cast<int>(records.size()));
 }
 
 }  // namespace engine
+
+extern "C" EMSCRIPTEN_KEEPALIVE void rw_page_events_deliver(void* events) {
+    static_cast<engine::PageEvents*>(events)->deliver();
+}

@@ -17,12 +17,20 @@ public:
     void open(const std::string& url) override;
 };
 
+/// The game's events and the log lines, handed to the page in one go right after the frame's
+/// task, in order: the console is slow while developer tools listen, and the events' listeners (a
+/// vibration, the wake lock) need not run inside the frame.
 class PageEvents final : public TraceSink {
 public:
     void event(std::string_view name, std::initializer_list<TraceField> fields) override;
-};
+    /// A Log sink: warnings as console warnings, the rest as console information.
+    void log(Log::Level level, std::string_view line);
+    /// Hands over what waits (the page calls it on its timer).
+    void deliver();
 
-/// A Log sink: warnings as console warnings, the rest as console information.
-void logToConsole(Log::Level level, std::string_view line);
+private:
+    void add(char kind, std::string_view text);
+    std::string waiting_;  // records of a kind letter and text, each ended by a NUL
+};
 
 }  // namespace engine

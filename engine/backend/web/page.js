@@ -52,11 +52,27 @@ mergeInto(LibraryManager.library, {
       RW.bitmaps = new Map();
       RW.tints = new Map();
       RW.layouts = new Map();
-      RW.decoder = new TextDecoder();
     },
 
     text: function(ptr, length) {
+      RW.decoder = RW.decoder || new TextDecoder();
       return RW.decoder.decode(HEAPU8.subarray(ptr, ptr + length));
+    },
+
+    // Work for right after the frame's task, in order, on one timer: the game's events and log
+    // lines (the console is slow while developer tools listen, and the events' listeners, a
+    // vibration or the wake lock, need not run inside the frame), the text mirror.
+    waiting: null,
+    later: function(work) {
+      if (!RW.waiting) {
+        RW.waiting = [];
+        setTimeout(function() {
+          const all = RW.waiting;
+          RW.waiting = null;
+          for (let k = 0; k < all.length; ++k) all[k]();
+        });
+      }
+      RW.waiting.push(work);
     },
 
     css: function(r, g, b) {
@@ -112,12 +128,17 @@ mergeInto(LibraryManager.library, {
       lines = [];
       const paragraphs = text.split('\n');
       for (let p = 0; p < paragraphs.length; ++p) {
+        // Most paragraphs fit: one measurement then, not one a word.
+        if (wrap <= 0 || ctx.measureText(paragraphs[p]).width <= wrap) {
+          lines.push(paragraphs[p]);
+          continue;
+        }
         const words = paragraphs[p].split(' ');
         let line = '';
         for (let w = 0; w < words.length; ++w) {
           const word = words[w];
           const next = line === '' ? word : line + ' ' + word;
-          if (wrap > 0 && line !== '' && ctx.measureText(next).width > wrap) {
+          if (line !== '' && ctx.measureText(next).width > wrap) {
             lines.push(line);
             line = word;
           } else {
@@ -198,11 +219,13 @@ mergeInto(LibraryManager.library, {
     // Appends interleaved stereo frames to a queue; on overrun the oldest go. Returns how many went.
     pushQueue: function(q, src) {
       const frames = src.length / 2;
-      let write = (q.read + q.count) % q.capacity;
-      for (let k = 0; k < frames; ++k) {
-        q.ring[2 * write] = src[2 * k];
-        q.ring[2 * write + 1] = src[2 * k + 1];
-        write = (write + 1) % q.capacity;
+      // In at most three copies (the queue wraps, a push longer than the queue wraps again): a
+      // frame at a time costs milliseconds on a phone when a frame pushes a tenth of a second.
+      for (let done = 0, write = (q.read + q.count) % q.capacity; done < frames;) {
+        const run = Math.min(frames - done, q.capacity - write);
+        q.ring.set(src.subarray(2 * done, 2 * (done + run)), 2 * write);
+        done += run;
+        write = (write + run) % q.capacity;
       }
       q.count += frames;
       if (q.count <= q.capacity) return 0;
@@ -413,15 +436,21 @@ mergeInto(LibraryManager.library, {
       HEAPF32[(place >> 2) + 2] = w;
       HEAPF32[(place >> 2) + 3] = h;
       if (g.lost) return;
-      c.width = w;
-      c.height = h;
+      // WebGL 2 takes the label from the canvas's top-left corner, so the canvas only grows: a
+      // resize costs milliseconds on a phone. WebGL 1 takes the whole canvas.
+      if (!g.two || c.width < w || c.height < h) {
+        c.width = g.two ? Math.max(c.width, w) : w;
+        c.height = g.two ? Math.max(c.height, h) : h;
+      }
+      x.clearRect(0, 0, w, h);
       x.font = font;
       x.fillStyle = '#fff';
       x.textBaseline = 'middle';
       x.textAlign = align === 0 ? 'left' : align === 2 ? 'right' : 'center';
       for (let k = 0; k < lines.length; ++k) x.fillText(lines[k], anchor - left, pad + lineHeight * (k + 0.5));
       RW.glTextureAt(id);
-      gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, c);
+      if (g.two) gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, w, h, 0, gl.RGBA, gl.UNSIGNED_BYTE, c);
+      else gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, c);
       RW.glMipmaps(w, h);
     },
 
@@ -690,18 +719,38 @@ mergeInto(LibraryManager.library, {
 
   rw_page_texts__deps: ['$RW'],
   rw_page_texts: function(utf8, length) {
-    RW.init();
-    const lines = RW.text(utf8, length).split('\n').filter((line) => line !== '');
-    // Right after the frame, as the game's events: the page's new paragraphs are no part of it.
-    setTimeout(function() {
+    const text = RW.text(utf8, length);
+    // As the game's events: the page's new paragraphs are no part of the frame.
+    RW.later(function() {
       const mirror = document.getElementById('screen-text');
       if (!mirror) return;
-      mirror.replaceChildren(...lines.map((line) => {
+      mirror.replaceChildren(...text.split('\n').filter((line) => line !== '').map((line) => {
         const p = document.createElement('p');
         p.textContent = line;
         return p;
       }));
     });
+  },
+
+  rw_page_deliver_later__deps: ['$RW'],
+  rw_page_deliver_later: function(events) {
+    RW.later(function() { Module['_rw_page_events_deliver'](events); });
+  },
+
+  rw_page_deliver__deps: ['$RW'],
+  rw_page_deliver: function(records, length) {
+    const all = RW.text(records, length).split('\0');
+    const api = window['rimwhirl'] || (window['rimwhirl'] = {});
+    for (let k = 0; k + 1 < all.length; ++k) {
+      const kind = all[k][0], text = all[k].slice(1);
+      if (kind === 'w') console.warn(text);
+      else if (kind === 'i') console.info(text);
+      else {
+        const event = JSON.parse(text);
+        (api['events'] || (api['events'] = [])).push(event);
+        window.dispatchEvent(new CustomEvent('rimwhirl-event', {detail: event}));
+      }
+    }
   },
 
   rw_page_canvas_rect__deps: ['$RW'],
