@@ -381,9 +381,16 @@ constexpr std::array<int, kSteps> kEventAt = eventIndices();
 /// best safe plan's is dropped with every plan that begins like it.
 class Planner {
 public:
-    /// `bits` is scratch space kept by the caller.
-    Planner(const Forecast& f, std::vector<int>& bits, double floorY, double borderY, double fullRise)
-        : forecast_(f), bits_(bits), floorY_(floorY), borderY_(borderY), fullRise_(fullRise) {
+    /// A light contact as the play-outs test it: its heights and its square's bit.
+    struct LightTest {
+        float lo, hi;
+        std::uint64_t bit;
+    };
+
+    /// `bits` and `lights` are scratch space kept by the caller.
+    Planner(const Forecast& f, std::vector<int>& bits, std::vector<LightTest>& lights, double floorY, double borderY,
+            double fullRise)
+        : forecast_(f), bits_(bits), lights_(lights), floorY_(floorY), borderY_(borderY), fullRise_(fullRise) {
         // Light squares are told apart by one bit each; past 64 of them the rest are not aimed at.
         bits_.clear();
         for (const Contact& c : f.light)
@@ -391,6 +398,19 @@ public:
         int next = 0;
         for (const Contact& c : f.light)
             if (int& bit = bits_[static_cast<std::size_t>(c.square)]; bit < 0) bit = next < 64 ? next++ : 64;
+        // The contacts of squares with a bit, frame end by frame end, as the play-outs test them.
+        lights_.clear();
+        lights_.reserve(f.light.capacity());  // grows when the forecast's list does, never in between
+        for (int j = 0; j < kSteps; ++j) {
+            const auto js = static_cast<std::size_t>(j);
+            lightsBegin_[js] = static_cast<int>(lights_.size());
+            for (int i = f.lightBegin[js]; i < f.lightBegin[js + 1]; ++i) {
+                const Contact& c = f.light[static_cast<std::size_t>(i)];
+                if (const int b = bits_[static_cast<std::size_t>(c.square)]; b < 64)
+                    lights_.push_back({c.lo, c.hi, std::uint64_t{1} << b});
+            }
+        }
+        lightsBegin_[kSteps] = static_cast<int>(lights_.size());
         // The light squares still in reach from each frame end on.
         ahead_[kSteps] = 0;
         for (int j = kSteps - 1; j >= 0; --j) {
@@ -475,6 +495,7 @@ private:
     Walk startAt(bool held, const Autoplay::Rise& current, double height, double now, double dt) {
         now_ = now;
         dt_ = dt;
+        for (int j = 0; j < kSteps; ++j) at_[static_cast<std::size_t>(j)] = now_ + dt_ * (j + 1);
         Walk w;
         w.rise = current;
         w.previous = height;
@@ -485,7 +506,7 @@ private:
     /// Plays frame end j, with a touch first when `touch`; false when the play-out ends there
     /// (the last light square slashed, or a dark one touched), with `out` set.
     bool step(Walk& w, int j, bool touch, Outcome& out) const {
-        const double at = now_ + dt_ * (j + 1);
+        const double at = at_[static_cast<std::size_t>(j)];
         if (touch) {
             w.pressed = !w.pressed;
             // The game reads the height the last frame left; its tween first moves at the next frame.
@@ -496,11 +517,9 @@ private:
         const auto js = static_cast<std::size_t>(j);
         std::uint64_t inside = 0;
         const int hitBefore = w.lightsHit;
-        for (int i = forecast_.lightBegin[js]; i < forecast_.lightBegin[js + 1]; ++i) {
-            const Contact& c = forecast_.light[static_cast<std::size_t>(i)];
-            const int b = bits_[static_cast<std::size_t>(c.square)];
-            if (b >= 64) continue;
-            const std::uint64_t bit = std::uint64_t{1} << b;
+        for (int i = lightsBegin_[js]; i < lightsBegin_[js + 1]; ++i) {
+            const LightTest& c = lights_[static_cast<std::size_t>(i)];
+            const std::uint64_t bit = c.bit;
             if ((w.slashed & bit) || h < c.lo || h > c.hi) continue;
             // Two frame ends in a row: at least one of them falls on a physics step.
             if (w.inside & bit) {
@@ -591,6 +610,9 @@ private:
 
     const Forecast& forecast_;
     std::vector<int>& bits_;  // per square index, its light bit (64: none), -1 for no light contact
+    std::vector<LightTest>& lights_;  // the light contacts of frame end j are [lightsBegin_[j], lightsBegin_[j + 1])
+    std::array<int, kSteps + 1> lightsBegin_{};
+    std::array<double, kSteps> at_{};  // the time of each frame end
     std::array<std::uint64_t, kSteps + 1> ahead_{};  // light bits with contacts at that frame end or later
     double floorY_, borderY_, fullRise_;
     double now_ = 0, dt_ = 0;
@@ -604,6 +626,7 @@ struct Autoplay::Scratch {
     std::vector<Square> squares;
     Forecast forecast;
     std::vector<int> bits;
+    std::vector<Planner::LightTest> lights;
 };
 
 double Autoplay::Rise::at(double t) const {
@@ -842,7 +865,7 @@ void Autoplay::think(const Observation& seen, bool changed) {
         if (ahead < 0 || e == std::end(kEventFrames)) break;
         guess.frame[guess.count++] = static_cast<int>(e - std::begin(kEventFrames));
     }
-    Planner planner(f, scratch_->bits, seen.floorY, seen.borderY, game.waitTime);
+    Planner planner(f, scratch_->bits, scratch_->lights, seen.floorY, seen.borderY, game.waitTime);
     // A second look with nothing changed: a plan that still slashes when it said it would is kept
     // without a search (what it would find beyond is a later slash, or more of them).
     std::pair<Plan, Outcome> best{guess, {}};
