@@ -113,11 +113,16 @@ struct Contact {
     int square;  // index into the frame's square list
 };
 
-/// A point more than `reach` away from the runner's path (origin + up * y for y in [yLo, yHi]).
-bool farFromPath(Vec2 point, float reach, Vec2 origin, Vec2 up, float yLo, float yHi) {
+/// The square of a point's distance from the runner's path (origin + up * y for y in [yLo, yHi]).
+float pathDistance2(Vec2 point, Vec2 origin, Vec2 up, float yLo, float yHi) {
     const Vec2 d = point - origin;
     const Vec2 off = d - up * std::clamp(dot(d, up), yLo, yHi);
-    return dot(off, off) > reach * reach;
+    return dot(off, off);
+}
+
+/// A point more than `reach` away from the runner's path.
+bool farFromPath(Vec2 point, float reach, Vec2 origin, Vec2 up, float yLo, float yHi) {
+    return pathDistance2(point, origin, up, yLo, yHi) > reach * reach;
 }
 
 /// Heights in [yLo, yHi] at which a circle of radius r centred at origin + up * y overlaps the box
@@ -248,6 +253,9 @@ struct Rotation {
 struct Forecast {
     std::vector<Contact> dark, light;
     std::array<int, kSteps + 1> darkBegin{}, lightBegin{};
+    // Per square, the frame ends it is sure to stay far from: while the path has moved less than
+    // this (units, summed frame end by frame end) it is not looked at again.
+    std::vector<float> farUntil;
     int lightsLeft = 0;
     int lastLightStep = -1;  // the last frame end with any light contact, -1 when there is none
 };
@@ -269,6 +277,16 @@ const Rotation& carefulDoubt(int j) {
     return table[static_cast<std::size_t>(j)];
 }
 
+/// The runner's path at one frame end ahead, in the world and as seen from the ring.
+struct PathAt {
+    Vec2 up, origin;          // in the world
+    Vec2 ringUp, ringOrigin;  // turned back by the ring's turn, about the ring's centre
+    Rotation spread[3] = {Rotation(1, 0), Rotation(1, 0), Rotation(1, 0)};  // the ring's turn, less and more the doubt
+    double doubt = 0;
+    float doubtRadians = 0;  // how far a point at unit distance from the ring's centre moves over the doubt
+    float moved = 0;         // how far any point of the path (seen from the ring) has moved since frame end 0, at most
+};
+
 void forecast(const std::vector<Square>& squares, const Sight& s, Care care, Forecast& f) {
     f.dark.clear();
     f.light.clear();
@@ -276,46 +294,70 @@ void forecast(const std::vector<Square>& squares, const Sight& s, Care care, For
     f.lastLightStep = -1;
     for (const Square& sq : squares)
         if (!sq.dark) ++f.lightsLeft;
+    std::array<PathAt, kSteps> paths;
     for (int j = 0; j < kSteps; ++j) {
-        f.darkBegin[static_cast<std::size_t>(j)] = static_cast<int>(f.dark.size());
-        f.lightBegin[static_cast<std::size_t>(j)] = static_cast<int>(f.light.size());
+        PathAt& p = paths[static_cast<std::size_t>(j)];
         const double ahead = s.dt * (j + 1);
         const double lapThen = lapAngleAfter(s.lapAngle, s.lapDirection, ahead);
         const double turn = s.ringSpeed * ahead + s.ringAcceleration * ahead * ahead / 2;
         const double farness = static_cast<double>(j + 1) / kSteps;
-        const double doubt =
-            care == Care::Careful ? kRingDoubtNear + (kRingDoubtFar - kRingDoubtNear) * farness * farness : 0;
+        p.doubt = care == Care::Careful ? kRingDoubtNear + (kRingDoubtFar - kRingDoubtNear) * farness * farness : 0;
         const Rotation lap(lapThen);
-        const Vec2 up = lap({0, 1});
-        const Vec2 origin = s.pivot + lap({s.sideways, s.above});
+        p.up = lap({0, 1});
+        p.origin = s.pivot + lap({s.sideways, s.above});
         // A dark square is feared over the whole spread of angles the ring may have reached.
-        const Rotation ring(turn), by = care == Care::Careful ? carefulDoubt(j) : Rotation(doubt);
-        const Rotation spread[3] = {ring, ring.then(by.inverse()), ring.then(by)};
+        const Rotation ring(turn), by = care == Care::Careful ? carefulDoubt(j) : Rotation(p.doubt);
+        p.spread[0] = ring;
+        p.spread[1] = ring.then(by.inverse());
+        p.spread[2] = ring.then(by);
         // The runner's path seen from the ring, turned back by the ring's turn: one turn per
         // frame end instead of one per square.
         const Rotation back = ring.inverse();
-        const Vec2 ringOrigin = back(origin - s.ringAt), ringUp = back(up);
-        // How far a point at unit distance from the ring's centre moves over the doubt (the chord).
-        const auto doubtRadians = static_cast<float>(std::sqrt(std::max(0.0, 2 - 2 * by.c)));
+        p.ringOrigin = back(p.origin - s.ringAt);
+        p.ringUp = back(p.up);
+        p.doubtRadians = static_cast<float>(std::sqrt(std::max(0.0, 2 - 2 * by.c)));
+        // A point of the path moves as its ends do, or less (the move is linear along it).
+        if (j > 0) {
+            const PathAt& q = paths[static_cast<std::size_t>(j - 1)];
+            const Vec2 lo = p.ringOrigin + p.ringUp * s.yLo - (q.ringOrigin + q.ringUp * s.yLo);
+            const Vec2 hi = p.ringOrigin + p.ringUp * s.yHi - (q.ringOrigin + q.ringUp * s.yHi);
+            p.moved = q.moved + std::max(lo.length(), hi.length());
+        }
+    }
+    // The doubt grows with the distance ahead: the last frame end's is the widest.
+    const float widestDoubt = paths[kSteps - 1].doubtRadians;
+    f.farUntil.assign(squares.size(), -1);
+    for (int j = 0; j < kSteps; ++j) {
+        f.darkBegin[static_cast<std::size_t>(j)] = static_cast<int>(f.dark.size());
+        f.lightBegin[static_cast<std::size_t>(j)] = static_cast<int>(f.light.size());
+        const PathAt& p = paths[static_cast<std::size_t>(j)];
         for (int k = 0; k < static_cast<int>(squares.size()); ++k) {
             const Square& sq = squares[static_cast<std::size_t>(k)];
+            float& farUntil = f.farUntil[static_cast<std::size_t>(k)];
+            if (p.moved < farUntil) continue;
             if (sq.dark && care == Care::Reckless) continue;
             const float r = s.radius + (sq.dark ? (care == Care::Careful ? kDarkMargin : 0) : -kLightMargin);
-            const int spreads = sq.dark && doubt > 0 ? 3 : 1;
+            const int spreads = sq.dark && p.doubt > 0 ? 3 : 1;
             // Most squares are nowhere near the runner: one look at the centre, with room for the
-            // spread of angles (and for rounding), rules them out.
+            // spread of angles (and for rounding), rules them out, and for as long as the path
+            // cannot have come near enough.
             const float reach = sq.halfDiagonal + r;
-            const float slack = (spreads > 1 ? sq.distance * doubtRadians : 0) + kRoundingSlack;
-            if (farFromPath(sq.box.center, reach + slack, ringOrigin, ringUp, s.yLo, s.yHi)) continue;
+            const float slack = (spreads > 1 ? sq.distance * p.doubtRadians : 0) + kRoundingSlack;
+            const float distance2 = pathDistance2(sq.box.center, p.ringOrigin, p.ringUp, s.yLo, s.yHi);
+            if (distance2 > (reach + slack) * (reach + slack)) {
+                const float widest = reach + (spreads > 1 ? sq.distance * widestDoubt : 0) + 2 * kRoundingSlack;
+                farUntil = p.moved + (std::sqrt(distance2) - widest);
+                continue;
+            }
             bool any = false;
             float lo = 0, hi = 0;
             for (int i = 0; i < spreads; ++i) {
                 engine::WorldShape box = sq.box;
-                box.center = s.ringAt + spread[i](box.center);
-                if (spreads > 1 && farFromPath(box.center, reach, origin, up, s.yLo, s.yHi)) continue;
-                for (Vec2& c : box.corners) c = s.ringAt + spread[i](c);
+                box.center = s.ringAt + p.spread[i](box.center);
+                if (spreads > 1 && farFromPath(box.center, reach, p.origin, p.up, s.yLo, s.yHi)) continue;
+                for (Vec2& c : box.corners) c = s.ringAt + p.spread[i](c);
                 float l = 0, h = 0;
-                if (!contactHeights(box, sq.halfDiagonal, origin, up, r, s.yLo, s.yHi, l, h)) continue;
+                if (!contactHeights(box, sq.halfDiagonal, p.origin, p.up, r, s.yLo, s.yHi, l, h)) continue;
                 lo = any ? std::min(lo, l) : l;
                 hi = any ? std::max(hi, h) : h;
                 any = true;
