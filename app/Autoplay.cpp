@@ -453,6 +453,19 @@ public:
             }
         }
         lightsBegin_[kSteps] = static_cast<int>(lights_.size());
+        // The heights between which each frame end's light and dark contacts lie.
+        const auto span = [](const auto& list, int from, int to, Span& out) {
+            out = {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
+            for (int i = from; i < to; ++i) {
+                out.lo = std::min(out.lo, list[static_cast<std::size_t>(i)].lo);
+                out.hi = std::max(out.hi, list[static_cast<std::size_t>(i)].hi);
+            }
+        };
+        for (int j = 0; j < kSteps; ++j) {
+            const auto js = static_cast<std::size_t>(j);
+            span(lights_, lightsBegin_[js], lightsBegin_[js + 1], lightSpan_[js]);
+            span(f.dark, f.darkBegin[js], f.darkBegin[js + 1], darkSpan_[js]);
+        }
         // The light squares still in reach from each frame end on.
         ahead_[kSteps] = 0;
         for (int j = kSteps - 1; j >= 0; --j) {
@@ -559,7 +572,8 @@ private:
         const auto js = static_cast<std::size_t>(j);
         std::uint64_t inside = 0;
         const int hitBefore = w.lightsHit;
-        for (int i = lightsBegin_[js]; i < lightsBegin_[js + 1]; ++i) {
+        const bool nearLight = h >= lightSpan_[js].lo && h <= lightSpan_[js].hi;
+        for (int i = lightsBegin_[js], end = nearLight ? lightsBegin_[js + 1] : i; i < end; ++i) {
             const LightTest& c = lights_[static_cast<std::size_t>(i)];
             const std::uint64_t bit = c.bit;
             if ((w.slashed & bit) || h < c.lo || h > c.hi) continue;
@@ -578,6 +592,7 @@ private:
             out = {kNever, w.lightAt, w.lightsHit, true};
             return false;
         }
+        if (h < darkSpan_[js].lo || h > darkSpan_[js].hi) return true;
         for (int i = forecast_.darkBegin[js]; i < forecast_.darkBegin[js + 1]; ++i) {
             const Contact& c = forecast_.dark[static_cast<std::size_t>(i)];
             if (h >= c.lo && h <= c.hi) {
@@ -654,6 +669,10 @@ private:
     std::vector<int>& bits_;  // per square index, its light bit (64: none), -1 for no light contact
     std::vector<LightTest>& lights_;  // the light contacts of frame end j are [lightsBegin_[j], lightsBegin_[j + 1])
     std::array<int, kSteps + 1> lightsBegin_{};
+    struct Span {
+        float lo, hi;  // empty: lo above hi
+    };
+    std::array<Span, kSteps> lightSpan_{}, darkSpan_{};
     std::array<double, kSteps> at_{};  // the time of each frame end
     std::array<std::uint64_t, kSteps + 1> ahead_{};  // light bits with contacts at that frame end or later
     double floorY_, borderY_, fullRise_;
