@@ -407,6 +407,13 @@ int bitCount(std::uint64_t v) {
     return static_cast<int>((v * 0x0101010101010101ULL) >> 56);
 }
 
+/// The bits set in v, when they are few: one turn per bit.
+int fewBits(std::uint64_t v) {
+    int n = 0;
+    for (; v; v &= v - 1) ++n;
+    return n;
+}
+
 /// kEventFrames the other way round: the event index of each frame end, -1 where a plan
 /// cannot press or lift.
 constexpr std::array<int, kSteps> eventIndices() {
@@ -474,6 +481,7 @@ public:
             for (int i = f.lightBegin[js]; i < f.lightBegin[js + 1]; ++i)
                 if (const int b = bits_[static_cast<std::size_t>(f.light[static_cast<std::size_t>(i)].square)]; b < 64)
                     ahead_[js] |= std::uint64_t{1} << b;
+            aheadCount_[js] = bitCount(ahead_[js]);
         }
     }
 
@@ -641,9 +649,9 @@ private:
                 if (soonest > bestOutcome_.lightAt) return;
                 // No sooner than the best: then only more slashes win, or as many with fewer touches.
                 if (soonest == bestOutcome_.lightAt) {
-                    const int most = soonest == kNever ? 0
-                                                       : w.lightsHit + bitCount(ahead_[static_cast<std::size_t>(j)] &
-                                                                                     ~w.slashed);
+                    const auto js = static_cast<std::size_t>(j);
+                    const int most =
+                        soonest == kNever ? 0 : w.lightsHit + aheadCount_[js] - fewBits(ahead_[js] & w.slashed);
                     if (most < bestOutcome_.lightsHit) return;
                     if (most == bestOutcome_.lightsHit && plan.count > best_.count) return;
                     if (most == bestOutcome_.lightsHit && plan.count == best_.count) branch = false;
@@ -675,6 +683,7 @@ private:
     std::array<Span, kSteps> lightSpan_{}, darkSpan_{};
     std::array<double, kSteps> at_{};  // the time of each frame end
     std::array<std::uint64_t, kSteps + 1> ahead_{};  // light bits with contacts at that frame end or later
+    std::array<int, kSteps + 1> aheadCount_{};       // how many
     double floorY_, borderY_, fullRise_;
     double now_ = 0, dt_ = 0;
     Plan best_;
