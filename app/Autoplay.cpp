@@ -128,10 +128,10 @@ bool farFromPath(Vec2 point, float reach, Vec2 origin, Vec2 up, float yLo, float
 /// Heights in [yLo, yHi] at which a circle of radius r centred at origin + up * y overlaps the box
 /// (touching counts, as in the physics): one stretch at most, the box being convex. The box grown
 /// by r is the box itself, a strip of width r outside each side and a disc at each corner; the
-/// stretch is the union of the path's stretches through those. False when there is none.
-bool contactHeights(const engine::WorldShape& box, float halfDiagonal, Vec2 origin, Vec2 up, float r, float yLo,
-                    float yHi, float& lo, float& hi) {
-    if (farFromPath(box.center, halfDiagonal + r, origin, up, yLo, yHi)) return false;
+/// stretch is the union of the path's stretches through those. False when there is none. Worth
+/// asking only of a box whose centre is within its half diagonal and r of the path.
+bool contactHeights(const engine::WorldShape& box, Vec2 origin, Vec2 up, float r, float yLo, float yHi, float& lo,
+                    float& hi) {
     double from = yHi, to = yLo;  // empty so far
     const double ox = origin.x, oy = origin.y, ux = up.x, uy = up.y;
     const auto take = [&](double a, double b) {
@@ -354,10 +354,10 @@ void forecast(const std::vector<Square>& squares, const Sight& s, Care care, For
             for (int i = 0; i < spreads; ++i) {
                 engine::WorldShape box = sq.box;
                 box.center = s.ringAt + p.spread[i](box.center);
-                if (spreads > 1 && farFromPath(box.center, reach, p.origin, p.up, s.yLo, s.yHi)) continue;
+                if (farFromPath(box.center, reach, p.origin, p.up, s.yLo, s.yHi)) continue;
                 for (Vec2& c : box.corners) c = s.ringAt + p.spread[i](c);
                 float l = 0, h = 0;
-                if (!contactHeights(box, sq.halfDiagonal, p.origin, p.up, r, s.yLo, s.yHi, l, h)) continue;
+                if (!contactHeights(box, p.origin, p.up, r, s.yLo, s.yHi, l, h)) continue;
                 lo = any ? std::min(lo, l) : l;
                 hi = any ? std::max(hi, h) : h;
                 any = true;
