@@ -113,20 +113,25 @@ struct Contact {
     int square;  // index into the frame's square list
 };
 
-/// A point more than `reach` away from the runner's path (origin + up * y for y in [yLo, yHi]).
-bool farFromPath(Vec2 point, float reach, Vec2 origin, Vec2 up, float yLo, float yHi) {
+/// The square of a point's distance from the runner's path (origin + up * y for y in [yLo, yHi]).
+float pathDistance2(Vec2 point, Vec2 origin, Vec2 up, float yLo, float yHi) {
     const Vec2 d = point - origin;
     const Vec2 off = d - up * std::clamp(dot(d, up), yLo, yHi);
-    return dot(off, off) > reach * reach;
+    return dot(off, off);
+}
+
+/// A point more than `reach` away from the runner's path.
+bool farFromPath(Vec2 point, float reach, Vec2 origin, Vec2 up, float yLo, float yHi) {
+    return pathDistance2(point, origin, up, yLo, yHi) > reach * reach;
 }
 
 /// Heights in [yLo, yHi] at which a circle of radius r centred at origin + up * y overlaps the box
 /// (touching counts, as in the physics): one stretch at most, the box being convex. The box grown
 /// by r is the box itself, a strip of width r outside each side and a disc at each corner; the
-/// stretch is the union of the path's stretches through those. False when there is none.
-bool contactHeights(const engine::WorldShape& box, float halfDiagonal, Vec2 origin, Vec2 up, float r, float yLo,
-                    float yHi, float& lo, float& hi) {
-    if (farFromPath(box.center, halfDiagonal + r, origin, up, yLo, yHi)) return false;
+/// stretch is the union of the path's stretches through those. False when there is none. Worth
+/// asking only of a box whose centre is within its half diagonal and r of the path.
+bool contactHeights(const engine::WorldShape& box, Vec2 origin, Vec2 up, float r, float yLo, float yHi, float& lo,
+                    float& hi) {
     double from = yHi, to = yLo;  // empty so far
     const double ox = origin.x, oy = origin.y, ux = up.x, uy = up.y;
     const auto take = [&](double a, double b) {
@@ -248,6 +253,9 @@ struct Rotation {
 struct Forecast {
     std::vector<Contact> dark, light;
     std::array<int, kSteps + 1> darkBegin{}, lightBegin{};
+    // Per square, the frame ends it is sure to stay far from: while the path has moved less than
+    // this (units, summed frame end by frame end) it is not looked at again.
+    std::vector<float> farUntil;
     int lightsLeft = 0;
     int lastLightStep = -1;  // the last frame end with any light contact, -1 when there is none
 };
@@ -269,6 +277,16 @@ const Rotation& carefulDoubt(int j) {
     return table[static_cast<std::size_t>(j)];
 }
 
+/// The runner's path at one frame end ahead, in the world and as seen from the ring.
+struct PathAt {
+    Vec2 up, origin;          // in the world
+    Vec2 ringUp, ringOrigin;  // turned back by the ring's turn, about the ring's centre
+    Rotation spread[3] = {Rotation(1, 0), Rotation(1, 0), Rotation(1, 0)};  // the ring's turn, less and more the doubt
+    double doubt = 0;
+    float doubtRadians = 0;  // how far a point at unit distance from the ring's centre moves over the doubt
+    float moved = 0;         // how far any point of the path (seen from the ring) has moved since frame end 0, at most
+};
+
 void forecast(const std::vector<Square>& squares, const Sight& s, Care care, Forecast& f) {
     f.dark.clear();
     f.light.clear();
@@ -276,46 +294,70 @@ void forecast(const std::vector<Square>& squares, const Sight& s, Care care, For
     f.lastLightStep = -1;
     for (const Square& sq : squares)
         if (!sq.dark) ++f.lightsLeft;
+    std::array<PathAt, kSteps> paths;
     for (int j = 0; j < kSteps; ++j) {
-        f.darkBegin[static_cast<std::size_t>(j)] = static_cast<int>(f.dark.size());
-        f.lightBegin[static_cast<std::size_t>(j)] = static_cast<int>(f.light.size());
+        PathAt& p = paths[static_cast<std::size_t>(j)];
         const double ahead = s.dt * (j + 1);
         const double lapThen = lapAngleAfter(s.lapAngle, s.lapDirection, ahead);
         const double turn = s.ringSpeed * ahead + s.ringAcceleration * ahead * ahead / 2;
         const double farness = static_cast<double>(j + 1) / kSteps;
-        const double doubt =
-            care == Care::Careful ? kRingDoubtNear + (kRingDoubtFar - kRingDoubtNear) * farness * farness : 0;
+        p.doubt = care == Care::Careful ? kRingDoubtNear + (kRingDoubtFar - kRingDoubtNear) * farness * farness : 0;
         const Rotation lap(lapThen);
-        const Vec2 up = lap({0, 1});
-        const Vec2 origin = s.pivot + lap({s.sideways, s.above});
+        p.up = lap({0, 1});
+        p.origin = s.pivot + lap({s.sideways, s.above});
         // A dark square is feared over the whole spread of angles the ring may have reached.
-        const Rotation ring(turn), by = care == Care::Careful ? carefulDoubt(j) : Rotation(doubt);
-        const Rotation spread[3] = {ring, ring.then(by.inverse()), ring.then(by)};
+        const Rotation ring(turn), by = care == Care::Careful ? carefulDoubt(j) : Rotation(p.doubt);
+        p.spread[0] = ring;
+        p.spread[1] = ring.then(by.inverse());
+        p.spread[2] = ring.then(by);
         // The runner's path seen from the ring, turned back by the ring's turn: one turn per
         // frame end instead of one per square.
         const Rotation back = ring.inverse();
-        const Vec2 ringOrigin = back(origin - s.ringAt), ringUp = back(up);
-        // How far a point at unit distance from the ring's centre moves over the doubt (the chord).
-        const auto doubtRadians = static_cast<float>(std::sqrt(std::max(0.0, 2 - 2 * by.c)));
+        p.ringOrigin = back(p.origin - s.ringAt);
+        p.ringUp = back(p.up);
+        p.doubtRadians = static_cast<float>(std::sqrt(std::max(0.0, 2 - 2 * by.c)));
+        // A point of the path moves as its ends do, or less (the move is linear along it).
+        if (j > 0) {
+            const PathAt& q = paths[static_cast<std::size_t>(j - 1)];
+            const Vec2 lo = p.ringOrigin + p.ringUp * s.yLo - (q.ringOrigin + q.ringUp * s.yLo);
+            const Vec2 hi = p.ringOrigin + p.ringUp * s.yHi - (q.ringOrigin + q.ringUp * s.yHi);
+            p.moved = q.moved + std::max(lo.length(), hi.length());
+        }
+    }
+    // The doubt grows with the distance ahead: the last frame end's is the widest.
+    const float widestDoubt = paths[kSteps - 1].doubtRadians;
+    f.farUntil.assign(squares.size(), -1);
+    for (int j = 0; j < kSteps; ++j) {
+        f.darkBegin[static_cast<std::size_t>(j)] = static_cast<int>(f.dark.size());
+        f.lightBegin[static_cast<std::size_t>(j)] = static_cast<int>(f.light.size());
+        const PathAt& p = paths[static_cast<std::size_t>(j)];
         for (int k = 0; k < static_cast<int>(squares.size()); ++k) {
             const Square& sq = squares[static_cast<std::size_t>(k)];
+            float& farUntil = f.farUntil[static_cast<std::size_t>(k)];
+            if (p.moved < farUntil) continue;
             if (sq.dark && care == Care::Reckless) continue;
             const float r = s.radius + (sq.dark ? (care == Care::Careful ? kDarkMargin : 0) : -kLightMargin);
-            const int spreads = sq.dark && doubt > 0 ? 3 : 1;
+            const int spreads = sq.dark && p.doubt > 0 ? 3 : 1;
             // Most squares are nowhere near the runner: one look at the centre, with room for the
-            // spread of angles (and for rounding), rules them out.
+            // spread of angles (and for rounding), rules them out, and for as long as the path
+            // cannot have come near enough.
             const float reach = sq.halfDiagonal + r;
-            const float slack = (spreads > 1 ? sq.distance * doubtRadians : 0) + kRoundingSlack;
-            if (farFromPath(sq.box.center, reach + slack, ringOrigin, ringUp, s.yLo, s.yHi)) continue;
+            const float slack = (spreads > 1 ? sq.distance * p.doubtRadians : 0) + kRoundingSlack;
+            const float distance2 = pathDistance2(sq.box.center, p.ringOrigin, p.ringUp, s.yLo, s.yHi);
+            if (distance2 > (reach + slack) * (reach + slack)) {
+                const float widest = reach + (spreads > 1 ? sq.distance * widestDoubt : 0) + 2 * kRoundingSlack;
+                farUntil = p.moved + (std::sqrt(distance2) - widest);
+                continue;
+            }
             bool any = false;
             float lo = 0, hi = 0;
             for (int i = 0; i < spreads; ++i) {
                 engine::WorldShape box = sq.box;
-                box.center = s.ringAt + spread[i](box.center);
-                if (spreads > 1 && farFromPath(box.center, reach, origin, up, s.yLo, s.yHi)) continue;
-                for (Vec2& c : box.corners) c = s.ringAt + spread[i](c);
+                box.center = s.ringAt + p.spread[i](box.center);
+                if (farFromPath(box.center, reach, p.origin, p.up, s.yLo, s.yHi)) continue;
+                for (Vec2& c : box.corners) c = s.ringAt + p.spread[i](c);
                 float l = 0, h = 0;
-                if (!contactHeights(box, sq.halfDiagonal, origin, up, r, s.yLo, s.yHi, l, h)) continue;
+                if (!contactHeights(box, p.origin, p.up, r, s.yLo, s.yHi, l, h)) continue;
                 lo = any ? std::min(lo, l) : l;
                 hi = any ? std::max(hi, h) : h;
                 any = true;
@@ -365,6 +407,13 @@ int bitCount(std::uint64_t v) {
     return static_cast<int>((v * 0x0101010101010101ULL) >> 56);
 }
 
+/// The bits set in v, when they are few: one turn per bit.
+int fewBits(std::uint64_t v) {
+    int n = 0;
+    for (; v; v &= v - 1) ++n;
+    return n;
+}
+
 /// kEventFrames the other way round: the event index of each frame end, -1 where a plan
 /// cannot press or lift.
 constexpr std::array<int, kSteps> eventIndices() {
@@ -381,9 +430,16 @@ constexpr std::array<int, kSteps> kEventAt = eventIndices();
 /// best safe plan's is dropped with every plan that begins like it.
 class Planner {
 public:
-    /// `bits` is scratch space kept by the caller.
-    Planner(const Forecast& f, std::vector<int>& bits, double floorY, double borderY, double fullRise)
-        : forecast_(f), bits_(bits), floorY_(floorY), borderY_(borderY), fullRise_(fullRise) {
+    /// A light contact as the play-outs test it: its heights and its square's bit.
+    struct LightTest {
+        float lo, hi;
+        std::uint64_t bit;
+    };
+
+    /// `bits` and `lights` are scratch space kept by the caller.
+    Planner(const Forecast& f, std::vector<int>& bits, std::vector<LightTest>& lights, double floorY, double borderY,
+            double fullRise)
+        : forecast_(f), bits_(bits), lights_(lights), floorY_(floorY), borderY_(borderY), fullRise_(fullRise) {
         // Light squares are told apart by one bit each; past 64 of them the rest are not aimed at.
         bits_.clear();
         for (const Contact& c : f.light)
@@ -391,6 +447,32 @@ public:
         int next = 0;
         for (const Contact& c : f.light)
             if (int& bit = bits_[static_cast<std::size_t>(c.square)]; bit < 0) bit = next < 64 ? next++ : 64;
+        // The contacts of squares with a bit, frame end by frame end, as the play-outs test them.
+        lights_.clear();
+        lights_.reserve(f.light.capacity());  // grows when the forecast's list does, never in between
+        for (int j = 0; j < kSteps; ++j) {
+            const auto js = static_cast<std::size_t>(j);
+            lightsBegin_[js] = static_cast<int>(lights_.size());
+            for (int i = f.lightBegin[js]; i < f.lightBegin[js + 1]; ++i) {
+                const Contact& c = f.light[static_cast<std::size_t>(i)];
+                if (const int b = bits_[static_cast<std::size_t>(c.square)]; b < 64)
+                    lights_.push_back({c.lo, c.hi, std::uint64_t{1} << b});
+            }
+        }
+        lightsBegin_[kSteps] = static_cast<int>(lights_.size());
+        // The heights between which each frame end's light and dark contacts lie.
+        const auto span = [](const auto& list, int from, int to, Span& out) {
+            out = {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
+            for (int i = from; i < to; ++i) {
+                out.lo = std::min(out.lo, list[static_cast<std::size_t>(i)].lo);
+                out.hi = std::max(out.hi, list[static_cast<std::size_t>(i)].hi);
+            }
+        };
+        for (int j = 0; j < kSteps; ++j) {
+            const auto js = static_cast<std::size_t>(j);
+            span(lights_, lightsBegin_[js], lightsBegin_[js + 1], lightSpan_[js]);
+            span(f.dark, f.darkBegin[js], f.darkBegin[js + 1], darkSpan_[js]);
+        }
         // The light squares still in reach from each frame end on.
         ahead_[kSteps] = 0;
         for (int j = kSteps - 1; j >= 0; --j) {
@@ -399,6 +481,7 @@ public:
             for (int i = f.lightBegin[js]; i < f.lightBegin[js + 1]; ++i)
                 if (const int b = bits_[static_cast<std::size_t>(f.light[static_cast<std::size_t>(i)].square)]; b < 64)
                     ahead_[js] |= std::uint64_t{1} << b;
+            aheadCount_[js] = bitCount(ahead_[js]);
         }
     }
 
@@ -475,6 +558,7 @@ private:
     Walk startAt(bool held, const Autoplay::Rise& current, double height, double now, double dt) {
         now_ = now;
         dt_ = dt;
+        for (int j = 0; j < kSteps; ++j) at_[static_cast<std::size_t>(j)] = now_ + dt_ * (j + 1);
         Walk w;
         w.rise = current;
         w.previous = height;
@@ -485,7 +569,7 @@ private:
     /// Plays frame end j, with a touch first when `touch`; false when the play-out ends there
     /// (the last light square slashed, or a dark one touched), with `out` set.
     bool step(Walk& w, int j, bool touch, Outcome& out) const {
-        const double at = now_ + dt_ * (j + 1);
+        const double at = at_[static_cast<std::size_t>(j)];
         if (touch) {
             w.pressed = !w.pressed;
             // The game reads the height the last frame left; its tween first moves at the next frame.
@@ -496,11 +580,10 @@ private:
         const auto js = static_cast<std::size_t>(j);
         std::uint64_t inside = 0;
         const int hitBefore = w.lightsHit;
-        for (int i = forecast_.lightBegin[js]; i < forecast_.lightBegin[js + 1]; ++i) {
-            const Contact& c = forecast_.light[static_cast<std::size_t>(i)];
-            const int b = bits_[static_cast<std::size_t>(c.square)];
-            if (b >= 64) continue;
-            const std::uint64_t bit = std::uint64_t{1} << b;
+        const bool nearLight = h >= lightSpan_[js].lo && h <= lightSpan_[js].hi;
+        for (int i = lightsBegin_[js], end = nearLight ? lightsBegin_[js + 1] : i; i < end; ++i) {
+            const LightTest& c = lights_[static_cast<std::size_t>(i)];
+            const std::uint64_t bit = c.bit;
             if ((w.slashed & bit) || h < c.lo || h > c.hi) continue;
             // Two frame ends in a row: at least one of them falls on a physics step.
             if (w.inside & bit) {
@@ -517,6 +600,7 @@ private:
             out = {kNever, w.lightAt, w.lightsHit, true};
             return false;
         }
+        if (h < darkSpan_[js].lo || h > darkSpan_[js].hi) return true;
         for (int i = forecast_.darkBegin[js]; i < forecast_.darkBegin[js + 1]; ++i) {
             const Contact& c = forecast_.dark[static_cast<std::size_t>(i)];
             if (h >= c.lo && h <= c.hi) {
@@ -565,9 +649,9 @@ private:
                 if (soonest > bestOutcome_.lightAt) return;
                 // No sooner than the best: then only more slashes win, or as many with fewer touches.
                 if (soonest == bestOutcome_.lightAt) {
-                    const int most = soonest == kNever ? 0
-                                                       : w.lightsHit + bitCount(ahead_[static_cast<std::size_t>(j)] &
-                                                                                     ~w.slashed);
+                    const auto js = static_cast<std::size_t>(j);
+                    const int most =
+                        soonest == kNever ? 0 : w.lightsHit + aheadCount_[js] - fewBits(ahead_[js] & w.slashed);
                     if (most < bestOutcome_.lightsHit) return;
                     if (most == bestOutcome_.lightsHit && plan.count > best_.count) return;
                     if (most == bestOutcome_.lightsHit && plan.count == best_.count) branch = false;
@@ -591,7 +675,15 @@ private:
 
     const Forecast& forecast_;
     std::vector<int>& bits_;  // per square index, its light bit (64: none), -1 for no light contact
+    std::vector<LightTest>& lights_;  // the light contacts of frame end j are [lightsBegin_[j], lightsBegin_[j + 1])
+    std::array<int, kSteps + 1> lightsBegin_{};
+    struct Span {
+        float lo, hi;  // empty: lo above hi
+    };
+    std::array<Span, kSteps> lightSpan_{}, darkSpan_{};
+    std::array<double, kSteps> at_{};  // the time of each frame end
     std::array<std::uint64_t, kSteps + 1> ahead_{};  // light bits with contacts at that frame end or later
+    std::array<int, kSteps + 1> aheadCount_{};       // how many
     double floorY_, borderY_, fullRise_;
     double now_ = 0, dt_ = 0;
     Plan best_;
@@ -604,6 +696,7 @@ struct Autoplay::Scratch {
     std::vector<Square> squares;
     Forecast forecast;
     std::vector<int> bits;
+    std::vector<Planner::LightTest> lights;
 };
 
 double Autoplay::Rise::at(double t) const {
@@ -842,7 +935,7 @@ void Autoplay::think(const Observation& seen, bool changed) {
         if (ahead < 0 || e == std::end(kEventFrames)) break;
         guess.frame[guess.count++] = static_cast<int>(e - std::begin(kEventFrames));
     }
-    Planner planner(f, scratch_->bits, seen.floorY, seen.borderY, game.waitTime);
+    Planner planner(f, scratch_->bits, scratch_->lights, seen.floorY, seen.borderY, game.waitTime);
     // A second look with nothing changed: a plan that still slashes when it said it would is kept
     // without a search (what it would find beyond is a later slash, or more of them).
     std::pair<Plan, Outcome> best{guess, {}};

@@ -18,23 +18,30 @@ void Transform::markDirty() const {
 
 void Transform::setLocalPosition(Vec3 p) {
     localPosition_ = p;
+    localDirty_ = true;
     markDirty();
 }
 
 void Transform::setLocalRotation(float degrees) {
     localRotation_ = degrees;
+    localDirty_ = true;
     markDirty();
 }
 
 void Transform::setLocalScale(Vec3 s) {
     localScale_ = s;
+    localDirty_ = true;
     markDirty();
 }
 
 const Affine2& Transform::localToWorld() const {
     if (dirty_) {
-        const Affine2 local = Affine2::trs(localPosition_, localRotation_, localScale_);
-        world_ = parent_ ? parent_->localToWorld() * local : local;
+        // A child of a moving parent is dirty every frame while its own place stays the same.
+        if (localDirty_) {
+            local_ = Affine2::trs(localPosition_, localRotation_, localScale_);
+            localDirty_ = false;
+        }
+        world_ = parent_ ? parent_->localToWorld() * local_ : local_;
         dirty_ = false;
     }
     return world_;
@@ -75,6 +82,7 @@ void Transform::setParent(Transform* newParent) {
     } else {
         localScale_ = worldScale;
     }
+    localDirty_ = true;
     dirty_ = false;  // force markDirty to walk the subtree
     markDirty();
     setRotation(worldRotation);

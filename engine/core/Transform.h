@@ -68,8 +68,9 @@ private:
     Vec3 localPosition_;
     float localRotation_ = 0;
     Vec3 localScale_{1, 1, 1};
-    mutable Affine2 world_;
-    mutable bool dirty_ = true;  // invariant: a dirty transform has only dirty descendants
+    mutable Affine2 local_, world_;
+    mutable bool localDirty_ = true;  // local_ is to be made again from the local position, rotation and scale
+    mutable bool dirty_ = true;       // invariant: a dirty transform has only dirty descendants
 };
 
 }  // namespace engine

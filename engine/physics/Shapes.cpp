@@ -1,6 +1,7 @@
 #include "engine/physics/Shapes.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -39,6 +40,13 @@ bool circleCircle(const WorldShape& a, const WorldShape& b) {
 }
 
 bool circleBox(const WorldShape& circle, const WorldShape& box) {
+    // A circle clear of the box's bounding circle, by more than any rounding of the exact test
+    // below, cannot touch it: most pairs of a step are such, and this is their one look.
+    const Vec2 d = circle.center - box.center;
+    const Vec2 half0 = box.corners[0] - box.center, half1 = box.corners[1] - box.center;
+    const float reach = circle.radius + std::sqrt(std::max(dot(half0, half0), dot(half1, half1)));
+    const float clear = reach + 1e-3f + 1e-5f * (std::fabs(box.center.x) + std::fabs(box.center.y) + reach);
+    if (dot(d, d) > clear * clear) return false;
     if (contains(box, circle.center)) return true;
     const float r2 = circle.radius * circle.radius;
     for (int i = 0; i < 4; ++i)

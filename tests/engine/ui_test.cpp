@@ -13,6 +13,7 @@
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/RoundedPanel.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/UiTweens.h"
 
@@ -274,4 +275,19 @@ TEST_F(UiTest, AlphaAndColourTweensReachTheirEnds) {
     EXPECT_NEAR(image.color.g, 0, 1e-6f);
     EXPECT_NEAR(image.color.a, 0.5f, 1e-6f);
     EXPECT_EQ(world.tweens().countTarget(&group), 0);
+}
+
+// A panel is laid out at once and drawn when something first shows it: a run that shows none
+// (headless, no picture) draws none. Its corners are clear and its middle solid.
+TEST(RoundedPanel, LaidOutAtOnceAndDrawnWhenFirstShown) {
+    const engine::SpritePtr panel = engine::roundedPanel({400, 200}, 40);
+    EXPECT_EQ(panel->width, 100);
+    EXPECT_EQ(panel->height, 50);
+    EXPECT_TRUE(panel->pixelsPending());
+    ASSERT_TRUE(panel->hasPixels());
+    const auto alpha = [&](int x, int y) { return panel->pixels[(static_cast<std::size_t>(y) * 100 + x) * 4 + 3]; };
+    EXPECT_EQ(alpha(0, 0), 0);
+    EXPECT_EQ(alpha(99, 49), 0);
+    EXPECT_EQ(alpha(50, 25), 255);
+    EXPECT_EQ(alpha(50, 0), 255);  // a straight side reaches the edge
 }

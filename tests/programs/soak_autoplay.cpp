@@ -4,7 +4,10 @@
 // buttons would), so the levels go round 1 to 30 and the run never reaches the end of the game
 // (level 999, after which it has no next level). It must hold:
 //   - the square pool never grows past its 50 squares;
-//   - the resident memory at the end is at most 10 % above that after the first 100 attempts;
+//   - the memory it holds at the end is at most 10 % above that after the first 100 attempts: the
+//     heap in use (the resident set would also count heap pages first touched late, as freed
+//     blocks are reused elsewhere in the heap, some 500 kB over the first 1,000 attempts); under
+//     the sanitizers, whose allocator keeps its own books, the resident set;
 //   - it ends within the wall-clock budget (so a game that stops starting attempts fails instead of
 //     hanging).
 // Built with the sanitizers, any report ends the program with a failure on the spot; the same
@@ -18,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <malloc.h>
 #include <string>
 
 #include "engine/tween/TweenManager.h"
@@ -47,13 +51,18 @@ Census census(engine::World& world) {
     return {world.objects().size(), world.tweens().activeCount(), world.routineCount(), world.invokeCount()};
 }
 
-/// Resident set size of this process in kB (VmRSS), 0 when it cannot be read.
-long residentKb() {
+/// The memory this process holds in kB, 0 when it cannot be read.
+long heldKb() {
+#if defined(__SANITIZE_ADDRESS__)
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
         if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
     return 0;
+#else
+    const struct mallinfo2 heap = mallinfo2();  // blocks in use, in the heap and mapped alone
+    return static_cast<long>((heap.uordblks + heap.hblkhd) / 1024);
+#endif
 }
 
 bool parse(int argc, char** argv, long& attempts, double& budget, std::uint64_t& seed) {
@@ -102,7 +111,7 @@ int main(int argc, char** argv) {
         if (PoolSystem* pool = scene.pool()) largestPool = std::max(largestPool, pool->squares.size());
         highestLevel = std::max(highestLevel, events.level);
         if (baselineKb == 0 && events.attemptsEnded >= kBaselineAttempts) {
-            baselineKb = residentKb();
+            baselineKb = heldKb();
             baseline = census(scene.world());
         }
         // The clock is read once a simulated second, which costs nothing next to the frames.
@@ -111,13 +120,13 @@ int main(int argc, char** argv) {
             break;
         }
     }
-    const long endKb = residentKb();
+    const long endKb = heldKb();
     const Census end = census(scene.world());
     const double growth = baselineKb > 0 ? static_cast<double>(endKb - baselineKb) / baselineKb : 0;
 
     std::printf(
         "soak: %ld attempts (%ld won, %ld failed, levels 1 to %lld) in %.0f simulated s, %.1f wall s; "
-        "square pool at most %zu; resident memory %ld kB after %ld attempts, %ld kB at the end (%+.1f %%)\n",
+        "square pool at most %zu; memory held %ld kB after %ld attempts, %ld kB at the end (%+.1f %%)\n",
         events.attemptsEnded, events.wins, events.failures, highestLevel, frames * played::PlayedScene::kFrame, wall(),
         largestPool, baselineKb, kBaselineAttempts, endKb, growth * 100);
 
@@ -136,10 +145,10 @@ int main(int argc, char** argv) {
         ok = false;
     }
     if (baselineKb == 0 || endKb == 0) {
-        std::printf("soak: FAILED: no resident memory figure\n");
+        std::printf("soak: FAILED: no memory figure\n");
         ok = false;
     } else if (growth > kMemoryTolerance) {
-        std::printf("soak: FAILED: resident memory grew by %.1f %% (at most %.0f %%)\n", growth * 100,
+        std::printf("soak: FAILED: the memory held grew by %.1f %% (at most %.0f %%)\n", growth * 100,
                     kMemoryTolerance * 100);
         ok = false;
     }
