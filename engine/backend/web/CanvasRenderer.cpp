@@ -130,6 +130,10 @@ struct CanvasRenderer::Impl : FrameTarget {
     bool opened = false, webgl = false, atlasFits = false;
     int generation = 0;  // of the page's WebGL context (rw_canvas_generation)
     long frame = 0;
+    // WebGL's frame: the background, the vertices of every quad, and their batches.
+    Color background;
+    int width = 0, height = 0;  // the canvas's pixels
+    std::vector<float> vertices, batches;  // the vertices' bytes, kVertexFloats floats each
     Counts counts;
     // The labels drawn, the first textCount of them this frame's; textsChanged: since the last.
     std::vector<std::string> texts;
@@ -177,11 +181,13 @@ struct CanvasRenderer::Impl : FrameTarget {
     // The 2D canvas's commands and the labels' characters they point into.
     std::vector<float> commands;
     std::string chars;
-    // WebGL's frame: the background, the vertices of every quad, and their batches.
-    Color background;
-    int width = 0, height = 0;  // the canvas's pixels
-    std::vector<float> vertices, batches;  // the vertices' bytes, kVertexFloats floats each
     DrawList list;
+    // The entries of sprites drawn lately, by the sprite's address, so that most quads find theirs
+    // without a search of the map (whose entries stay where they are until erased; eviction
+    // empties this).
+    static constexpr std::size_t kRecent = 64;
+    const Sprite* recentSprites[kRecent] = {};
+    Bitmap* recentEntries[kRecent];
 
     ~Impl() override {
         if (atlas != kNoTexture) rw_canvas_texture_free(atlas);
@@ -212,9 +218,14 @@ struct CanvasRenderer::Impl : FrameTarget {
     }
 
     Bitmap& entryOf(const SpritePtr& sprite) {
-        Bitmap& b = bitmaps[sprite.get()];
-        if (!b.sprite) b.sprite = sprite;
-        return b;
+        const std::size_t slot = (reinterpret_cast<std::uintptr_t>(sprite.get()) >> 4) % kRecent;
+        if (recentSprites[slot] != sprite.get()) {
+            Bitmap& b = bitmaps[sprite.get()];
+            if (!b.sprite) b.sprite = sprite;
+            recentSprites[slot] = sprite.get();
+            recentEntries[slot] = &b;
+        }
+        return *recentEntries[slot];
     }
 
     /// The page's bitmap of a sprite with pixels, made or refreshed as needed.
@@ -235,10 +246,8 @@ struct CanvasRenderer::Impl : FrameTarget {
     int pictureOf(const SpritePtr& sprite, UvRect& uv) {
         uv = {};
         if (sprite && sprite->hasPixels()) {
-            const auto it = bitmaps.find(sprite.get());
             // Once its pixels change, a picture has a texture of its own.
-            if (it != bitmaps.end() && it->second.inAtlas.of(*sprite)) {
-                Bitmap& b = it->second;
+            if (Bitmap& b = entryOf(sprite); b.inAtlas.of(*sprite)) {
                 b.lastUsed = frame;
                 const float w = kAtlasWidth, h = static_cast<float>(atlasHeight);
                 const float x = static_cast<float>(b.atlasX + kAtlasPad), y = static_cast<float>(b.atlasY + kAtlasPad);
@@ -314,6 +323,7 @@ struct CanvasRenderer::Impl : FrameTarget {
             if (!it->second.pinned && frame - it->second.lastUsed > kEvictAfterFrames) {
                 if (it->second.id != kNoTexture) freeTexture(it->second.id);
                 it = bitmaps.erase(it);
+                std::fill_n(recentSprites, kRecent, nullptr);
             } else {
                 ++it;
             }
