@@ -344,10 +344,11 @@ struct CanvasRenderer::Impl : FrameTarget {
     // --- WebGL's vertices and batches -------------------------------------------------------------
 
     /// The unit square mapped by m, in a batch of this program and texture: the last one when it
-    /// is the same (sprites only; a gradient has uniforms of its own), else a new one.
-    void putQuad(float program, int texture, const Affine2& m, Color c, const UvRect& uv = {}) {
+    /// is the same (sprites only; a gradient has uniforms of its own), else a new one. False,
+    /// and nothing drawn, once the frame has kMaxQuads.
+    bool putQuad(float program, int texture, const Affine2& m, Color c, const UvRect& uv = {}) {
         const std::size_t quads = vertices.size() / (4 * kVertexFloats);
-        if (quads == kMaxQuads) return;
+        if (quads == kMaxQuads) return false;
         const std::size_t last = batches.size();
         if (program != kSpriteProgram || last == 0 || batches[last - kBatchFloats] != kSpriteProgram ||
             batches[last - kBatchFloats + 1] != static_cast<float>(texture)) {
@@ -368,6 +369,7 @@ struct CanvasRenderer::Impl : FrameTarget {
                                    {x1 + m.c, y1 + m.d, uv.u1, uv.v1, rgba}};
         vertices.resize(vertices.size() + 4 * kVertexFloats);
         std::memcpy(&vertices[vertices.size() - 4 * kVertexFloats], corners, sizeof corners);
+        return true;
     }
 
     /// The texture of a label, made on the page the first time it is shown.
@@ -411,7 +413,7 @@ struct CanvasRenderer::Impl : FrameTarget {
         const int bitmap = bitmapOf(q.picture);
         const Gradient g(q, mat, bitmap != kNoTexture);
         if (webgl) {
-            putQuad(kGradientProgram, bitmap, unitToCanvas(q), Color::white());
+            if (!putQuad(kGradientProgram, bitmap, unitToCanvas(q), Color::white())) return;
             float* u = &batches[batches.size() - kBatchFloats + 4];
             const auto uniforms = [&u](std::initializer_list<float> values) {
                 u = std::copy(values.begin(), values.end(), u);
