@@ -19,6 +19,14 @@ bool mixSamples(const Sample* s, int n, float scale, double& position, double st
     const double length = n;
     const float g = gain * scale;
     double pos = position;
+    // Only the position moves, in whole clip frames (a clip at the mixer's rate, at pitch 1): the
+    // frame-by-frame wrapping and adding below lands exactly here, all values being whole.
+    if (!out && loop && frames > 0 && step == std::floor(step) && pos == std::floor(pos)) {
+        pos += step * (frames - 1);
+        if (pos >= length || pos < 0) pos -= length * std::floor(pos / length);
+        position = pos + step;
+        return true;
+    }
     for (int i = 0; i < frames; ++i) {
         if (loop) {
             if (pos >= length || pos < 0) {
@@ -101,7 +109,7 @@ int Mixer::activeOneShots() const {
 void Mixer::render(float* out, int frames) {
     if (!out || frames <= 0) return;
     std::fill(out, out + 2 * static_cast<std::ptrdiff_t>(frames), 0.0f);
-    mix(out, frames);
+    if (!mix(out, frames)) return;  // silence passes the clipper unchanged
     const float gain = muted_ ? 0.0f : std::max(masterVolume, 0.0f);
     for (std::ptrdiff_t i = 0; i < 2 * static_cast<std::ptrdiff_t>(frames); ++i) out[i] = softClip(out[i] * gain);
 }
@@ -110,8 +118,9 @@ void Mixer::advance(int frames) {
     if (frames > 0) mix(nullptr, frames);
 }
 
-void Mixer::mix(float* out, int frames) {
+bool Mixer::mix(float* out, int frames) {
     const double rate = sampleRate_;
+    bool any = false;
 
     for (AudioSource* s : sources_) {
         if (!s->playing_) continue;
@@ -119,15 +128,18 @@ void Mixer::mix(float* out, int frames) {
             s->playing_ = false;
             continue;
         }
+        any = true;
         const double step = s->pitch * (s->clip->sampleRate() / rate);
         if (!mixClip(*s->clip, s->position_, step, s->loop, sourceGain(*s), out, frames)) s->stop();
     }
     for (Voice& v : voices_) {
         if (!v.source) continue;
+        any = true;
         const double step = v.source->pitch * (v.clip->sampleRate() / rate);
         if (!mixClip(*v.clip, v.position, step, false, sourceGain(*v.source) * v.volumeScale, out, frames))
             v = Voice{};
     }
+    return any;
 }
 
 }  // namespace engine

@@ -51,8 +51,9 @@ public:
     void startOneShot(AudioSource& source, AudioClipRef clip, float volumeScale);
 
 private:
-    /// Adds every playing source and one-shot into out (none: positions only) and advances them.
-    void mix(float* out, int frames);
+    /// Adds every playing source and one-shot into out (none: positions only) and advances them;
+    /// false when none was playing.
+    bool mix(float* out, int frames);
 
     struct Voice {
         AudioSource* source = nullptr;  // null when the voice is free

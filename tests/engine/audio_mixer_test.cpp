@@ -258,31 +258,37 @@ TEST_F(MixerTest, CompactClipsPlayLikeTheirFloatSamplesWithinOneStep) {
 }
 
 // Before a page's sound starts the mixer only moves the play positions on: exactly as far as
-// mixing would, a looping source round its seam and a one-shot off its end, and without making the
-// samples of a clip synthesised on demand.
+// mixing would (whole clip frames at a time too), a looping source round its seam and a one-shot
+// off its end, and without making the samples of a clip synthesised on demand.
 TEST_F(MixerTest, AdvancingMovesLikeMixingWithoutReadingSamples) {
-    bool synthesised = false;
-    AudioClipRef onDemand = makeCompactAudioClipOnDemand("later", 48000, 100, [&synthesised] {
-        synthesised = true;
-        return std::vector<float>(100, 0.25f);
-    });
-    World mixedWorld;
-    AudioSource& mixed = mixedWorld.createObject("speaker").addComponent<AudioSource>();
-    for (AudioSource* s : {&source, &mixed}) {
-        s->clip = s == &source ? onDemand : rampClip(100);
-        s->loop = true;
-        s->pitch = 0.7f;
-        s->play();
-        s->playOneShot(rampClip(60));
+    for (const float pitch : {0.7f, 1.0f, -2.0f}) {
+        SCOPED_TRACE(pitch);
+        bool synthesised = false;
+        AudioClipRef onDemand = makeCompactAudioClipOnDemand("later", 48000, 100, [&synthesised] {
+            synthesised = true;
+            return std::vector<float>(100, 0.25f);
+        });
+        World quietWorld, mixedWorld;
+        AudioSource& quiet = quietWorld.createObject("speaker").addComponent<AudioSource>();
+        AudioSource& mixed = mixedWorld.createObject("speaker").addComponent<AudioSource>();
+        for (AudioSource* s : {&quiet, &mixed}) {
+            s->clip = s == &quiet ? onDemand : rampClip(100);
+            s->loop = true;
+            s->pitch = pitch;
+            s->play();
+            s->playOneShot(rampClip(60));
+        }
+        std::vector<float> stereo(2 * 130);
+        for (const int frames : {130, 75}) {  // the second starts where the first ran past the seam
+            quietWorld.audio().advance(frames);
+            mixedWorld.audio().render(stereo.data(), frames);
+            EXPECT_EQ(quiet.time(), mixed.time());
+        }
+        EXPECT_FALSE(synthesised);
+        EXPECT_EQ(quietWorld.audio().activeOneShots(), 0);
+        EXPECT_EQ(mixedWorld.audio().activeOneShots(), 0);
+        quietWorld.audio().render(stereo.data(), 1);
+        EXPECT_GT(stereo.front(), 0.0f);  // mixing then reads the samples
+        EXPECT_TRUE(synthesised);
     }
-    mixer.advance(130);
-    std::vector<float> stereo(2 * 130);
-    mixedWorld.audio().render(stereo.data(), 130);
-
-    EXPECT_FALSE(synthesised);
-    EXPECT_FLOAT_EQ(source.time(), mixed.time());
-    EXPECT_EQ(mixer.activeOneShots(), 0);
-    EXPECT_EQ(mixedWorld.audio().activeOneShots(), 0);
-    EXPECT_GT(render(1).front(), 0.0f);  // mixing then reads the samples
-    EXPECT_TRUE(synthesised);
 }

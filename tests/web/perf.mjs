@@ -1,13 +1,15 @@
 // Measures the built page in Debian's Chromium (a measurement, not a test: it asserts nothing).
 //
-//   node tests/web/perf.mjs SITE_DIR [--loads N] [--seconds S] [--runs R] [--shots DIR] [--only first|paths|setup] [--split]
+//   node tests/web/perf.mjs SITE_DIR [--loads N] [--seconds S] [--runs R] [--repeat P] [--shots DIR] [--only first|paths|setup] [--split]
 //
 // 1. First frame: N fresh loads (default 10) of the page from a loopback server; each reports
 //    window.rimwhirl.firstFrameMs, milliseconds from the request for the page to its first frame.
 // 2. Both drawing paths (WebGL, the page's own choice, and ?renderer=canvas2d) on a phone's screen (390 x 844
 //    CSS pixels, 3 device pixels each) in play on level 1, at 1x, 4x and 6x CPU throttle
 //    (Emulation.setCPUThrottlingRate): frames a second, and script time a frame (the Performance
-//    domain's ScriptDuration over the frames drawn), over S seconds each (default 4).
+//    domain's ScriptDuration over the frames drawn), over S seconds each (default 4). With --repeat P,
+//    P rounds of both paths, alternately, in fresh pages, and the medians (the figures move by a
+//    third from run to run on a busy machine).
 // 3. Set-up frames: the longest frame (the page's animation-frame callback, which runs the game's
 //    frame and draws it) at 4x throttle across level changes, on the page's own drawing path:
 //    winning level 1 into level 2 (a touch held from the start of play), and a failure on level 20
@@ -36,6 +38,7 @@ const seconds = Number(option('--seconds', 4));
 const shots = option('--shots', null);
 const split = args.includes('--split');
 const runs = Number(option('--runs', 3));
+const repeat = Number(option('--repeat', 1));
 const only = option('--only', null);
 const want = (part) => !only || only === part;
 if (!site || !fs.existsSync(path.join(site, 'index.html'))) {
@@ -104,9 +107,51 @@ async function scriptSplit(page, cdp) {
     const kind = drawing ? 'drawing' : isWasm(leaf) ? 'wasm' : underWasm ? 'other page calls' : 'outside';
     kinds[kind] += (profile.timeDeltas[i + 1] || 0) / 1000;
   }
-  const parts = Object.entries(kinds).map(([k, ms]) => `${k} ${(ms / frames).toFixed(2)}`);
-  return `webgl 4x throttle, profiled: ms a frame: ${parts.join(', ')}`;
+  for (const k of Object.keys(kinds)) kinds[k] /= frames;
+  return kinds;
 }
+
+const splitLine = (kinds) =>
+  `webgl 4x throttle, profiled: ms a frame: ${Object.entries(kinds).map(([k, ms]) => `${k} ${ms.toFixed(2)}`).join(', ')}`;
+
+/// One path (renderer '' is the page's own choice) at each throttle: what drew it, and frames a
+/// second and script milliseconds a frame at each rate; with --split, where the WebGL path's goes.
+async function measurePath(renderer) {
+  const context = await browser.newContext(kPhone);
+  try {
+    const page = await context.newPage();
+    await page.goto(renderer ? `${url}?renderer=${renderer}` : url);
+    await firstFrame(page);
+    await page.waitForFunction(() => window.rimwhirl.events.some((e) => e.name === 'play_started'), null, { timeout: 20000 });
+    const drawnBy = await page.evaluate(() => window.rimwhirl.describe().renderer);
+    if (shots) {
+      fs.mkdirSync(shots, { recursive: true });
+      await page.screenshot({ path: path.join(shots, `${drawnBy}.png`) });
+    }
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Performance.enable');
+    const script = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'ScriptDuration').value;
+    const rates = [];
+    for (const rate of [1, 4, 6]) {
+      await cdp.send('Emulation.setCPUThrottlingRate', { rate });
+      const frames0 = await page.evaluate(() => window.rimwhirl.describe().frames);
+      const script0 = await script();
+      const t0 = Date.now();
+      await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
+      const frames = (await page.evaluate(() => window.rimwhirl.describe().frames)) - frames0;
+      const scriptMs = ((await script()) - script0) * 1000;
+      rates.push({ rate, fps: frames / ((Date.now() - t0) / 1000), ms: scriptMs / frames });
+    }
+    const kinds = split && drawnBy !== 'canvas2d' ? await scriptSplit(page, cdp) : null;
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+    return { drawnBy, rates, kinds };
+  } finally {
+    await context.close();
+  }
+}
+
+const pathLines = ({ drawnBy, rates }) =>
+  rates.map(({ rate, fps, ms }) => `${drawnBy.padEnd(8)} ${rate}x throttle: ${fps.toFixed(1)} frames/s, script ${ms.toFixed(2)} ms a frame`);
 
 // Times every animation frame's callbacks (performance.now(), so stretched by the throttle as the
 // page's own script is), with how many of the game's events had been listed before them: the
@@ -178,34 +223,26 @@ try {
   }
   if (want('first')) console.log(`first frame over ${loads} loads: median ${median(times).toFixed(0)} ms, maximum ${Math.max(...times).toFixed(0)} ms`);
 
-  for (const renderer of want('paths') ? ['', 'canvas2d'] : []) {
-    const context = await browser.newContext(kPhone);
-    const page = await context.newPage();
-    await page.goto(renderer ? `${url}?renderer=${renderer}` : url);
-    await firstFrame(page);
-    await page.waitForFunction(() => window.rimwhirl.events.some((e) => e.name === 'play_started'), null, { timeout: 20000 });
-    const drawnBy = await page.evaluate(() => window.rimwhirl.describe().renderer);
-    if (shots) {
-      fs.mkdirSync(shots, { recursive: true });
-      await page.screenshot({ path: path.join(shots, `${drawnBy}.png`) });
+  const rounds = { '': [], canvas2d: [] };
+  for (let k = 0; k < (want('paths') ? repeat : 0); ++k) {
+    if (repeat > 1) console.log(`round ${k + 1} of ${repeat}:`);
+    for (const renderer of ['', 'canvas2d']) {
+      const result = await measurePath(renderer);
+      rounds[renderer].push(result);
+      for (const line of pathLines(result)) console.log(line);
+      if (result.kinds) console.log(splitLine(result.kinds));
     }
-    const cdp = await context.newCDPSession(page);
-    await cdp.send('Performance.enable');
-    const script = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'ScriptDuration').value;
-    for (const rate of [1, 4, 6]) {
-      await cdp.send('Emulation.setCPUThrottlingRate', { rate });
-      const frames0 = await page.evaluate(() => window.rimwhirl.describe().frames);
-      const script0 = await script();
-      const t0 = Date.now();
-      await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
-      const frames = (await page.evaluate(() => window.rimwhirl.describe().frames)) - frames0;
-      const scriptMs = ((await script()) - script0) * 1000;
-      const fps = frames / ((Date.now() - t0) / 1000);
-      console.log(`${drawnBy.padEnd(8)} ${rate}x throttle: ${fps.toFixed(1)} frames/s, script ${(scriptMs / frames).toFixed(2)} ms a frame`);
+  }
+  for (const results of repeat > 1 ? Object.values(rounds) : []) {
+    console.log(`medians of ${repeat} rounds:`);
+    const rates = results[0].rates.map((r, i) => ({ rate: r.rate,
+      fps: median(results.map((x) => x.rates[i].fps)), ms: median(results.map((x) => x.rates[i].ms)) }));
+    for (const line of pathLines({ drawnBy: results[0].drawnBy, rates })) console.log(line);
+    if (results[0].kinds) {
+      const kinds = {};
+      for (const k of Object.keys(results[0].kinds)) kinds[k] = median(results.map((x) => x.kinds[k]));
+      console.log(splitLine(kinds));
     }
-    if (split && drawnBy !== 'canvas2d') console.log(await scriptSplit(page, cdp));
-    await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
-    await context.close();
   }
 
   if (want('setup')) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <map>
 
 #include "engine/backend/web/PageCalls.h"
@@ -19,13 +20,31 @@ constexpr int kNoTexture = -1;
 // The 2D canvas's command codes, as page.js reads them.
 enum Op : int { kClear = 0, kImage = 1, kGradient = 2, kText = 3 };
 
-// WebGL: six vertices a quad (two triangles), each x y (canvas pixels, y down), u v, and the
-// colour premultiplied by its alpha; batches of kBatchFloats floats (page.js, rw_gl_draw).
-constexpr int kVertexFloats = 8;
-constexpr int kBatchFloats = 21;
+// WebGL: four vertices a quad, drawn as two triangles through the page's fixed index list;
+// batches of kBatchFloats floats (page.js, rw_gl_draw).
+constexpr int kBatchFloats = 20;
 constexpr float kSpriteProgram = 0, kGradientProgram = 1;  // a batch's first float
-// The unit square's two triangles, u right and v down.
-constexpr float kCorners[12] = {0, 0, 1, 0, 0, 1, 0, 1, 1, 0, 1, 1};
+// The page's index list has 16-bit indices: so many quads a frame at most.
+constexpr std::size_t kMaxQuads = 16384;
+
+/// x y in canvas pixels (y down), u v, and the colour premultiplied by its alpha, a byte each
+/// (red first), 20 bytes.
+struct Vertex {
+    float x, y, u, v;
+    std::uint32_t rgba;
+};
+constexpr std::size_t kVertexFloats = sizeof(Vertex) / sizeof(float);
+static_assert(sizeof(Vertex) == 20);
+
+/// The tint premultiplied by its alpha, as a Vertex holds it.
+std::uint32_t colorBytes(Color c) {
+    const float a = std::clamp(c.a, 0.0f, 1.0f);
+    const float channels[4] = {c.r * a, c.g * a, c.b * a, a};
+    std::uint32_t bytes = 0;
+    for (int k = 3; k >= 0; --k)
+        bytes = bytes << 8 | static_cast<std::uint32_t>(std::clamp(channels[k], 0.0f, 1.0f) * 255 + 0.5f);
+    return bytes;
+}
 
 // The atlas of the preloaded pictures (WebGL): so many pixels wide, each picture in a frame of
 // its own edge pixels kAtlasPad wide, so that neither bilinear filtering nor the first mipmap
@@ -111,8 +130,15 @@ struct CanvasRenderer::Impl : FrameTarget {
     bool opened = false, webgl = false, atlasFits = false;
     int generation = 0;  // of the page's WebGL context (rw_canvas_generation)
     long frame = 0;
+    // WebGL's frame: the background, the vertices of every quad, and their batches.
+    Color background;
+    int width = 0, height = 0;  // the canvas's pixels
+    std::vector<float> vertices, batches;  // the vertices' bytes, kVertexFloats floats each
     Counts counts;
-    std::vector<std::string> texts, previousTexts;
+    // The labels drawn, the first textCount of them this frame's; textsChanged: since the last.
+    std::vector<std::string> texts;
+    std::size_t textCount = 0;
+    bool textsChanged = false;
 
     /// Which pixels of a sprite a texture holds.
     struct Copy {
@@ -155,11 +181,13 @@ struct CanvasRenderer::Impl : FrameTarget {
     // The 2D canvas's commands and the labels' characters they point into.
     std::vector<float> commands;
     std::string chars;
-    // WebGL's frame: the background, the vertices of every quad, and their batches.
-    Color background;
-    int width = 0, height = 0;  // the canvas's pixels
-    std::vector<float> vertices, batches;
     DrawList list;
+    // The entries of sprites drawn lately, by the sprite's address, so that most quads find theirs
+    // without a search of the map (whose entries stay where they are until erased; eviction
+    // empties this).
+    static constexpr std::size_t kRecent = 64;
+    const Sprite* recentSprites[kRecent] = {};
+    Bitmap* recentEntries[kRecent];
 
     ~Impl() override {
         if (atlas != kNoTexture) rw_canvas_texture_free(atlas);
@@ -190,9 +218,14 @@ struct CanvasRenderer::Impl : FrameTarget {
     }
 
     Bitmap& entryOf(const SpritePtr& sprite) {
-        Bitmap& b = bitmaps[sprite.get()];
-        if (!b.sprite) b.sprite = sprite;
-        return b;
+        const std::size_t slot = (reinterpret_cast<std::uintptr_t>(sprite.get()) >> 4) % kRecent;
+        if (recentSprites[slot] != sprite.get()) {
+            Bitmap& b = bitmaps[sprite.get()];
+            if (!b.sprite) b.sprite = sprite;
+            recentSprites[slot] = sprite.get();
+            recentEntries[slot] = &b;
+        }
+        return *recentEntries[slot];
     }
 
     /// The page's bitmap of a sprite with pixels, made or refreshed as needed.
@@ -213,10 +246,8 @@ struct CanvasRenderer::Impl : FrameTarget {
     int pictureOf(const SpritePtr& sprite, UvRect& uv) {
         uv = {};
         if (sprite && sprite->hasPixels()) {
-            const auto it = bitmaps.find(sprite.get());
             // Once its pixels change, a picture has a texture of its own.
-            if (it != bitmaps.end() && it->second.inAtlas.of(*sprite)) {
-                Bitmap& b = it->second;
+            if (Bitmap& b = entryOf(sprite); b.inAtlas.of(*sprite)) {
                 b.lastUsed = frame;
                 const float w = kAtlasWidth, h = static_cast<float>(atlasHeight);
                 const float x = static_cast<float>(b.atlasX + kAtlasPad), y = static_cast<float>(b.atlasY + kAtlasPad);
@@ -292,6 +323,7 @@ struct CanvasRenderer::Impl : FrameTarget {
             if (!it->second.pinned && frame - it->second.lastUsed > kEvictAfterFrames) {
                 if (it->second.id != kNoTexture) freeTexture(it->second.id);
                 it = bitmaps.erase(it);
+                std::fill_n(recentSprites, kRecent, nullptr);
             } else {
                 ++it;
             }
@@ -312,9 +344,11 @@ struct CanvasRenderer::Impl : FrameTarget {
     // --- WebGL's vertices and batches -------------------------------------------------------------
 
     /// The unit square mapped by m, in a batch of this program and texture: the last one when it
-    /// is the same (sprites only; a gradient has uniforms of its own), else a new one.
-    void putQuad(float program, int texture, const Affine2& m, Color c, const UvRect& uv = {}) {
-        const std::size_t first = vertices.size() / kVertexFloats;
+    /// is the same (sprites only; a gradient has uniforms of its own), else a new one. False,
+    /// and nothing drawn, once the frame has kMaxQuads.
+    bool putQuad(float program, int texture, const Affine2& m, Color c, const UvRect& uv = {}) {
+        const std::size_t quads = vertices.size() / (4 * kVertexFloats);
+        if (quads == kMaxQuads) return false;
         const std::size_t last = batches.size();
         if (program != kSpriteProgram || last == 0 || batches[last - kBatchFloats] != kSpriteProgram ||
             batches[last - kBatchFloats + 1] != static_cast<float>(texture)) {
@@ -322,24 +356,20 @@ struct CanvasRenderer::Impl : FrameTarget {
             float* b = &batches[last];
             b[0] = program;
             b[1] = static_cast<float>(texture);
-            b[2] = static_cast<float>(first);
+            b[2] = static_cast<float>(quads);
             b[3] = 0;
         }
-        batches[batches.size() - kBatchFloats + 3] += 6;
-        const float a = clamp01(c.a), r = c.r * a, g = c.g * a, bl = c.b * a;
-        vertices.resize(vertices.size() + 6 * kVertexFloats);
-        float* v = &vertices[first * kVertexFloats];
-        for (int k = 0; k < 12; k += 2, v += kVertexFloats) {
-            const float u = kCorners[k], w = kCorners[k + 1];
-            v[0] = m.a * u + m.c * w + m.tx;
-            v[1] = m.b * u + m.d * w + m.ty;
-            v[2] = uv.u0 + (uv.u1 - uv.u0) * u;
-            v[3] = uv.v0 + (uv.v1 - uv.v0) * w;
-            v[4] = r;
-            v[5] = g;
-            v[6] = bl;
-            v[7] = a;
-        }
+        batches[batches.size() - kBatchFloats + 3] += 1;
+        const std::uint32_t rgba = colorBytes(c);
+        // The unit square's corners (u right, v down): top-left, top-right, bottom-left, bottom-right.
+        const float x1 = m.tx + m.a, y1 = m.ty + m.b;
+        const Vertex corners[4] = {{m.tx, m.ty, uv.u0, uv.v0, rgba},
+                                   {x1, y1, uv.u1, uv.v0, rgba},
+                                   {m.tx + m.c, m.ty + m.d, uv.u0, uv.v1, rgba},
+                                   {x1 + m.c, y1 + m.d, uv.u1, uv.v1, rgba}};
+        vertices.resize(vertices.size() + 4 * kVertexFloats);
+        std::memcpy(&vertices[vertices.size() - 4 * kVertexFloats], corners, sizeof corners);
+        return true;
     }
 
     /// The texture of a label, made on the page the first time it is shown.
@@ -383,15 +413,17 @@ struct CanvasRenderer::Impl : FrameTarget {
         const int bitmap = bitmapOf(q.picture);
         const Gradient g(q, mat, bitmap != kNoTexture);
         if (webgl) {
-            putQuad(kGradientProgram, bitmap, unitToCanvas(q), Color::white());
+            if (!putQuad(kGradientProgram, bitmap, unitToCanvas(q), Color::white())) return;
             float* u = &batches[batches.size() - kBatchFloats + 4];
             const auto uniforms = [&u](std::initializer_list<float> values) {
                 u = std::copy(values.begin(), values.end(), u);
             };
-            uniforms({g.pictureWidth, g.pictureHeight});
-            uniforms({g.c1.r, g.c1.g, g.c1.b, g.c2.r, g.c2.g, g.c2.b});
-            uniforms({g.p0x, g.p0y, g.p1x, g.p1y, g.shiftX, g.shiftY});
-            uniforms({clamp01(g.c1.a), clamp01(g.c2.a), clamp01(q.tint.a)});
+            // page.js's uG: the alphas times the tint's.
+            const float tintAlpha = clamp01(q.tint.a);
+            uniforms({g.pictureWidth, g.pictureHeight, g.shiftX, g.shiftY});
+            uniforms({g.c1.r, g.c1.g, g.c1.b, clamp01(g.c1.a) * tintAlpha});
+            uniforms({g.c2.r, g.c2.g, g.c2.b, clamp01(g.c2.a) * tintAlpha});
+            uniforms({g.p0x, g.p0y, g.p1x, g.p1y});
             return;
         }
         put({static_cast<float>(kGradient), static_cast<float>(bitmap)});
@@ -409,7 +441,14 @@ struct CanvasRenderer::Impl : FrameTarget {
                             : t.alignment == TextAlignment::Right ? 2.0f
                                                                   : 1.0f;
         const float halfBox = t.boxWidth / 2 * t.scaleFactor;
-        texts.push_back(t.text);
+        if (textCount == texts.size()) {
+            texts.push_back(t.text);
+            textsChanged = true;
+        } else if (texts[textCount] != t.text) {
+            texts[textCount] = t.text;
+            textsChanged = true;
+        }
+        ++textCount;
         if (webgl) {
             const Label& l = labelOf(t, align, halfBox);
             putQuad(kSpriteProgram, l.id, m * Affine2{l.place[2], 0, 0, l.place[3], l.place[0], l.place[1], 0, 1},
@@ -426,7 +465,7 @@ struct CanvasRenderer::Impl : FrameTarget {
     void end() override {
         if (webgl)
             rw_gl_draw(width, height, background.r, background.g, background.b, vertices.data(),
-                       static_cast<int>(vertices.size()), batches.data(),
+                       static_cast<int>(vertices.size() * sizeof(float)), batches.data(),
                        static_cast<int>(batches.size() / kBatchFloats));
         else
             rw_canvas_draw(commands.data(), static_cast<int>(commands.size()), chars.data());
@@ -444,16 +483,23 @@ struct CanvasRenderer::Impl : FrameTarget {
         }
         ++frame;
         counts = {};
-        std::swap(texts, previousTexts);
-        texts.clear();
+        textCount = 0;
+        textsChanged = false;
         commands.clear();
         chars.clear();
         vertices.clear();
         batches.clear();
-        if (width <= 0 || height <= 0) return;
+        if (width <= 0 || height <= 0) {
+            texts.clear();
+            return;
+        }
         list.build(world, width, height);
         counts = list.draw(*this);
-        if (texts != previousTexts) publishTexts();
+        if (textCount != texts.size()) {
+            texts.erase(texts.begin() + static_cast<std::ptrdiff_t>(textCount), texts.end());
+            textsChanged = true;
+        }
+        if (textsChanged) publishTexts();
         evictUnused();
     }
 

@@ -3,7 +3,7 @@
 // of the page, drawing the DrawList as the desktop's SceneRenderer does. Sprites without pixels
 // show as rectangles of their colour.
 //
-// Through WebGL (where the browser has it) the C++ side writes the frame itself: every quad's six
+// Through WebGL (where the browser has it) the C++ side writes the frame itself: every quad's four
 // vertices (canvas pixels, texture coordinates, the tint premultiplied by its alpha) and batches of
 // them, one per run of quads on the same texture; page.js uploads the vertices once and makes a
 // draw call a batch. The preloaded pictures share one atlas with mipmaps (each in a frame of its

@@ -27,9 +27,9 @@ void rw_canvas_label(int id, const char* utf8, int length, int pixels, int wrap,
                      float* place);
 /// 2D canvas: plays `count` floats of drawing commands; text commands point into `chars` (UTF-8).
 void rw_canvas_draw(const float* commands, int count, const char* chars);
-/// WebGL: clears the canvas of width x height pixels to the colour, uploads `floats` floats of
+/// WebGL: clears the canvas of width x height pixels to the colour, uploads `bytes` bytes of
 /// vertices in one go and draws `count` batches of them (CanvasRenderer.cpp has both layouts).
-void rw_gl_draw(int width, int height, float r, float g, float b, const float* vertices, int floats,
+void rw_gl_draw(int width, int height, float r, float g, float b, const void* vertices, int bytes,
                 const float* batches, int count);
 /// The labels of the frame, one a line, for the page's text mirror.
 void rw_page_texts(const char* utf8, int length);

@@ -302,9 +302,6 @@ mergeInto(LibraryManager.library, {
       const g = RW.gl = {
         gl: gl, two: two, lost: false, generation: 0, textures: [], drawCalls: 0,
         textCanvas: document.createElement('canvas'),
-        // The gradient's uniforms as last set (rw_gl_draw's batch layout), so that a frame with
-        // the same backdrop sets none.
-        gradientValues: new Float32Array(17),
       };
       if (!RW.glResources()) {
         RW.gl = null;
@@ -357,22 +354,20 @@ mergeInto(LibraryManager.library, {
       g.sprite = compile(vertex, 'precision mediump float; uniform sampler2D uTex;' +
         'varying vec2 vUv; varying vec4 vColor;' +
         'void main() { gl_FragColor = texture2D(uTex, vUv) * vColor; }');
-      // The picture (repeating, scrolled by uShift picture pixels) times the gradient's colour,
-      // its alpha times the gradient's alpha, all times the tint's alpha; the gradient runs from
-      // uP0 to uP1 in picture pixels, clamped beyond both.
-      g.gradient = compile(vertex, 'precision highp float; uniform sampler2D uTex;' +
-        'uniform vec2 uPicture, uP0, uP1, uShift, uAlpha; uniform vec3 uColor1, uColor2; uniform float uTintAlpha;' +
+      // The picture (repeating, scrolled by the shift in picture pixels) times the gradient's
+      // colour, its alpha times the gradient's; the gradient runs from p0 to p1 in picture
+      // pixels, clamped beyond both. uG (a batch's 16 values): the picture's width and height
+      // and the shift; colour 1 and its alpha; colour 2 and its alpha; p0 and p1.
+      g.gradient = compile(vertex, 'precision highp float; uniform sampler2D uTex; uniform vec4 uG[4];' +
         'varying vec2 vUv; varying vec4 vColor;' +
-        'void main() { vec2 px = vUv * uPicture; vec2 d = uP1 - uP0;' +
-        ' float t = clamp(dot(px - uP0, d) / dot(d, d), 0.0, 1.0);' +
-        ' vec4 texel = texture2D(uTex, fract((px - uShift) / uPicture));' +
-        ' float a = mix(uAlpha.x, uAlpha.y, t) * uTintAlpha;' +
-        ' gl_FragColor = vec4(texel.rgb * mix(uColor1, uColor2, t), texel.a) * a; }');
+        'void main() { vec2 px = vUv * uG[0].xy; vec2 d = uG[3].zw - uG[3].xy;' +
+        ' vec4 c = mix(uG[1], uG[2], clamp(dot(px - uG[3].xy, d) / dot(d, d), 0.0, 1.0));' +
+        ' vec4 texel = texture2D(uTex, fract((px - uG[0].zw) / uG[0].xy));' +
+        ' gl_FragColor = vec4(texel.rgb * c.rgb, texel.a) * c.a; }');
       if (!g.sprite || !g.gradient) return false;
       g.program = null;
       g.bound = null;
       g.width = g.height = 0;
-      g.gradientValues.fill(NaN);
       g.white = RW.glTexture(gl.createTexture());
       gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, 1, 1, 0, gl.RGBA, gl.UNSIGNED_BYTE, new Uint8Array([255, 255, 255, 255]));
       g.buffer = gl.createBuffer();
@@ -380,9 +375,21 @@ mergeInto(LibraryManager.library, {
       gl.enableVertexAttribArray(0);
       gl.enableVertexAttribArray(1);
       gl.enableVertexAttribArray(2);
-      gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 32, 0);
-      gl.vertexAttribPointer(1, 2, gl.FLOAT, false, 32, 8);
-      gl.vertexAttribPointer(2, 4, gl.FLOAT, false, 32, 16);
+      // 20 bytes a vertex: x y u v (floats), the colour (4 bytes, 0..255 read as 0..1).
+      gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 20, 0);
+      gl.vertexAttribPointer(1, 2, gl.FLOAT, false, 20, 8);
+      gl.vertexAttribPointer(2, 4, gl.UNSIGNED_BYTE, true, 20, 16);
+      // Every quad's two triangles, for as many quads as 16-bit indices reach (CanvasRenderer's
+      // kMaxQuads): corners 0 1 2 and 2 1 3 of its four vertices.
+      const kQuads = 16384, indices = new Uint16Array(kQuads * 6);
+      for (let q = 0, k = 0; q < kQuads; ++q, k += 6) {
+        indices[k] = 4 * q;
+        indices[k + 1] = indices[k + 4] = 4 * q + 1;
+        indices[k + 2] = indices[k + 3] = 4 * q + 2;
+        indices[k + 5] = 4 * q + 3;
+      }
+      gl.bindBuffer(gl.ELEMENT_ARRAY_BUFFER, gl.createBuffer());
+      gl.bufferData(gl.ELEMENT_ARRAY_BUFFER, indices, gl.STATIC_DRAW);
       gl.enable(gl.BLEND);
       gl.blendFunc(gl.ONE, gl.ONE_MINUS_SRC_ALPHA);
       gl.pixelStorei(gl.UNPACK_PREMULTIPLY_ALPHA_WEBGL, true);
@@ -467,31 +474,9 @@ mergeInto(LibraryManager.library, {
       }
     },
 
-    // The gradient's uniforms from a batch's 17 values at HEAPF32[i], set when they changed.
-    glGradient: function(i) {
-      const g = RW.gl, gl = g.gl, f = HEAPF32, last = g.gradientValues, u = g.gradient.u;
-      let same = true;
-      for (let k = 0; k < 17; ++k) {
-        if (last[k] !== f[i + k]) {
-          same = false;
-          last[k] = f[i + k];
-        }
-      }
-      if (same) return;
-      gl.uniform2f(u.uPicture, f[i], f[i + 1]);
-      gl.uniform3f(u.uColor1, f[i + 2], f[i + 3], f[i + 4]);
-      gl.uniform3f(u.uColor2, f[i + 5], f[i + 6], f[i + 7]);
-      gl.uniform2f(u.uP0, f[i + 8], f[i + 9]);
-      gl.uniform2f(u.uP1, f[i + 10], f[i + 11]);
-      gl.uniform2f(u.uShift, f[i + 12], f[i + 13]);
-      gl.uniform2f(u.uAlpha, f[i + 14], f[i + 15]);
-      gl.uniform1f(u.uTintAlpha, f[i + 16]);
-    },
-
-    // Batches of 21 floats: program (0 sprites, 1 gradient), texture id (-1: white), first
-    // vertex, vertex count, then for the gradient its picture's width and height, colours 1 and
-    // 2 (rgb), p0, p1, the shift (x y each), the alphas at p0 and p1, and the tint's alpha.
-    glDraw: function(width, height, r, gr, b, vertices, floats, batches, count) {
+    // Batches of 20 floats: program (0 sprites, 1 gradient), texture id (-1: white), first
+    // quad, quad count, then for the gradient its 16 uniform values (uG).
+    glDraw: function(width, height, r, gr, b, vertices, bytes, batches, count) {
       const g = RW.gl, gl = g.gl, f = HEAPF32;
       g.drawCalls = 0;
       if (g.lost) return;
@@ -503,9 +488,9 @@ mergeInto(LibraryManager.library, {
       gl.clearColor(r, gr, b, 1);
       gl.clear(gl.COLOR_BUFFER_BIT);
       if (count === 0) return;
-      if (g.two) gl.bufferData(gl.ARRAY_BUFFER, f, gl.STREAM_DRAW, vertices >> 2, floats);
-      else gl.bufferData(gl.ARRAY_BUFFER, f.subarray(vertices >> 2, (vertices >> 2) + floats), gl.STREAM_DRAW);
-      for (let k = 0, i = batches >> 2; k < count; ++k, i += 21) {
+      if (g.two) gl.bufferData(gl.ARRAY_BUFFER, HEAPU8, gl.STREAM_DRAW, vertices, bytes);
+      else gl.bufferData(gl.ARRAY_BUFFER, HEAPU8.subarray(vertices, vertices + bytes), gl.STREAM_DRAW);
+      for (let k = 0, i = batches >> 2; k < count; ++k, i += 20) {
         const id = f[i + 1];
         const texture = id >= 0 ? g.textures[id] : g.white;
         if (!texture) continue;
@@ -513,13 +498,13 @@ mergeInto(LibraryManager.library, {
           RW.glUse(g.sprite);
         } else {
           RW.glUse(g.gradient);
-          RW.glGradient(i + 4);
+          gl.uniform4fv(g.gradient.u['uG[0]'], f.subarray(i + 4, i + 20));
         }
         if (texture !== g.bound) {
           gl.bindTexture(gl.TEXTURE_2D, texture);
           g.bound = texture;
         }
-        gl.drawArrays(gl.TRIANGLES, f[i + 2], f[i + 3]);
+        gl.drawElements(gl.TRIANGLES, f[i + 3] * 6, gl.UNSIGNED_SHORT, f[i + 2] * 12);
         ++g.drawCalls;
       }
     },
@@ -663,9 +648,9 @@ mergeInto(LibraryManager.library, {
   },
 
   rw_gl_draw__deps: ['$RW'],
-  rw_gl_draw: function(width, height, r, g, b, vertices, floats, batches, count) {
+  rw_gl_draw: function(width, height, r, g, b, vertices, bytes, batches, count) {
     ++RW.frame;
-    RW.glDraw(width, height, r, g, b, vertices, floats, batches, count);
+    RW.glDraw(width, height, r, g, b, vertices, bytes, batches, count);
   },
 
   rw_canvas_draw__deps: ['$RW'],
@@ -779,8 +764,10 @@ mergeInto(LibraryManager.library, {
       if (window.visualViewport) window.visualViewport.addEventListener('resize', mark);
     }
     // A zoom changes the device pixels a CSS pixel, not always the CSS size, and not always with
-    // an event.
-    if (window.devicePixelRatio !== l.ratio) {
+    // an event (nor does a resolution media query tell in every browser): the ratio is read every
+    // kRatioFrames frames, as reading it every frame cost a tenth of the steady frame's script.
+    const kRatioFrames = 15;
+    if (RW.frame % kRatioFrames === 0 && window.devicePixelRatio !== l.ratio) {
       l.ratio = window.devicePixelRatio;
       l.changed = true;
     }
