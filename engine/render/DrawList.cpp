@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/InsertionSort.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GuiLayer.h"
@@ -78,7 +79,7 @@ void DrawList::build(World& world, int width, int height) {
 
     if (width > 0 && height > 0) collectUiElements(world, width, height, ui_);
     for (const GuiQuad& q : world.gui().quads()) gui_.push_back(&q);
-    std::stable_sort(gui_.begin(), gui_.end(), [](const GuiQuad* a, const GuiQuad* b) { return a->depth > b->depth; });
+    insertionSort(gui_, [](const GuiQuad* a, const GuiQuad* b) { return a->depth > b->depth; });
 }
 
 DrawCounts DrawList::draw(FrameTarget& target) const {

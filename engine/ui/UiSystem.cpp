@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/InsertionSort.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Button.h"
@@ -152,16 +153,9 @@ void collectUiElements(World& world, int screenWidth, int screenHeight, std::vec
         Walk walk{out, canvas->scaleFactor(screenWidth, screenHeight)};
         walk.visit(*o, rootFrame(*canvas, screenWidth, screenHeight), canvas, 1, true, true, 1);
     }
-    // Stable by canvas sorting order. An insertion sort rather than std::stable_sort, which takes
-    // a buffer from the heap on every call: the elements come canvas by canvas, usually already
-    // in order, so it costs one pass.
-    for (std::size_t i = 1; i < out.size(); ++i) {
-        if (out[i - 1].canvas->sortingOrder <= out[i].canvas->sortingOrder) continue;
-        const UiElement e = out[i];
-        std::size_t j = i;
-        for (; j > 0 && out[j - 1].canvas->sortingOrder > e.canvas->sortingOrder; --j) out[j] = out[j - 1];
-        out[j] = e;
-    }
+    // By canvas sorting order, keeping the walk's order within a canvas.
+    insertionSort(
+        out, [](const UiElement& a, const UiElement& b) { return a.canvas->sortingOrder < b.canvas->sortingOrder; });
 }
 
 namespace {
