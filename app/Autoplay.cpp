@@ -147,8 +147,10 @@ bool contactHeights(const engine::WorldShape& box, Vec2 origin, Vec2 up, float r
             return;
         }
         const double y = (c - at0) * inverse;
-        if (rate > 0) b = std::min(b, y);
-        else a = std::max(a, y);
+        if (rate > 0)
+            b = std::min(b, y);
+        else
+            a = std::max(a, y);
     };
     const Vec2* q = box.corners;
     double area = 0;
@@ -157,7 +159,7 @@ bool contactHeights(const engine::WorldShape& box, Vec2 origin, Vec2 up, float r
         area += static_cast<double>(p.x) * n.y - static_cast<double>(n.x) * p.y;
     }
     const double turn = area < 0 ? -1 : 1;  // outward normals for either winding
-    double ia = yLo, ib = yHi;               // the box itself
+    double ia = yLo, ib = yHi;              // the box itself
     for (int i = 0; i < 4; ++i) {
         const Vec2 p = q[i], n = q[(i + 1) % 4];
         const double ex = static_cast<double>(n.x) - p.x, ey = static_cast<double>(n.y) - p.y;
@@ -227,7 +229,7 @@ struct Sight {
     double lapAngle = 0;
     int lapDirection = 0;
     double ringSpeed = 0, ringAcceleration = 0;
-    double dt = 0;      // scaled seconds per frame
+    double dt = 0;           // scaled seconds per frame
     float yLo = 0, yHi = 0;  // the heights the runner can be at
 };
 
@@ -394,8 +396,8 @@ struct Outcome {
 /// Smaller is better: safe before unsafe, then the latest contact with a dark square, the
 /// soonest slash, the most slashes, the fewest touches, the soonest touches.
 auto rank(const Plan& p, const Outcome& o) {
-    return std::make_tuple(o.safe() ? 0 : 1, o.safe() ? 0 : -o.darkAt, o.lightAt, -o.lightsHit, p.count,
-                           p.frame[0], p.frame[1], p.frame[2]);
+    return std::make_tuple(o.safe() ? 0 : 1, o.safe() ? 0 : -o.darkAt, o.lightAt, -o.lightsHit, p.count, p.frame[0],
+                           p.frame[1], p.frame[2]);
 }
 
 /// The bits set in v. Without a popcount instruction in the target, std::popcount is a call
@@ -511,8 +513,8 @@ public:
     /// kept, so that the plan still slashes after it and touches no dark square: how many in a
     /// row, none when the plan does not slash after its first touch. `fromNow`: the run reaches
     /// back to this frame, the earliest touch there is, so it may begin before.
-    int touchWindow(bool held, const Autoplay::Rise& current, double height, double now, double dt,
-                    const Plan& plan, bool& fromNow) {
+    int touchWindow(bool held, const Autoplay::Rise& current, double height, double now, double dt, const Plan& plan,
+                    bool& fromNow) {
         fromNow = false;
         if (plan.count == 0) return 0;
         const Walk start = startAt(held, current, height, now, dt);
@@ -546,8 +548,8 @@ private:
     /// One plan's play-out at a frame end.
     struct Walk {
         Autoplay::Rise rise;
-        double previous = 0;        // the height the last frame end left
-        std::uint64_t inside = 0;   // light squares touched at the last frame end, by bit
+        double previous = 0;       // the height the last frame end left
+        std::uint64_t inside = 0;  // light squares touched at the last frame end, by bit
         std::uint64_t slashed = 0;
         int lightsHit = 0, lightAt = kNever;
         bool pressed = false;
@@ -662,8 +664,10 @@ private:
                 Walk touched = w;
                 Plan more = plan;
                 more.frame[more.count++] = e;
-                if (step(touched, j, true, out)) explore(touched, j + 1, more);
-                else offer(more, out);
+                if (step(touched, j, true, out))
+                    explore(touched, j + 1, more);
+                else
+                    offer(more, out);
             }
             if (!step(w, j, false, out)) {
                 offer(plan, out);
@@ -674,14 +678,14 @@ private:
     }
 
     const Forecast& forecast_;
-    std::vector<int>& bits_;  // per square index, its light bit (64: none), -1 for no light contact
+    std::vector<int>& bits_;          // per square index, its light bit (64: none), -1 for no light contact
     std::vector<LightTest>& lights_;  // the light contacts of frame end j are [lightsBegin_[j], lightsBegin_[j + 1])
     std::array<int, kSteps + 1> lightsBegin_{};
     struct Span {
         float lo, hi;  // empty: lo above hi
     };
     std::array<Span, kSteps> lightSpan_{}, darkSpan_{};
-    std::array<double, kSteps> at_{};  // the time of each frame end
+    std::array<double, kSteps> at_{};                // the time of each frame end
     std::array<std::uint64_t, kSteps + 1> ahead_{};  // light bits with contacts at that frame end or later
     std::array<int, kSteps + 1> aheadCount_{};       // how many
     double floorY_, borderY_, fullRise_;
@@ -744,8 +748,7 @@ bool Autoplay::dismissScreens(double realTime, bool& screenUp) {
     // there would press the card and leave the popup waiting.
     const auto hits = [&](const engine::Button* button, Vec2& at) {
         engine::UiFrame frame;
-        if (!button ||
-            !engine::resolveUiFrame(button->gameObject(), input.screenWidth(), input.screenHeight(), frame))
+        if (!button || !engine::resolveUiFrame(button->gameObject(), input.screenWidth(), input.screenHeight(), frame))
             return false;
         at = frame.screenRect().centre();
         return engine::uiHitTest(world_, at) == button;

@@ -33,8 +33,8 @@
 #include "game/Util.h"
 #include "services/AdsManager.h"
 #include "services/Links.h"
-#include "social/LEADERBOARDIDS.h"
 #include "session/Session.h"
+#include "social/LEADERBOARDIDS.h"
 #include "social/LeaderboardManager.h"
 
 namespace {

@@ -136,8 +136,7 @@ bool Mixer::mix(float* out, int frames) {
         if (!v.source) continue;
         any = true;
         const double step = v.source->pitch * (v.clip->sampleRate() / rate);
-        if (!mixClip(*v.clip, v.position, step, false, sourceGain(*v.source) * v.volumeScale, out, frames))
-            v = Voice{};
+        if (!mixClip(*v.clip, v.position, step, false, sourceGain(*v.source) * v.volumeScale, out, frames)) v = Voice{};
     }
     return any;
 }

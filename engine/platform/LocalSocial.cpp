@@ -85,10 +85,10 @@ void LocalSocial::authenticate(std::function<void(bool)> done) {
 }
 
 std::int64_t LocalSocial::nowSeconds() const {
-    return clock_ ? clock_()
-                  : std::chrono::duration_cast<std::chrono::seconds>(
-                        std::chrono::system_clock::now().time_since_epoch())
-                        .count();
+    return clock_
+               ? clock_()
+               : std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+                     .count();
 }
 
 // By arithmetic rather than the C library's calendar, which in a browser asks the page's script
@@ -131,17 +131,11 @@ void LocalSocial::pump() {
     for (auto& f : ready) f();
 }
 
-std::int64_t LocalSocial::bestScore(const std::string& board) const {
-    return store_->getInt(bestKey(board), 0);
-}
+std::int64_t LocalSocial::bestScore(const std::string& board) const { return store_->getInt(bestKey(board), 0); }
 
-std::string LocalSocial::bestTime(const std::string& board) const {
-    return store_->getString(bestAtKey(board), "");
-}
+std::string LocalSocial::bestTime(const std::string& board) const { return store_->getString(bestAtKey(board), ""); }
 
-std::vector<std::string> LocalSocial::boards() const {
-    return splitLines(store_->getString(kBoardsKey, ""));
-}
+std::vector<std::string> LocalSocial::boards() const { return splitLines(store_->getString(kBoardsKey, "")); }
 
 std::string LocalSocial::friendlyDate(const std::string& stamp, std::int64_t nowSeconds) {
     // "YYYY-MM-DD..." read with from_chars: scanf would bring its whole float reader into the page.

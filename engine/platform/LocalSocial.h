@@ -4,8 +4,9 @@
 // - Sign-in succeeds on a later frame: the answer waits for the next pump(), which the app calls
 //   once per frame after the frame.
 // - Reported scores are kept as the best score per board, with the time it was reached, in the
-//   progress store when one is given (else in a store of its own, in memory): "__LOCAL_BEST/<board>" (integer, the score
-//   clamped to 32 bits), "__LOCAL_BEST_AT/<board>" (text, UTC, "2025-01-31 17:04:05") and
+//   progress store when one is given (else in a store of its own, in memory):
+//   "__LOCAL_BEST/<board>" (integer, the score clamped to 32 bits), "__LOCAL_BEST_AT/<board>"
+//   (text, UTC, "2025-01-31 17:04:05") and
 //   "__LOCAL_BOARDS" (text, the boards in the order first reported, one per line). A report that
 //   does not beat the best changes nothing. Each report is traced as "leaderboard_reported" with
 //   its "score" in the attached world.
@@ -67,7 +68,7 @@ private:
     std::int64_t nowSeconds() const;
     std::string now() const;
 
-    MemoryStore memory_;                // without a store given
+    MemoryStore memory_;  // without a store given
     KeyValueStore* store_ = &memory_;
     Clock clock_;
     World* world_ = nullptr;

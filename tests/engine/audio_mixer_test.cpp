@@ -94,8 +94,8 @@ TEST_F(MixerTest, PitchAndRateSetTheStepThroughTheClip) {
         int clipRate;
         double step;  // clip frames per output frame
     };
-    const Case cases[] = {{1, 48000, 1}, {-1, 48000, -1}, {2, 48000, 2}, {1, 24000, 0.5}, {-0.5f, 96000, -1},
-                          {-0.25f, 48000, -0.25}, {0, 48000, 0}};
+    const Case cases[] = {{1, 48000, 1},      {-1, 48000, -1},        {2, 48000, 2}, {1, 24000, 0.5},
+                          {-0.5f, 96000, -1}, {-0.25f, 48000, -0.25}, {0, 48000, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "pitch " << c.pitch << " at " << c.clipRate << " Hz");
         source.clip = rampClip(n, c.clipRate);
@@ -103,7 +103,8 @@ TEST_F(MixerTest, PitchAndRateSetTheStepThroughTheClip) {
         source.play();
         const double start = c.pitch < 0 ? n - 1 : 0;
         const std::vector<float> out = render(40);
-        for (int k = 0; k < 40; ++k) EXPECT_NEAR(out[static_cast<std::size_t>(k)], rampAt(start + k * c.step, n, false), 1e-5f);
+        for (int k = 0; k < 40; ++k)
+            EXPECT_NEAR(out[static_cast<std::size_t>(k)], rampAt(start + k * c.step, n, false), 1e-5f);
         source.stop();
     }
 }

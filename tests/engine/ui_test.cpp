@@ -172,8 +172,13 @@ TEST_F(UiTest, HitTestPrefersTheHigherCanvasAndSkipsWhatCannotTakePresses) {
     const Case passThrough[] = {
         {"group alpha 0", [&] { group.alpha = 0; }, [&] { group.alpha = 1; }},
         {"group lets raycasts through", [&] { group.blocksRaycasts = false; }, [&] { group.blocksRaycasts = true; }},
-        {"scaled to nothing", [&] { top.transform().setLocalScale({0, 0, 1}); },
-         [&] { top.transform().setLocalScale({1, 1, 1}); }},
+        {"scaled to nothing",
+         [&] {
+             top.transform().setLocalScale({0, 0, 1});
+         },
+         [&] {
+             top.transform().setLocalScale({1, 1, 1});
+         }},
         {"object inactive", [&] { top.gameObject().setActive(false); }, [&] { top.gameObject().setActive(true); }},
         {"canvas inactive", [&] { front.setActive(false); }, [&] { front.setActive(true); }},
         {"canvas disabled", [&] { front.getComponent<Canvas>()->setEnabled(false); },

@@ -15,13 +15,14 @@
 //
 //     soak_autoplay [--attempts N] [--budget SECONDS] [--seed S]
 // Exit status 0 when every condition holds, 1 when one fails, 2 for bad arguments.
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <malloc.h>
 #include <string>
 
 #include "engine/tween/TweenManager.h"

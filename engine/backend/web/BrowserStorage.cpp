@@ -134,4 +134,6 @@ void BrowserStorage::handOver() const {
 
 }  // namespace engine
 
-extern "C" EMSCRIPTEN_KEEPALIVE void rw_storage_flush(void* storage) { static_cast<engine::BrowserStorage*>(storage)->flush(); }
+extern "C" EMSCRIPTEN_KEEPALIVE void rw_storage_flush(void* storage) {
+    static_cast<engine::BrowserStorage*>(storage)->flush();
+}

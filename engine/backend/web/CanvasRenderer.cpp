@@ -132,7 +132,7 @@ struct CanvasRenderer::Impl : FrameTarget {
     long frame = 0;
     // WebGL's frame: the background, the vertices of every quad, and their batches.
     Color background;
-    int width = 0, height = 0;  // the canvas's pixels
+    int width = 0, height = 0;             // the canvas's pixels
     std::vector<float> vertices, batches;  // the vertices' bytes, kVertexFloats floats each
     Counts counts;
     // The labels drawn, the first textCount of them this frame's; textsChanged: since the last.

@@ -29,8 +29,8 @@ void rw_canvas_label(int id, const char* utf8, int length, int pixels, int wrap,
 void rw_canvas_draw(const float* commands, int count, const char* chars);
 /// WebGL: clears the canvas of width x height pixels to the colour, uploads `bytes` bytes of
 /// vertices in one go and draws `count` batches of them (CanvasRenderer.cpp has both layouts).
-void rw_gl_draw(int width, int height, float r, float g, float b, const void* vertices, int bytes,
-                const float* batches, int count);
+void rw_gl_draw(int width, int height, float r, float g, float b, const void* vertices, int bytes, const float* batches,
+                int count);
 /// The labels of the frame, one a line, for the page's text mirror.
 void rw_page_texts(const char* utf8, int length);
 /// Asks for rw_page_events_deliver(events) right after the frame's task (PageServices).
