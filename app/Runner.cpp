@@ -42,6 +42,11 @@
 namespace app {
 namespace {
 
+// A headless frame takes microseconds: committing each level's progress on its own would spend
+// most of the run waiting on the disk. Its writes are committed together at most this often (wall
+// seconds), and its trace tells of them only once they are on disk.
+constexpr double kHeadlessCommitSeconds = 0.25;
+
 // Ctrl-C or a polite kill ends the loop after the current frame, so the quit hooks still run.
 volatile std::sig_atomic_t stopSignal = 0;
 extern "C" void onStopSignal(int signal) { stopSignal = signal; }
@@ -239,9 +244,11 @@ int RunGame(const Options& given, std::FILE* out, std::FILE* err) {
     // A level's start writes its progress in one batch: its events are told once that is on disk.
     // The trace reads the clock of the world the session makes next.
     engine::SqliteStore& progress = *store;
+    if (options.headless) progress.holdWrites();
     engine::World* worldClock = nullptr;
-    TraceOutput traceOutput(out, [&worldClock] { return worldClock->time().realTime(); },
-                            [&progress] { return progress.batchOpen(); });
+    TraceOutput traceOutput(
+        out, [&worldClock] { return worldClock->time().realTime(); },
+        [&progress] { return progress.batchOpen() || progress.writesHeld(); });
     RunEvents events(options.untilLevel, options.trace ? &traceOutput : nullptr);
 
     // A recording: --record, and by default every window run's (kept to the last run).
@@ -291,8 +298,15 @@ int RunGame(const Options& given, std::FILE* out, std::FILE* err) {
         if (autoplay) autoplay->beforeFrame(frameEnd);
         if (recorder) recorder->frameInput(world);
     };
+    auto lastCommit = std::chrono::steady_clock::now();
     session.afterFrame = [&] {
         if (recorder) recorder->listen(world);
+        if (const auto now = std::chrono::steady_clock::now();
+            progress.writesHeld() &&
+            std::chrono::duration<double>(now - lastCommit).count() >= kHeadlessCommitSeconds) {
+            progress.commitHeld();
+            lastCommit = now;
+        }
         traceOutput.release();
         store->pump(world.time().realTime());
     };
@@ -317,6 +331,7 @@ int RunGame(const Options& given, std::FILE* out, std::FILE* err) {
         if (!session.frame(*backend)) break;
     }
     session.quit();
+    progress.commitHeld();
     traceOutput.release();
     // With the trace's reader gone the run has done what was asked of it; any other failure to
     // write it (a full disk) is an error.

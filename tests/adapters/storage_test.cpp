@@ -235,6 +235,35 @@ TEST_F(SqliteStoreFile, BatchIsOneCommitAtTheOutermostEnd) {
     EXPECT_TRUE(log.lines().empty());
 }
 
+// Held writes, batches' included, stay in memory and read back until commitHeld() writes them
+// all in one go; they hold no lock meanwhile, and the store sees another tool's writes again after.
+TEST_F(SqliteStoreFile, HeldWritesReachTheFileTogetherAtCommitHeld) {
+    auto store = open();
+    store->setInt("LEVEL", 1);
+    store->holdWrites();
+    const auto onFile = [&] { return queryText(file(), "SELECT group_concat(key || '=' || value, ' ') FROM kv"); };
+    store->setInt("LEVEL", 2);
+    {
+        const StoreBatch batch(*store);
+        store->setString("__LEADERBOARDID", "id");
+    }
+    EXPECT_TRUE(store->writesHeld());
+    EXPECT_EQ(store->getInt("LEVEL"), 2);
+    EXPECT_EQ(store->getString("__LEADERBOARDID"), "id");
+    EXPECT_EQ(onFile(), "LEVEL=1");
+    execSql(file(), "INSERT INTO kv VALUES('NUMOFLEVELPLAYED', 9)");  // no lock is held
+
+    store->commitHeld();
+    EXPECT_FALSE(store->writesHeld());
+    EXPECT_EQ(onFile(), "LEVEL=2 NUMOFLEVELPLAYED=9 __LEADERBOARDID=id");
+    execSql(file(), "UPDATE kv SET value = 7 WHERE key = 'LEVEL'");
+    EXPECT_EQ(store->getInt("LEVEL"), 7);
+    store->setInt("LEVEL", 8);
+    EXPECT_TRUE(store->flush());
+    EXPECT_EQ(queryText(file(), "SELECT value FROM kv WHERE key = 'LEVEL'"), "8");
+    EXPECT_TRUE(log.lines().empty());
+}
+
 TEST_F(SqliteStoreFile, WriteSurvivesKillRightAfterItReturns) {
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);

@@ -61,7 +61,7 @@ struct TraceCheck {
         const std::string event = runtest::traceField(l, "event");
         if (event == "level_started") {
             ++levelsChecked;
-            if (file.largest("LEVEL_PLAYED") != std::stoi(runtest::traceField(l, "level"))) ahead.push_back(l);
+            if (file.largest("LEVEL_PLAYED") < std::stoi(runtest::traceField(l, "level"))) ahead.push_back(l);
         } else if (event == "leaderboard_reported") {
             ++reportsChecked;
             if (file.largest("__LOCAL_BEST/%") < std::stoi(runtest::traceField(l, "score"))) ahead.push_back(l);

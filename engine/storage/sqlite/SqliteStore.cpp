@@ -478,7 +478,7 @@ bool SqliteStore::select(const std::string& key, Row& row) const {
 
 SqliteStore::Row SqliteStore::read(const std::string& key, bool* fresh) const {
     if (fresh) *fresh = true;
-    if (unsaved_) {
+    if (unsaved_ || held_) {
         if (auto it = session_.find(key); it != session_.end()) return it->second;
     }
     const bool trusted = checkCounter();
@@ -533,6 +533,10 @@ void SqliteStore::write(const std::string& key, const Row& value) {
     session_[key] = value;
     cache_[key] = {value, generation_};
     if (!unsaved_ && fresh && sameRow(current, value)) return;
+    if (holding_) {
+        held_ = true;
+        return;
+    }
     if (batchDepth_ > 0 && !batchOpen_) {
         pending_ = true;  // written when the batch ends
         return;
@@ -578,6 +582,7 @@ void SqliteStore::failed(int rc, const std::string& reason) {
 }
 
 bool SqliteStore::saveSession() {
+    held_ = false;  // tried now: on disk, or unsaved progress
     if (db_ && hasMoved(db_)) disconnect();
     if (!db_) {
         std::string error;
@@ -632,7 +637,7 @@ void SqliteStore::mendDamage(const std::string& reason) {
 }
 
 void SqliteStore::beginBatch() {
-    if (batchDepth_++ > 0) return;
+    if (batchDepth_++ > 0 || holding_) return;
     batchWrote_ = false;
     if ((unsaved_ || !db_ || hasMoved(db_)) && !saveSession()) return;  // the batch's writes wait in memory
     // The write lock now rather than at the first write: no other writer can slip in between a
@@ -676,8 +681,12 @@ void SqliteStore::pump(double now) {
 }
 
 bool SqliteStore::flush() {
-    if (batchDepth_ == 0 && (unsaved_ || pending_ || !db_)) saveSession();
+    if (batchDepth_ == 0 && (unsaved_ || pending_ || held_ || !db_)) saveSession();
     return !unsaved_;
+}
+
+void SqliteStore::commitHeld() {
+    if (held_ && batchDepth_ == 0) saveSession();
 }
 
 }  // namespace engine

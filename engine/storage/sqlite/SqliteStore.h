@@ -27,6 +27,11 @@
 // every time. A write of the value the file already holds is not made. A key stored as a BLOB,
 // or a value that is neither an INTEGER nor a TEXT, reads as absent.
 //
+// A run that tells nothing of a write before it is on disk (a headless run, whose trace waits for
+// its progress) may hold its writes instead: after holdWrites(), writes outside a batch stay in
+// memory, reads see them, and commitHeld() or flush() writes them in one transaction. A kill or
+// a power cut then loses the writes held, none that were told of.
+//
 // A file that is not a store of ours (garbage, another layout, a newer version) or that fails the
 // integrity check, at start-up or on any later read or write, is renamed aside to
 // progress.sqlite3.corrupt-<YYYYMMDD-HHMMSS, UTC>, with -2, -3, ... added when that name is taken;
@@ -94,6 +99,12 @@ public:
     void pump(double now);
     /// Tries the failed writes again now; true when everything the session wrote is on disk.
     bool flush();
+    /// From now on writes wait in memory for commitHeld() or flush(), batches too.
+    void holdWrites() { holding_ = true; }
+    /// Writes are waiting in memory for commitHeld(); once it failed they are unsaved progress.
+    bool writesHeld() const { return held_; }
+    /// Writes what is held in one transaction (outside a batch); a failure leaves it unsaved.
+    void commitHeld();
     /// Why the last write failed, while unsavedProgress().
     const std::string& unsavedReason() const { return unsavedReason_; }
     /// How many keys the copy in memory holds (those read or written since start-up).
@@ -160,6 +171,8 @@ private:
     std::map<std::string, Row> session_;  // every value written since start-up; type 0: deleted
     bool unsaved_ = false;
     bool pending_ = false;  // a batch holds writes in memory that it could not make
+    bool holding_ = false;  // holdWrites() was asked for
+    bool held_ = false;     // and writes are waiting for commitHeld()
     bool mending_ = false;
     std::string unsavedReason_;
     double retryAt_ = -1;  // pump's next try; -1 until pump first sees the failure
