@@ -13,11 +13,13 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 #include "server/load/LocalServer.h"
@@ -324,6 +326,27 @@ TEST_P(BoardApi, AcknowledgedScoresSurviveTheServersEnd) {
     }
 }
 
+// Whether the server has taken every byte sent to it on the connection whose client end is
+// `clientSocket`: the server's end shows an empty receive queue in /proc/net/tcp. A request the
+// server has begun to read is in flight; one still waiting in the queue may be refused by a stop.
+bool serverHasRead(int clientSocket, int serverPort) {
+    sockaddr_in local{};
+    socklen_t length = sizeof local;
+    if (getsockname(clientSocket, reinterpret_cast<sockaddr*>(&local), &length) != 0) return false;
+    char serverEnd[16], clientEnd[16];
+    std::snprintf(serverEnd, sizeof serverEnd, ":%04X", static_cast<unsigned>(serverPort));
+    std::snprintf(clientEnd, sizeof clientEnd, ":%04X", static_cast<unsigned>(ntohs(local.sin_port)));
+    std::ifstream table("/proc/net/tcp");
+    std::string slot, localAddress, remoteAddress, state, queues;
+    for (std::string line; std::getline(table, line);) {
+        std::istringstream fields(line);
+        fields >> slot >> localAddress >> remoteAddress >> state >> queues;  // queues: "tx:rx" in hex
+        if (localAddress.ends_with(serverEnd) && remoteAddress.ends_with(clientEnd))
+            return queues.substr(queues.find(':') + 1).find_first_not_of('0') == std::string::npos;
+    }
+    return false;
+}
+
 TEST_P(BoardApi, SigtermFinishesTheRequestInFlight) {
     start();
     SignedIn player = signIn();
@@ -353,6 +376,12 @@ TEST_P(BoardApi, SigtermFinishesTheRequestInFlight) {
     sendText("POST /v1/boards/" + board_ + "/scores HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " +
              player.token + "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
              "\r\nConnection: close\r\n\r\n" + body.substr(0, 5));
+    // In flight: the server is reading it (a busy machine may not have got its thread there yet).
+    const auto givingUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!serverHasRead(connection, server_->port())) {
+        ASSERT_LT(std::chrono::steady_clock::now(), givingUp) << "the server never read the request";
+        std::this_thread::yield();
+    }
 
     int status = -1;
     std::thread stopping([&] { status = server_->stop(SIGTERM); });
