@@ -475,6 +475,19 @@ public:
             span(lights_, lightsBegin_[js], lightsBegin_[js + 1], lightSpan_[js]);
             span(f.dark, f.darkBegin[js], f.darkBegin[js + 1], darkSpan_[js]);
         }
+        // At rest on the floor or the border, the runner meets nothing at a frame end where neither
+        // kind of contact reaches that height: the next frame end from each on where one does.
+        for (int side = 0; side < 2; ++side) {
+            const double h = side == 0 ? floorY_ : borderY_;
+            auto& busy = busyAt_[static_cast<std::size_t>(side)];
+            busy[kSteps] = kSteps;
+            for (int j = kSteps - 1; j >= 0; --j) {
+                const auto js = static_cast<std::size_t>(j);
+                const bool quiet =
+                    (h < lightSpan_[js].lo || h > lightSpan_[js].hi) && (h < darkSpan_[js].lo || h > darkSpan_[js].hi);
+                busy[js] = quiet ? busy[js + 1] : j;
+            }
+        }
         // The light squares still in reach from each frame end on.
         ahead_[kSteps] = 0;
         for (int j = kSteps - 1; j >= 0; --j) {
@@ -613,6 +626,17 @@ private:
         return true;
     }
 
+    /// The first frame end from j on at which a play-out with no touch to come can meet anything:
+    /// j itself unless its rise or fall has ended, at the floor or the border, by frame end j.
+    int nextBusy(const Walk& w, int j) const {
+        const Autoplay::Rise& r = w.rise;
+        const double at = at_[static_cast<std::size_t>(j)];
+        if (at <= r.start || (r.duration > 0 && at < r.start + r.duration)) return j;
+        if (r.to == floorY_) return busyAt_[0][static_cast<std::size_t>(j)];
+        if (r.to == borderY_) return busyAt_[1][static_cast<std::size_t>(j)];
+        return j;
+    }
+
     Outcome playOut(Walk w, const Plan& plan) const {
         int frames[kMaxTouches];
         for (int i = 0; i < plan.count; ++i) frames[i] = kEventFrames[plan.frame[i]];
@@ -668,6 +692,16 @@ private:
                     explore(touched, j + 1, more);
                 else
                     offer(more, out);
+            } else if (!branch) {
+                // Nothing happens at the frame ends passed over but that the runner is inside no
+                // light square there; the checks above, made at the next busy one, drop the plan
+                // if they would have dropped it at any before (what they bound only shrinks).
+                if (const int busy = nextBusy(w, j); busy > j) {
+                    w.inside = 0;
+                    w.previous = w.rise.to;
+                    j = busy - 1;
+                    continue;
+                }
             }
             if (!step(w, j, false, out)) {
                 offer(plan, out);
@@ -685,9 +719,10 @@ private:
         float lo, hi;  // empty: lo above hi
     };
     std::array<Span, kSteps> lightSpan_{}, darkSpan_{};
-    std::array<double, kSteps> at_{};                // the time of each frame end
-    std::array<std::uint64_t, kSteps + 1> ahead_{};  // light bits with contacts at that frame end or later
-    std::array<int, kSteps + 1> aheadCount_{};       // how many
+    std::array<double, kSteps> at_{};                      // the time of each frame end
+    std::array<std::uint64_t, kSteps + 1> ahead_{};        // light bits with contacts at that frame end or later
+    std::array<int, kSteps + 1> aheadCount_{};             // how many
+    std::array<std::array<int, kSteps + 1>, 2> busyAt_{};  // on the floor, on the border
     double floorY_, borderY_, fullRise_;
     double now_ = 0, dt_ = 0;
     Plan best_;
