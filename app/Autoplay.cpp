@@ -517,6 +517,7 @@ public:
         // Doing nothing first: when it is safe and nothing light comes near, no plan beats it.
         best_ = {};
         bestOutcome_ = playOut(start, best_);
+        tracked_ = {};
         if (guess.count > 0) offer(guess, playOut(start, guess));
         explore(start, 0, {});
         return {best_, bestOutcome_};
@@ -637,6 +638,68 @@ private:
         return j;
     }
 
+    /// What a play-out meets after a last touch at frame end j from rest on the floor or the
+    /// border, frame end by frame end: the same for every plan that ends so, and worked out once.
+    struct Track {
+        std::uint64_t lit[kSteps];  // the light squares whose contacts take in the height there
+        int darkAt;                 // the first frame end after j touching a dark square, kNever for none
+    };
+
+    /// The track of the last touch just played at frame end j, when it starts from rest.
+    const Track* trackAfter(const Walk& w, int j) {
+        const double from = w.rise.from;
+        if (from != floorY_ && from != borderY_) return nullptr;
+        const auto key = static_cast<std::size_t>((from == borderY_ ? 2 : 0) + (w.pressed ? 1 : 0));
+        Track& track = tracks_[key][static_cast<std::size_t>(j)];
+        if (tracked_[key] & (std::uint64_t{1} << j)) return &track;
+        tracked_[key] |= std::uint64_t{1} << j;
+        track.darkAt = kNever;
+        for (int k = j + 1; k < kSteps && track.darkAt == kNever; ++k) {
+            const auto ks = static_cast<std::size_t>(k);
+            const double h = w.rise.at(at_[ks]);
+            std::uint64_t lit = 0;
+            if (h >= lightSpan_[ks].lo && h <= lightSpan_[ks].hi)
+                for (int i = lightsBegin_[ks]; i < lightsBegin_[ks + 1]; ++i) {
+                    const LightTest& c = lights_[static_cast<std::size_t>(i)];
+                    if (h >= c.lo && h <= c.hi) lit |= c.bit;
+                }
+            track.lit[ks] = lit;
+            if (h < darkSpan_[ks].lo || h > darkSpan_[ks].hi) continue;
+            for (int i = forecast_.darkBegin[ks]; i < forecast_.darkBegin[ks + 1]; ++i) {
+                const Contact& c = forecast_.dark[static_cast<std::size_t>(i)];
+                if (h >= c.lo && h <= c.hi) {
+                    track.darkAt = k;
+                    break;
+                }
+            }
+        }
+        return &track;
+    }
+
+    /// Plays `plan`, its touches all made, on from frame end `from` along its track, as step()
+    /// would, and offers it; dropped once it can no longer slash as soon as the best.
+    void finish(Walk w, int from, const Plan& plan, const Track& track) {
+        for (int k = from; k < kSteps; ++k) {
+            if (w.lightAt == kNever && k > bestOutcome_.lightAt && bestOutcome_.safe()) return;
+            const std::uint64_t lit = track.lit[static_cast<std::size_t>(k)] & ~w.slashed;
+            if (const std::uint64_t slashes = lit & w.inside) {
+                w.slashed |= slashes;
+                w.lightsHit += fewBits(slashes);
+                w.lightAt = std::min(w.lightAt, k);
+                if (w.lightsHit == forecast_.lightsLeft) {
+                    offer(plan, {kNever, w.lightAt, w.lightsHit, true});
+                    return;
+                }
+            }
+            w.inside = lit;
+            if (k == track.darkAt) {
+                offer(plan, {k, w.lightAt, w.lightsHit, false});
+                return;
+            }
+        }
+        offer(plan, {kNever, w.lightAt, w.lightsHit, false});
+    }
+
     Outcome playOut(Walk w, const Plan& plan) const {
         int frames[kMaxTouches];
         for (int i = 0; i < plan.count; ++i) frames[i] = kEventFrames[plan.frame[i]];
@@ -688,10 +751,12 @@ private:
                 Walk touched = w;
                 Plan more = plan;
                 more.frame[more.count++] = e;
-                if (step(touched, j, true, out))
-                    explore(touched, j + 1, more);
-                else
+                if (!step(touched, j, true, out))
                     offer(more, out);
+                else if (const Track* track = more.count == kMaxTouches ? trackAfter(touched, j) : nullptr)
+                    finish(touched, j + 1, more, *track);
+                else
+                    explore(touched, j + 1, more);
             } else if (!branch) {
                 // Nothing happens at the frame ends passed over but that the runner is inside no
                 // light square there; the checks above, made at the next busy one, drop the plan
@@ -723,6 +788,10 @@ private:
     std::array<std::uint64_t, kSteps + 1> ahead_{};        // light bits with contacts at that frame end or later
     std::array<int, kSteps + 1> aheadCount_{};             // how many
     std::array<std::array<int, kSteps + 1>, 2> busyAt_{};  // on the floor, on the border
+    // The tracks of last touches from rest, by where the rise or fall starts and whether it is a
+    // press, and by frame end; tracked_ has the bit of each frame end whose track is worked out.
+    std::array<std::array<Track, kSteps>, 4> tracks_;
+    std::array<std::uint64_t, 4> tracked_{};
     double floorY_, borderY_, fullRise_;
     double now_ = 0, dt_ = 0;
     Plan best_;
