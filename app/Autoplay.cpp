@@ -152,22 +152,25 @@ bool contactHeights(const engine::WorldShape& box, Vec2 origin, Vec2 up, float r
         else
             a = std::max(a, y);
     };
-    const Vec2* q = box.corners;
-    double area = 0;
+    // The corners in double, the first again after the last: each side runs from x[i] to x[i + 1].
+    double x[5], y[5];
     for (int i = 0; i < 4; ++i) {
-        const Vec2 p = q[i], n = q[(i + 1) % 4];
-        area += static_cast<double>(p.x) * n.y - static_cast<double>(n.x) * p.y;
+        x[i] = box.corners[i].x;
+        y[i] = box.corners[i].y;
     }
+    x[4] = x[0];
+    y[4] = y[0];
+    double area = 0;
+    for (int i = 0; i < 4; ++i) area += x[i] * y[i + 1] - x[i + 1] * y[i];
     const double turn = area < 0 ? -1 : 1;  // outward normals for either winding
-    double ia = yLo, ib = yHi;              // the box itself
+    const double r2 = static_cast<double>(r) * r;
+    double ia = yLo, ib = yHi;  // the box itself
     for (int i = 0; i < 4; ++i) {
-        const Vec2 p = q[i], n = q[(i + 1) % 4];
-        const double ex = static_cast<double>(n.x) - p.x, ey = static_cast<double>(n.y) - p.y;
+        const double ex = x[i + 1] - x[i], ey = y[i + 1] - y[i];
         const double len = std::sqrt(ex * ex + ey * ey);
         // The disc at the corner.
-        const double dx = p.x - ox, dy = p.y - oy;
+        const double dx = x[i] - ox, dy = y[i] - oy;
         const double along = dx * ux + dy * uy, across2 = dx * dx + dy * dy - along * along;
-        const double r2 = static_cast<double>(r) * r;
         if (across2 <= r2) {
             const double half = std::sqrt(r2 - across2);
             take(std::max<double>(yLo, along - half), std::min<double>(yHi, along + half));
