@@ -703,6 +703,27 @@ private:
         offer(plan, {kNever, w.lightAt, w.lightsHit, false});
     }
 
+    /// The same off any track, frame end by frame end, passing over those where nothing can happen.
+    /// (The one check of both drops fewer plans than explore's: the others are played to the end
+    /// and offered, where they lose to the best, as the dropped ones would have.)
+    void finish(Walk w, int from, const Plan& plan) {
+        Outcome out;
+        for (int k = from; k < kSteps; ++k) {
+            if (w.lightAt == kNever && k > bestOutcome_.lightAt && bestOutcome_.safe()) return;
+            if (const int busy = nextBusy(w, k); busy > k) {
+                w.inside = 0;
+                w.previous = w.rise.to;
+                k = busy - 1;
+                continue;
+            }
+            if (!step(w, k, false, out)) {
+                offer(plan, out);
+                return;
+            }
+        }
+        offer(plan, {kNever, w.lightAt, w.lightsHit, false});
+    }
+
     Outcome playOut(Walk w, const Plan& plan) const {
         int frames[kMaxTouches];
         for (int i = 0; i < plan.count; ++i) frames[i] = kEventFrames[plan.frame[i]];
@@ -756,10 +777,12 @@ private:
                 more.frame[more.count++] = e;
                 if (!step(touched, j, true, out))
                     offer(more, out);
-                else if (const Track* track = more.count == kMaxTouches ? trackAfter(touched, j) : nullptr)
+                else if (more.count < kMaxTouches)
+                    explore(touched, j + 1, more);
+                else if (const Track* track = trackAfter(touched, j))
                     finish(touched, j + 1, more, *track);
                 else
-                    explore(touched, j + 1, more);
+                    finish(touched, j + 1, more);
             } else if (!branch) {
                 // Nothing happens at the frame ends passed over but that the runner is inside no
                 // light square there; the checks above, made at the next busy one, drop the plan
