@@ -152,22 +152,25 @@ bool contactHeights(const engine::WorldShape& box, Vec2 origin, Vec2 up, float r
         else
             a = std::max(a, y);
     };
-    const Vec2* q = box.corners;
-    double area = 0;
+    // The corners in double, the first again after the last: each side runs from x[i] to x[i + 1].
+    double x[5], y[5];
     for (int i = 0; i < 4; ++i) {
-        const Vec2 p = q[i], n = q[(i + 1) % 4];
-        area += static_cast<double>(p.x) * n.y - static_cast<double>(n.x) * p.y;
+        x[i] = box.corners[i].x;
+        y[i] = box.corners[i].y;
     }
+    x[4] = x[0];
+    y[4] = y[0];
+    double area = 0;
+    for (int i = 0; i < 4; ++i) area += x[i] * y[i + 1] - x[i + 1] * y[i];
     const double turn = area < 0 ? -1 : 1;  // outward normals for either winding
-    double ia = yLo, ib = yHi;              // the box itself
+    const double r2 = static_cast<double>(r) * r;
+    double ia = yLo, ib = yHi;  // the box itself
     for (int i = 0; i < 4; ++i) {
-        const Vec2 p = q[i], n = q[(i + 1) % 4];
-        const double ex = static_cast<double>(n.x) - p.x, ey = static_cast<double>(n.y) - p.y;
+        const double ex = x[i + 1] - x[i], ey = y[i + 1] - y[i];
         const double len = std::sqrt(ex * ex + ey * ey);
         // The disc at the corner.
-        const double dx = p.x - ox, dy = p.y - oy;
+        const double dx = x[i] - ox, dy = y[i] - oy;
         const double along = dx * ux + dy * uy, across2 = dx * dx + dy * dy - along * along;
-        const double r2 = static_cast<double>(r) * r;
         if (across2 <= r2) {
             const double half = std::sqrt(r2 - across2);
             take(std::max<double>(yLo, along - half), std::min<double>(yHi, along + half));
@@ -475,6 +478,19 @@ public:
             span(lights_, lightsBegin_[js], lightsBegin_[js + 1], lightSpan_[js]);
             span(f.dark, f.darkBegin[js], f.darkBegin[js + 1], darkSpan_[js]);
         }
+        // At rest on the floor or the border, the runner meets nothing at a frame end where neither
+        // kind of contact reaches that height: the next frame end from each on where one does.
+        for (int side = 0; side < 2; ++side) {
+            const double h = side == 0 ? floorY_ : borderY_;
+            auto& busy = busyAt_[static_cast<std::size_t>(side)];
+            busy[kSteps] = kSteps;
+            for (int j = kSteps - 1; j >= 0; --j) {
+                const auto js = static_cast<std::size_t>(j);
+                const bool quiet =
+                    (h < lightSpan_[js].lo || h > lightSpan_[js].hi) && (h < darkSpan_[js].lo || h > darkSpan_[js].hi);
+                busy[js] = quiet ? busy[js + 1] : j;
+            }
+        }
         // The light squares still in reach from each frame end on.
         ahead_[kSteps] = 0;
         for (int j = kSteps - 1; j >= 0; --j) {
@@ -504,6 +520,7 @@ public:
         // Doing nothing first: when it is safe and nothing light comes near, no plan beats it.
         best_ = {};
         bestOutcome_ = playOut(start, best_);
+        tracked_ = {};
         if (guess.count > 0) offer(guess, playOut(start, guess));
         explore(start, 0, {});
         return {best_, bestOutcome_};
@@ -613,6 +630,100 @@ private:
         return true;
     }
 
+    /// The first frame end from j on at which a play-out with no touch to come can meet anything:
+    /// j itself unless its rise or fall has ended, at the floor or the border, by frame end j.
+    int nextBusy(const Walk& w, int j) const {
+        const Autoplay::Rise& r = w.rise;
+        const double at = at_[static_cast<std::size_t>(j)];
+        if (at <= r.start || (r.duration > 0 && at < r.start + r.duration)) return j;
+        if (r.to == floorY_) return busyAt_[0][static_cast<std::size_t>(j)];
+        if (r.to == borderY_) return busyAt_[1][static_cast<std::size_t>(j)];
+        return j;
+    }
+
+    /// What a play-out meets after a last touch at frame end j from rest on the floor or the
+    /// border, frame end by frame end: the same for every plan that ends so, and worked out once.
+    struct Track {
+        std::uint64_t lit[kSteps];  // the light squares whose contacts take in the height there
+        int darkAt;                 // the first frame end after j touching a dark square, kNever for none
+    };
+
+    /// The track of the last touch just played at frame end j, when it starts from rest.
+    const Track* trackAfter(const Walk& w, int j) {
+        const double from = w.rise.from;
+        if (from != floorY_ && from != borderY_) return nullptr;
+        const auto key = static_cast<std::size_t>((from == borderY_ ? 2 : 0) + (w.pressed ? 1 : 0));
+        Track& track = tracks_[key][static_cast<std::size_t>(j)];
+        if (tracked_[key] & (std::uint64_t{1} << j)) return &track;
+        tracked_[key] |= std::uint64_t{1} << j;
+        track.darkAt = kNever;
+        for (int k = j + 1; k < kSteps && track.darkAt == kNever; ++k) {
+            const auto ks = static_cast<std::size_t>(k);
+            const double h = w.rise.at(at_[ks]);
+            std::uint64_t lit = 0;
+            if (h >= lightSpan_[ks].lo && h <= lightSpan_[ks].hi)
+                for (int i = lightsBegin_[ks]; i < lightsBegin_[ks + 1]; ++i) {
+                    const LightTest& c = lights_[static_cast<std::size_t>(i)];
+                    if (h >= c.lo && h <= c.hi) lit |= c.bit;
+                }
+            track.lit[ks] = lit;
+            if (h < darkSpan_[ks].lo || h > darkSpan_[ks].hi) continue;
+            for (int i = forecast_.darkBegin[ks]; i < forecast_.darkBegin[ks + 1]; ++i) {
+                const Contact& c = forecast_.dark[static_cast<std::size_t>(i)];
+                if (h >= c.lo && h <= c.hi) {
+                    track.darkAt = k;
+                    break;
+                }
+            }
+        }
+        return &track;
+    }
+
+    /// Plays `plan`, its touches all made, on from frame end `from` along its track, as step()
+    /// would, and offers it; dropped once it can no longer slash as soon as the best.
+    void finish(Walk w, int from, const Plan& plan, const Track& track) {
+        for (int k = from; k < kSteps; ++k) {
+            if (w.lightAt == kNever && k > bestOutcome_.lightAt && bestOutcome_.safe()) return;
+            const std::uint64_t lit = track.lit[static_cast<std::size_t>(k)] & ~w.slashed;
+            if (const std::uint64_t slashes = lit & w.inside) {
+                w.slashed |= slashes;
+                w.lightsHit += fewBits(slashes);
+                w.lightAt = std::min(w.lightAt, k);
+                if (w.lightsHit == forecast_.lightsLeft) {
+                    offer(plan, {kNever, w.lightAt, w.lightsHit, true});
+                    return;
+                }
+            }
+            w.inside = lit;
+            if (k == track.darkAt) {
+                offer(plan, {k, w.lightAt, w.lightsHit, false});
+                return;
+            }
+        }
+        offer(plan, {kNever, w.lightAt, w.lightsHit, false});
+    }
+
+    /// The same off any track, frame end by frame end, passing over those where nothing can happen.
+    /// (The one check of both drops fewer plans than explore's: the others are played to the end
+    /// and offered, where they lose to the best, as the dropped ones would have.)
+    void finish(Walk w, int from, const Plan& plan) {
+        Outcome out;
+        for (int k = from; k < kSteps; ++k) {
+            if (w.lightAt == kNever && k > bestOutcome_.lightAt && bestOutcome_.safe()) return;
+            if (const int busy = nextBusy(w, k); busy > k) {
+                w.inside = 0;
+                w.previous = w.rise.to;
+                k = busy - 1;
+                continue;
+            }
+            if (!step(w, k, false, out)) {
+                offer(plan, out);
+                return;
+            }
+        }
+        offer(plan, {kNever, w.lightAt, w.lightsHit, false});
+    }
+
     Outcome playOut(Walk w, const Plan& plan) const {
         int frames[kMaxTouches];
         for (int i = 0; i < plan.count; ++i) frames[i] = kEventFrames[plan.frame[i]];
@@ -664,10 +775,24 @@ private:
                 Walk touched = w;
                 Plan more = plan;
                 more.frame[more.count++] = e;
-                if (step(touched, j, true, out))
-                    explore(touched, j + 1, more);
-                else
+                if (!step(touched, j, true, out))
                     offer(more, out);
+                else if (more.count < kMaxTouches)
+                    explore(touched, j + 1, more);
+                else if (const Track* track = trackAfter(touched, j))
+                    finish(touched, j + 1, more, *track);
+                else
+                    finish(touched, j + 1, more);
+            } else if (!branch) {
+                // Nothing happens at the frame ends passed over but that the runner is inside no
+                // light square there; the checks above, made at the next busy one, drop the plan
+                // if they would have dropped it at any before (what they bound only shrinks).
+                if (const int busy = nextBusy(w, j); busy > j) {
+                    w.inside = 0;
+                    w.previous = w.rise.to;
+                    j = busy - 1;
+                    continue;
+                }
             }
             if (!step(w, j, false, out)) {
                 offer(plan, out);
@@ -685,9 +810,14 @@ private:
         float lo, hi;  // empty: lo above hi
     };
     std::array<Span, kSteps> lightSpan_{}, darkSpan_{};
-    std::array<double, kSteps> at_{};                // the time of each frame end
-    std::array<std::uint64_t, kSteps + 1> ahead_{};  // light bits with contacts at that frame end or later
-    std::array<int, kSteps + 1> aheadCount_{};       // how many
+    std::array<double, kSteps> at_{};                      // the time of each frame end
+    std::array<std::uint64_t, kSteps + 1> ahead_{};        // light bits with contacts at that frame end or later
+    std::array<int, kSteps + 1> aheadCount_{};             // how many
+    std::array<std::array<int, kSteps + 1>, 2> busyAt_{};  // on the floor, on the border
+    // The tracks of last touches from rest, by where the rise or fall starts and whether it is a
+    // press, and by frame end; tracked_ has the bit of each frame end whose track is worked out.
+    std::array<std::array<Track, kSteps>, 4> tracks_;
+    std::array<std::uint64_t, 4> tracked_{};
     double floorY_, borderY_, fullRise_;
     double now_ = 0, dt_ = 0;
     Plan best_;

@@ -15,8 +15,6 @@ void Component::setEnabled(bool enabled) {
     owner_->world().syncEnabled(*this);
 }
 
-bool Component::isActiveAndEnabled() const { return enabled_ && owner_->activeInHierarchy(); }
-
 void Component::startRoutine(Routine routine) { world().startRoutine(*this, std::move(routine)); }
 void Component::stopAllRoutines() { world().stopRoutines(*this); }
 void Component::invoke(Callback<void()> fn, float delaySeconds) {

@@ -87,8 +87,9 @@ public:
     /// Disabled components get no enable, first-frame, per-step, per-frame or GUI hooks.
     bool enabled() const { return enabled_; }
     void setEnabled(bool enabled);
-    /// Enabled, and its object active in the scene.
-    bool isActiveAndEnabled() const;
+    /// Enabled, and its object active in the scene (defined with GameObject: asked of every
+    /// hooked component each frame, it stays inline).
+    inline bool isActiveAndEnabled() const;
 
     // Timed routines and invocations belong to this component: stopAllRoutines / cancelInvokes
     // end them, and so does deactivating the object (routines) or destroying it (both).

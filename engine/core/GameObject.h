@@ -89,4 +89,6 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
 };
 
+bool Component::isActiveAndEnabled() const { return enabled_ && owner_->activeInHierarchy(); }
+
 }  // namespace engine
