@@ -134,12 +134,14 @@ async function measurePath(renderer) {
     const rates = [];
     for (const rate of [1, 4, 6]) {
       await cdp.send('Emulation.setCPUThrottlingRate', { rate });
+      // The frames are counted just outside the window of script time: describe() (the whole
+      // screen as JSON) is no part of a frame.
       const frames0 = await page.evaluate(() => window.rimwhirl.describe().frames);
       const script0 = await script();
       const t0 = Date.now();
       await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
-      const frames = (await page.evaluate(() => window.rimwhirl.describe().frames)) - frames0;
       const scriptMs = ((await script()) - script0) * 1000;
+      const frames = (await page.evaluate(() => window.rimwhirl.describe().frames)) - frames0;
       rates.push({ rate, fps: frames / ((Date.now() - t0) / 1000), ms: scriptMs / frames });
     }
     const kinds = split && drawnBy !== 'canvas2d' ? await scriptSplit(page, cdp) : null;
