@@ -1,6 +1,6 @@
 // Measures the built page in Debian's Chromium (a measurement, not a test: it asserts nothing).
 //
-//   node tests/web/perf.mjs SITE_DIR [--loads N] [--seconds S] [--runs R] [--repeat P] [--shots DIR] [--only first|paths|setup] [--split]
+//   node tests/web/perf.mjs SITE_DIR [--loads N] [--seconds S] [--runs R] [--repeat P] [--shots DIR] [--only first|paths|setup] [--split] [--floor]
 //
 // 1. First frame: N fresh loads (default 10) of the page from a loopback server; each reports
 //    window.rimwhirl.firstFrameMs, milliseconds from the request for the page to its first frame.
@@ -16,6 +16,8 @@
 //    (held the same way) into its replay; R runs each (default 3), each run's worst frame, and
 //    the median of those. The frame that set the level up is the one with the level_started event.
 // With --shots, a screenshot of each path at 1x goes to DIR; --only runs one of the first three parts.
+// With --floor, each round of part 2 measures a third page the same way: a blank page that only asks
+// for animation frames, what any page's frame costs by this measure on this machine at that time.
 // 4. With --split, where the WebGL path's script goes at 4x, from S seconds of the CPU profiler
 //    (Profiler domain, a sample every 100 us, which slows the page a little): in wasm (the game's
 //    frame, its draw list and vertices), in the page's drawing calls (JS and WebGL), in the other
@@ -40,6 +42,7 @@ const split = args.includes('--split');
 const runs = Number(option('--runs', 3));
 const repeat = Number(option('--repeat', 1));
 const only = option('--only', null);
+const floor = args.includes('--floor');
 const want = (part) => !only || only === part;
 if (!site || !fs.existsSync(path.join(site, 'index.html'))) {
   console.error(`perf: no built page in ${site || '(none given)'}: run scripts/web-build first`);
@@ -48,8 +51,23 @@ if (!site || !fs.existsSync(path.join(site, 'index.html'))) {
 
 const kTypes = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm' };
 const siteRoot = path.resolve(site);
+// The floor page: frames counted as the game's page counts them, nothing drawn.
+const kFloorPage = `<!doctype html><meta name="viewport" content="width=device-width"><body><script>
+let frames = 0;
+window.rimwhirl = { events: [{ name: 'play_started' }], firstFrameMs: null, describe: () => ({ frames, renderer: 'floor' }) };
+requestAnimationFrame(function tick() {
+  ++frames;
+  if (window.rimwhirl.firstFrameMs === null) window.rimwhirl.firstFrameMs = performance.now();
+  requestAnimationFrame(tick);
+});
+</script>`;
 const server = http.createServer((req, res) => {
   let name = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
+  if (name === '/floor.html') {
+    res.writeHead(200, { 'Content-Type': kTypes['.html'], 'Cache-Control': 'no-store' });
+    res.end(kFloorPage);
+    return;
+  }
   if (name === '/') name = '/index.html';
   const file = path.resolve(siteRoot, '.' + name);
   if (!file.startsWith(siteRoot + path.sep) || !fs.existsSync(file)) {
@@ -120,7 +138,7 @@ async function measurePath(renderer) {
   const context = await browser.newContext(kPhone);
   try {
     const page = await context.newPage();
-    await page.goto(renderer ? `${url}?renderer=${renderer}` : url);
+    await page.goto(renderer === 'floor' ? `${url}floor.html` : renderer ? `${url}?renderer=${renderer}` : url);
     await firstFrame(page);
     await page.waitForFunction(() => window.rimwhirl.events.some((e) => e.name === 'play_started'), null, { timeout: 20000 });
     const drawnBy = await page.evaluate(() => window.rimwhirl.describe().renderer);
@@ -134,15 +152,17 @@ async function measurePath(renderer) {
     const rates = [];
     for (const rate of [1, 4, 6]) {
       await cdp.send('Emulation.setCPUThrottlingRate', { rate });
+      // The frames are counted just outside the window of script time: describe() (the whole
+      // screen as JSON) is no part of a frame.
       const frames0 = await page.evaluate(() => window.rimwhirl.describe().frames);
       const script0 = await script();
       const t0 = Date.now();
       await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
-      const frames = (await page.evaluate(() => window.rimwhirl.describe().frames)) - frames0;
       const scriptMs = ((await script()) - script0) * 1000;
+      const frames = (await page.evaluate(() => window.rimwhirl.describe().frames)) - frames0;
       rates.push({ rate, fps: frames / ((Date.now() - t0) / 1000), ms: scriptMs / frames });
     }
-    const kinds = split && drawnBy !== 'canvas2d' ? await scriptSplit(page, cdp) : null;
+    const kinds = split && drawnBy.startsWith('webgl') ? await scriptSplit(page, cdp) : null;
     await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
     return { drawnBy, rates, kinds };
   } finally {
@@ -223,10 +243,10 @@ try {
   }
   if (want('first')) console.log(`first frame over ${loads} loads: median ${median(times).toFixed(0)} ms, maximum ${Math.max(...times).toFixed(0)} ms`);
 
-  const rounds = { '': [], canvas2d: [] };
+  const rounds = floor ? { '': [], canvas2d: [], floor: [] } : { '': [], canvas2d: [] };
   for (let k = 0; k < (want('paths') ? repeat : 0); ++k) {
     if (repeat > 1) console.log(`round ${k + 1} of ${repeat}:`);
-    for (const renderer of ['', 'canvas2d']) {
+    for (const renderer of Object.keys(rounds)) {
       const result = await measurePath(renderer);
       rounds[renderer].push(result);
       for (const line of pathLines(result)) console.log(line);

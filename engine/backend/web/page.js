@@ -292,7 +292,8 @@ mergeInto(LibraryManager.library, {
     // frame's vertices (tints and alphas as premultiplied vertex colours) and its batches: a
     // texture's quads in a row are one draw call, the gradient material has a shader of its own.
     // A frame uploads its vertices once; programs, textures and uniforms change only when they
-    // differ; nothing is allocated a frame (WebGL 1 makes one view of the vertices).
+    // differ; nothing is allocated a frame (WebGL 1 makes views of the vertices and the gradient's
+    // uniforms).
     //
     // A lost context stops the drawing; when the browser gives it back, the programs, the buffer
     // and the white texture are made again here, and the C++ side makes every texture again
@@ -498,7 +499,9 @@ mergeInto(LibraryManager.library, {
           RW.glUse(g.sprite);
         } else {
           RW.glUse(g.gradient);
-          gl.uniform4fv(g.gradient.u['uG[0]'], f.subarray(i + 4, i + 20));
+          // WebGL 2 reads the 16 values in place; WebGL 1 needs a view of them.
+          if (g.two) gl.uniform4fv(g.gradient.u['uG[0]'], f, i + 4, 16);
+          else gl.uniform4fv(g.gradient.u['uG[0]'], f.subarray(i + 4, i + 20));
         }
         if (texture !== g.bound) {
           gl.bindTexture(gl.TEXTURE_2D, texture);
