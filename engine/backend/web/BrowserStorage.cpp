@@ -48,30 +48,22 @@ EM_JS(int, rw_storage_usable, (void* storage, int* changes), {
 // Every item as malloc'd bytes, *outLength of them: each key, then its value, as a 32-bit
 // little-endian length and that many bytes of UTF-8. None where the storage cannot be read.
 EM_JS(char*, rw_storage_all, (int* outLength), {
-    const encoder = new TextEncoder(), parts = [];
-    let size = 0;
+    let bytes = [];
     try {
-        const storage = window.localStorage;
+        const storage = window.localStorage, encoder = new TextEncoder();
         for (let k = 0; k < storage.length; ++k) {
-            const key = storage.key(k), value = key === null ? null : storage.getItem(key);
-            if (value === null) continue;
-            for (const text of [key, value]) {
-                const bytes = encoder.encode(text);
-                parts.push(bytes);
-                size += 4 + bytes.length;
+            for (const text of [storage.key(k), storage.getItem(storage.key(k))]) {
+                const b = encoder.encode(text), n = b.length;
+                bytes.push(n & 255, (n >> 8) & 255, (n >> 16) & 255, n >>> 24);
+                for (const x of b) bytes.push(x);
             }
         }
     } catch (e) {
-        parts.length = size = 0;
+        bytes = [];
     }
-    const out = _malloc(size + 1), view = new DataView(HEAPU8.buffer);
-    let at = out;
-    for (const bytes of parts) {
-        view.setUint32(at, bytes.length, true);
-        HEAPU8.set(bytes, at + 4);
-        at += 4 + bytes.length;
-    }
-    HEAP32[outLength >> 2] = size;
+    const out = _malloc(bytes.length + 1);
+    HEAPU8.set(bytes, out);
+    HEAP32[outLength >> 2] = bytes.length;
     return out;
 });
 

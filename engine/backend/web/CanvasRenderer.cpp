@@ -421,7 +421,7 @@ struct CanvasRenderer::Impl : FrameTarget {
             for (; end < text.size() && text[end] >= '0' && text[end] <= '9' && end - digit < 9; ++end)
                 number = number * 10 + (text[end] - '0');
             if (end == digit) continue;
-            text.replace(digit, end - digit, std::to_string(number + 1));
+            text = text.substr(0, digit) + std::to_string(number + 1) + text.substr(end);
             Label* ahead = find(next);
             if (!ahead && mayMake) {
                 ahead = &make(std::move(next));
