@@ -1,5 +1,7 @@
 #include "engine/backend/web/CanvasRenderer.h"
 
+#include <emscripten/emscripten.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -172,12 +174,13 @@ struct CanvasRenderer::Impl : FrameTarget {
         long lastUsed;
     };
     std::vector<Label> labels;
-    // Labels made this frame. Every kAheadFrames frames, one that made none makes, at most, one
-    // label ahead of its showing: a shown label's text with its first number one more (a counter
+    // Every kAheadFrames frames the page is asked for a moment of idle time, where one label is
+    // made ahead of its showing: a shown label's text with its first number one more (a counter
     // going up, such as the next level's "Level N" after a win), so that the frame that sets the
-    // next level up finds it made. Kept while the label it follows is shown.
+    // next level up finds it made (a label costs milliseconds on a phone). Kept while the label
+    // it follows is shown.
     static constexpr long kAheadFrames = 30;
-    int labelsMade = 0;
+    bool idleAsked = false;
 
     int atlas = kNoTexture;  // the atlas's page id
     int atlasHeight = 0;
@@ -396,7 +399,6 @@ struct CanvasRenderer::Impl : FrameTarget {
     }
 
     Label& make(Label wanted) {
-        ++labelsMade;
         Label& l = labels.emplace_back(std::move(wanted));
         l.id = newId();
         rw_canvas_label(l.id, l.text.data(), static_cast<int>(l.text.size()), l.pixels, l.wrap, l.align, l.halfBox,
@@ -404,12 +406,12 @@ struct CanvasRenderer::Impl : FrameTarget {
         return l;
     }
 
-    /// The labels that follow those shown this frame (their texts' first number one more) kept,
-    /// and one of them made if none is and this frame made no label. They count as used the frame
+    /// In idle time: the labels that follow those shown in the last frame (their texts' first
+    /// number one more) kept, and one of them made if none is. They count as used the frame
     /// before, so that nothing follows them in turn.
     void labelsAhead() {
-        if (frame % kAheadFrames != 0) return;
-        bool mayMake = labelsMade == 0;
+        idleAsked = false;
+        bool mayMake = true;
         for (std::size_t i = 0; i < labels.size(); ++i) {
             if (labels[i].lastUsed != frame) continue;
             Label next = labels[i];
@@ -529,7 +531,6 @@ struct CanvasRenderer::Impl : FrameTarget {
         counts = {};
         textCount = 0;
         textsChanged = false;
-        labelsMade = 0;
         commands.clear();
         chars.clear();
         vertices.clear();
@@ -545,7 +546,10 @@ struct CanvasRenderer::Impl : FrameTarget {
             textsChanged = true;
         }
         if (textsChanged) publishTexts();
-        if (webgl) labelsAhead();
+        if (webgl && frame % kAheadFrames == 0 && !idleAsked) {
+            idleAsked = true;
+            rw_canvas_idle(this);
+        }
         evictUnused();
     }
 
@@ -578,3 +582,7 @@ const CanvasRenderer::Counts& CanvasRenderer::lastCounts() const { return impl_-
 const std::vector<std::string>& CanvasRenderer::lastTexts() const { return impl_->texts; }
 
 }  // namespace engine
+
+extern "C" EMSCRIPTEN_KEEPALIVE void rw_canvas_idle_work(void* renderer) {
+    static_cast<engine::CanvasRenderer::Impl*>(renderer)->labelsAhead();
+}

@@ -642,6 +642,10 @@ mergeInto(LibraryManager.library, {
     RW.dropTints(id);
   },
 
+  rw_canvas_idle: function(renderer) {
+    (window.requestIdleCallback || setTimeout)(function() { Module['_rw_canvas_idle_work'](renderer); });
+  },
+
   rw_canvas_label__deps: ['$RW'],
   rw_canvas_label: function(id, utf8, length, px, wrap, align, halfBox, place) {
     RW.glLabel(id, RW.text(utf8, length), px, wrap, align, halfBox, place);
