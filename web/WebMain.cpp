@@ -46,7 +46,12 @@ struct Page {
     std::unique_ptr<engine::KeyValueStore> store;
     engine::BrowserLinks links;
     engine::PageEvents events;
-    std::unique_ptr<engine::OnlineSocial> board;  // none: the local board
+    std::unique_ptr<engine::OnlineSocial> board;  // none: the local board, localBoard
+    // The local board dates a new best by the page's frame: its time origin, read at the start,
+    // plus the frame's time stamp. The C library's clock asks the page's script, and its first
+    // call costs a millisecond or two on a phone, in the frame that sets the next level up.
+    double timeOriginMs = engine::pageTimeOriginMs();
+    std::optional<engine::LocalSocial> localBoard;
     std::optional<Session> session;
     engine::WebPage host{stillPicture()};
 
@@ -80,8 +85,13 @@ int main() {
         page->board = std::make_unique<engine::OnlineSocial>(
             page->store.get(), std::make_unique<engine::FetchTransport>(engine::OnlineSocial::kRequestSeconds),
             LEADERBOARDIDS::DEFAULT_ID);
-    Session& session = page->session.emplace(
-        Session::Settings{page->store.get(), true, seed, toConsole, &page->events, page->board.get()});
+    engine::Social* social = page->board.get();
+    if (!social)
+        social = &page->localBoard.emplace(page->store.get(), [page] {
+            return static_cast<std::int64_t>(std::floor((page->timeOriginMs + page->host.frameTimeMs()) / 1000));
+        });
+    Session& session =
+        page->session.emplace(Session::Settings{page->store.get(), true, seed, toConsole, &page->events, social});
     if (!page->items)
         session.world().log().warn(
             "progress: this browser keeps no storage for the page; progress lasts until it closes");

@@ -2,7 +2,9 @@
 
 #include <emscripten.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace engine {
 namespace {
@@ -10,9 +12,10 @@ namespace {
 // Reading localStorage may throw (a SecurityError where the site's storage is off): every call
 // answers instead of throwing.
 //
-// An item is read from localStorage once and kept here, until another page of the site changes
-// it (the storage event): the game asks for a few items every frame, and each question to the
-// page would cross into JavaScript and back. Writes wait here for the end of the frame's task (a
+// Every item is read from localStorage in one go, at the first question, and kept here until
+// another page of the site changes one (the storage event): the game asks for a few items every
+// frame, and each question to the page would cross into JavaScript and back (up to a millisecond
+// a first question on a phone, in the frame that sets a level up). Writes wait here for the end of the frame's task (a
 // timer), or for the page going away or out of sight, whichever comes first: a frame that changes
 // progress (a level's start writes seven items) does not wait on the browser's storage, which
 // costs up to a millisecond an item on a phone. A write the browser then refuses leaves its item
@@ -42,18 +45,25 @@ EM_JS(int, rw_storage_usable, (void* storage, int* changes), {
     return 1;
 });
 
-// The value as malloc'd UTF-8 with its length in *outLength, or 0 when the item is absent.
-EM_JS(char*, rw_storage_get, (const char* key, int keyLength, int* outLength), {
-    let value = null;
+// Every item as malloc'd bytes, *outLength of them: each key, then its value, as a 32-bit
+// little-endian length and that many bytes of UTF-8. None where the storage cannot be read.
+EM_JS(char*, rw_storage_all, (int* outLength), {
+    let bytes = [];
     try {
-        value = window.localStorage.getItem(Module["rwItems"].text(key, keyLength));
+        const storage = window.localStorage, encoder = new TextEncoder();
+        for (let k = 0; k < storage.length; ++k) {
+            for (const text of [storage.key(k), storage.getItem(storage.key(k))]) {
+                const b = encoder.encode(text), n = b.length;
+                bytes.push(n & 255, (n >> 8) & 255, (n >> 16) & 255, n >>> 24);
+                for (const x of b) bytes.push(x);
+            }
+        }
     } catch (e) {
-        value = null;
+        bytes = [];
     }
-    if (value === null) return 0;
-    const size = lengthBytesUTF8(value), out = _malloc(size + 1);
-    stringToUTF8(value, out, size + 1);
-    HEAP32[outLength >> 2] = size;
+    const out = _malloc(bytes.length + 1);
+    HEAPU8.set(bytes, out);
+    HEAP32[outLength >> 2] = bytes.length;
     return out;
 });
 
@@ -88,22 +98,30 @@ std::optional<std::string> BrowserStorage::getItem(const std::string& key) const
     if (changesSeen_ != changes_) {
         changesSeen_ = changes_;
         handOver();  // what waits goes first, then is read back
-        known_.clear();
+        readAll();
     }
-    auto it = known_.find(key);
-    if (it == known_.end()) {
-        int size = 0;
-        if (char* bytes = rw_storage_get(key.data(), length(key), &size)) {
-            const std::string value(bytes, static_cast<std::size_t>(size));
-            std::free(bytes);
-            known_[key] = value;
-        } else {
-            known_[key] = 0;
-        }
-        it = known_.find(key);
-    }
+    const auto it = known_.find(key);
+    if (it == known_.end()) return std::nullopt;
     if (const std::string* value = std::get_if<std::string>(&it->second)) return *value;
     return std::nullopt;
+}
+
+void BrowserStorage::readAll() const {
+    known_.clear();
+    int size = 0;
+    char* bytes = rw_storage_all(&size);
+    const char* at = bytes;
+    const auto piece = [&at] {
+        std::uint32_t n = 0;
+        std::memcpy(&n, at, sizeof n);
+        at += sizeof n + n;
+        return std::string(at - n, n);
+    };
+    while (at < bytes + size) {
+        std::string key = piece();
+        known_[std::move(key)] = piece();
+    }
+    std::free(bytes);
 }
 
 bool BrowserStorage::setItem(const std::string& key, const std::string& value) {

@@ -31,16 +31,17 @@ private:
     BrowserStorage() = default;
     void written(const std::string& key);
     void handOver() const;  // flush(): the items keep their values, so reads may call it too
+    void readAll() const;   // forgets what is known, then reads every item
 
-    // What is known of localStorage: read from it, or written here. A text is the item's value,
-    // 0 says there is no such item. (MemoryStore's kind of map,
+    // What is known of localStorage: all of it, as read, and the writes made here since. A text is
+    // the item's value; an item not here, or 0, is none. (MemoryStore's kind of map,
     // and LocalStorageStore's kind of set: the page's code has both already.)
     mutable std::map<std::string, std::variant<int, std::string>, std::less<>> known_;
     mutable std::set<std::string, std::less<>> waiting_;  // the keys written here, not yet handed over
     // Bumped by the page when localStorage changed behind this side's back: another page of the
     // site wrote it, or the browser refused a write. What is known is forgotten then.
     int changes_ = 0;
-    mutable int changesSeen_ = 0;
+    mutable int changesSeen_ = -1;  // nothing read yet
 };
 
 }  // namespace engine

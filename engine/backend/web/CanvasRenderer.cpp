@@ -1,5 +1,7 @@
 #include "engine/backend/web/CanvasRenderer.h"
 
+#include <emscripten/emscripten.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -172,6 +174,13 @@ struct CanvasRenderer::Impl : FrameTarget {
         long lastUsed;
     };
     std::vector<Label> labels;
+    // Every kAheadFrames frames the page is asked for a moment of idle time, where one label is
+    // made ahead of its showing: a shown label's text with its first number one more (a counter
+    // going up, such as the next level's "Level N" after a win), so that the frame that sets the
+    // next level up finds it made (a label costs milliseconds on a phone). Kept while the label
+    // it follows is shown.
+    static constexpr long kAheadFrames = 30;
+    bool idleAsked = false;
 
     int atlas = kNoTexture;  // the atlas's page id
     int atlasHeight = 0;
@@ -374,17 +383,54 @@ struct CanvasRenderer::Impl : FrameTarget {
 
     /// The texture of a label, made on the page the first time it is shown.
     const Label& labelOf(const DrawText& t, float align, float halfBox) {
-        for (Label& l : labels) {
-            if (l.pixels == t.pixels && l.wrap == t.wrapWidth && l.align == align && l.halfBox == halfBox &&
-                l.text == t.text) {
-                l.lastUsed = frame;
-                return l;
-            }
-        }
-        Label& l = labels.emplace_back(Label{t.text, t.pixels, t.wrapWidth, align, halfBox, newId(), {}, frame});
-        rw_canvas_label(l.id, l.text.data(), static_cast<int>(l.text.size()), l.pixels, l.wrap, align, halfBox,
+        Label wanted{t.text, t.pixels, t.wrapWidth, align, halfBox, kNoTexture, {}, frame};
+        Label* l = find(wanted);
+        if (!l) return make(std::move(wanted));
+        l->lastUsed = frame;
+        return *l;
+    }
+
+    Label* find(const Label& wanted) {
+        for (Label& l : labels)
+            if (l.pixels == wanted.pixels && l.wrap == wanted.wrap && l.align == wanted.align &&
+                l.halfBox == wanted.halfBox && l.text == wanted.text)
+                return &l;
+        return nullptr;
+    }
+
+    Label& make(Label wanted) {
+        Label& l = labels.emplace_back(std::move(wanted));
+        l.id = newId();
+        rw_canvas_label(l.id, l.text.data(), static_cast<int>(l.text.size()), l.pixels, l.wrap, l.align, l.halfBox,
                         l.place);
         return l;
+    }
+
+    /// In idle time: the labels that follow those shown in the last frame (their texts' first
+    /// number one more) kept, and one of them made if none is. They count as used the frame
+    /// before, so that nothing follows them in turn.
+    void labelsAhead() {
+        idleAsked = false;
+        bool mayMake = true;
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            if (labels[i].lastUsed != frame) continue;
+            Label next = labels[i];
+            std::string& text = next.text;
+            std::size_t digit = 0;
+            while (digit < text.size() && (text[digit] < '0' || text[digit] > '9')) ++digit;
+            std::size_t end = digit;
+            int number = 0;
+            for (; end < text.size() && text[end] >= '0' && text[end] <= '9' && end - digit < 9; ++end)
+                number = number * 10 + (text[end] - '0');
+            if (end == digit) continue;
+            text = text.substr(0, digit) + std::to_string(number + 1) + text.substr(end);
+            Label* ahead = find(next);
+            if (!ahead && mayMake) {
+                ahead = &make(std::move(next));
+                mayMake = false;
+            }
+            if (ahead) ahead->lastUsed = frame - 1;
+        }
     }
 
     // --- the frame target -------------------------------------------------------------------------
@@ -500,6 +546,10 @@ struct CanvasRenderer::Impl : FrameTarget {
             textsChanged = true;
         }
         if (textsChanged) publishTexts();
+        if (webgl && frame % kAheadFrames == 0 && !idleAsked) {
+            idleAsked = true;
+            rw_canvas_idle(this);
+        }
         evictUnused();
     }
 
@@ -532,3 +582,7 @@ const CanvasRenderer::Counts& CanvasRenderer::lastCounts() const { return impl_-
 const std::vector<std::string>& CanvasRenderer::lastTexts() const { return impl_->texts; }
 
 }  // namespace engine
+
+extern "C" EMSCRIPTEN_KEEPALIVE void rw_canvas_idle_work(void* renderer) {
+    static_cast<engine::CanvasRenderer::Impl*>(renderer)->labelsAhead();
+}

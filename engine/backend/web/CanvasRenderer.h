@@ -43,8 +43,9 @@ public:
     /// The labels the last frame drew, in drawing order.
     const std::vector<std::string>& lastTexts() const;
 
+    struct Impl;  // public for the page's idle call (rw_canvas_idle_work)
+
 private:
-    struct Impl;
     std::unique_ptr<Impl> impl_;
 };
 

@@ -25,6 +25,9 @@ void rw_canvas_texture_free(int id);
 /// pixels about the box centre, y down): left, top, width and height.
 void rw_canvas_label(int id, const char* utf8, int length, int pixels, int wrap, float align, float halfBox,
                      float* place);
+/// Asks for rw_canvas_idle_work(renderer) when the browser is next idle, or half a second on,
+/// between frames.
+void rw_canvas_idle(void* renderer);
 /// 2D canvas: plays `count` floats of drawing commands; text commands point into `chars` (UTF-8).
 void rw_canvas_draw(const float* commands, int count, const char* chars);
 /// WebGL: clears the canvas of width x height pixels to the colour, uploads `bytes` bytes of

@@ -13,11 +13,15 @@ EM_JS(void, rw_open_url, (const char* url), {
     window.open(UTF8ToString(url), "_blank", "noopener");
 });
 
+EM_JS(double, rw_time_origin, (), { return performance.timeOrigin; });
+
 // clang-format on
 
 }  // namespace
 
 namespace engine {
+
+double pageTimeOriginMs() { return rw_time_origin(); }
 
 void BrowserLinks::open(const std::string& url) {
     if (!url.empty()) rw_open_url(url.c_str());

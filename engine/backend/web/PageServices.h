@@ -11,6 +11,9 @@
 
 namespace engine {
 
+/// Milliseconds since 1970 at the page's time origin, which its frames' time stamps count from.
+double pageTimeOriginMs();
+
 class BrowserLinks final : public UrlOpener {
 public:
     /// An empty address opens nothing.

@@ -82,6 +82,8 @@ public:
     int height() const { return height_; }
     bool paused() const { return hidden_; }
     long frames() const { return frames_; }
+    /// The time stamp of the frame being run, in milliseconds from the page's time origin.
+    double frameTimeMs() const { return nowMs_; }
     /// Whether the still picture asked for is on the canvas.
     bool still() const { return still_; }
 

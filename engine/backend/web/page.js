@@ -645,6 +645,14 @@ mergeInto(LibraryManager.library, {
     RW.dropTints(id);
   },
 
+  // A page that draws every frame may never be idle (a game's page in headless Chromium is not):
+  // then half a second on, between frames.
+  rw_canvas_idle: function(renderer) {
+    const work = function() { Module['_rw_canvas_idle_work'](renderer); };
+    if (window.requestIdleCallback) requestIdleCallback(work, {timeout: 500});
+    else setTimeout(work);
+  },
+
   rw_canvas_label__deps: ['$RW'],
   rw_canvas_label: function(id, utf8, length, px, wrap, align, halfBox, place) {
     RW.glLabel(id, RW.text(utf8, length), px, wrap, align, halfBox, place);
