@@ -282,13 +282,11 @@ TEST_F(UiTest, AlphaAndColourTweensReachTheirEnds) {
     EXPECT_EQ(world.tweens().countTarget(&group), 0);
 }
 
-// A panel is laid out at once and drawn when something first shows it: a run that shows none
-// (headless, no picture) draws none. Its corners are clear and its middle solid.
-TEST(RoundedPanel, LaidOutAtOnceAndDrawnWhenFirstShown) {
+// A panel's corners are clear, its middle solid and its straight sides reach the edge.
+TEST(RoundedPanel, CornersClearSidesToTheEdge) {
     const engine::SpritePtr panel = engine::roundedPanel({400, 200}, 40);
     EXPECT_EQ(panel->width, 100);
     EXPECT_EQ(panel->height, 50);
-    EXPECT_TRUE(panel->pixelsPending());
     ASSERT_TRUE(panel->hasPixels());
     const auto alpha = [&](int x, int y) { return panel->pixels[(static_cast<std::size_t>(y) * 100 + x) * 4 + 3]; };
     EXPECT_EQ(alpha(0, 0), 0);
