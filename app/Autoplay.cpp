@@ -641,6 +641,17 @@ private:
         return j;
     }
 
+    /// Moves j on to the frame end before the next busy one, the runner inside no light square in
+    /// between (nothing else happens there); false when j itself is busy.
+    bool passQuiet(Walk& w, int& j) const {
+        const int busy = nextBusy(w, j);
+        if (busy <= j) return false;
+        w.inside = 0;
+        w.previous = w.rise.to;
+        j = busy - 1;
+        return true;
+    }
+
     /// What a play-out meets after a last touch at frame end j from rest on the floor or the
     /// border, frame end by frame end: the same for every plan that ends so, and worked out once.
     struct Track {
@@ -710,12 +721,7 @@ private:
         Outcome out;
         for (int k = from; k < kSteps; ++k) {
             if (w.lightAt == kNever && k > bestOutcome_.lightAt && bestOutcome_.safe()) return;
-            if (const int busy = nextBusy(w, k); busy > k) {
-                w.inside = 0;
-                w.previous = w.rise.to;
-                k = busy - 1;
-                continue;
-            }
+            if (passQuiet(w, k)) continue;
             if (!step(w, k, false, out)) {
                 offer(plan, out);
                 return;
@@ -787,12 +793,7 @@ private:
                 // Nothing happens at the frame ends passed over but that the runner is inside no
                 // light square there; the checks above, made at the next busy one, drop the plan
                 // if they would have dropped it at any before (what they bound only shrinks).
-                if (const int busy = nextBusy(w, j); busy > j) {
-                    w.inside = 0;
-                    w.previous = w.rise.to;
-                    j = busy - 1;
-                    continue;
-                }
+                if (passQuiet(w, j)) continue;
             }
             if (!step(w, j, false, out)) {
                 offer(plan, out);
