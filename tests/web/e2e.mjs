@@ -17,7 +17,8 @@ import { fileURLToPath } from 'node:url';
 const here = path.dirname(fileURLToPath(import.meta.url));
 const require = createRequire(path.join(here, '..', '..', 'web', 'package.json'));
 
-const kRunSeconds = 150;
+// A bound for a browser that hangs, not a speed goal: on two cores the checks take about 150 s.
+const kRunSeconds = 360;
 const kBudgetBytes = 3 * 1024 * 1024;
 // A phone in portrait: 390 x 844 CSS pixels at three device pixels each.
 const kPhone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
