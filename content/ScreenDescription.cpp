@@ -135,7 +135,8 @@ std::string DescribeScreenMembers(engine::World& world, int w, int h, double sca
                        out.box(spriteBox(*look, *camera, w, h)) + "}";
         }
         if (const GuyAnim* guy = world.findObjectOfType<GuyAnim>(); guy && guy->m_collider)
-            runner = "{" + out.box(colliderBox(*guy->m_collider, *camera, w, h)) + "}";
+            // append, not + "}": GCC 12's optimiser warns falsely (-Wrestrict) on "{" + s + "}" here
+            runner = "{" + out.box(colliderBox(*guy->m_collider, *camera, w, h)).append("}");
     }
     return "\"buttons\":[" + buttons + "],\"labels\":[" + labels + "],\"squares\":[" + squares + "],\"scenery\":[" +
            scenery + "],\"runner\":" + runner;
