@@ -663,11 +663,12 @@ struct SoftwareFrame::Impl {
         const int cy0 = std::max(ry0, 0), cy1 = std::min(ry1, layer.height);
         if (cx1 <= cx0 || cy1 <= cy0) return;
         const int w = rx1 - rx0, h = ry1 - ry0;
-        // The part of the stretch that shows; a stretch up to twice the target's size is kept
-        // whole, as the part of one moving about changes every frame. One zoomed in further keeps
-        // only what shows (which stays put while the failure's frame stands still).
+        // The part of the stretch that shows; a stretch no larger than the target is kept whole,
+        // as the part of one moving about changes every frame. A larger one keeps only what shows
+        // (which stays put while the failure's frame stands still): making all of the floor zoomed
+        // in to 825 x 825 pixels as a sliver of it came into view took a frame 1.5 to 2 ms.
         const SDL_Rect shows{cx0 - rx0, cy0 - ry0, cx1 - cx0, cy1 - cy0};
-        const bool whole = static_cast<long long>(w) * h <= 2LL * layer.width * layer.height;
+        const bool whole = static_cast<long long>(w) * h <= static_cast<long long>(layer.width) * layer.height;
         const SDL_Rect part = whole ? SDL_Rect{0, 0, w, h} : shows;
         const bool plain = isPlain(tint);
         const Stretch* kept = lasting ? stretched(picture, w, h, uA < 0, vC < 0, part, tint) : nullptr;
