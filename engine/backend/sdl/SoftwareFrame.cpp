@@ -534,14 +534,21 @@ struct SoftwareFrame::Impl {
                 }
                 for (; c < end; ++c) {
                     const std::uint8_t* p = top + static_cast<std::size_t>(columns[c].texel) * 4;
+                    // The mix ((p0 (256 - wx) + p1 wx) (256 - wy) + (p2 (256 - wx) + p3 wx) wy +
+                    // 32768) >> 16 of the taps p0 p1 above p2 p3 is, to the last bit, linear in wx
+                    // along a texel column: base + wx slope.
+                    const int down = static_cast<int>(wy), up = 256 - down;
+                    int base[4], slope[4];
+                    for (int k = 0; k < 4; ++k) {
+                        base[k] = 256 * (p[k] * up + p[k + nextRow] * down) + 32768;
+                        slope[k] =
+                            (p[k + nextColumn] - p[k]) * up + (p[k + nextRow + nextColumn] - p[k + nextRow]) * down;
+                    }
                     for (int i = columns[c].from; i < columns[c + 1].from; ++i) {
-                        const unsigned wx = columnWeight[static_cast<std::size_t>(i)];
+                        const int wx = columnWeight[static_cast<std::size_t>(i)];
                         std::uint32_t texel = 0;
-                        for (int k = 0; k < 4; ++k) {
-                            const unsigned upper = p[k] * (256 - wx) + p[k + nextColumn] * wx;
-                            const unsigned lower = p[k + nextRow] * (256 - wx) + p[k + nextRow + nextColumn] * wx;
-                            texel |= ((upper * (256 - wy) + lower * wy + 32768) >> 16) << (8 * k);
-                        }
+                        for (int k = 0; k < 4; ++k)
+                            texel |= static_cast<std::uint32_t>((base[k] + wx * slope[k]) >> 16) << (8 * k);
                         mixedRow[static_cast<std::size_t>(i)] = texel;
                     }
                 }
