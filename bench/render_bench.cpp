@@ -9,6 +9,7 @@
 #include <chrono>
 
 #include "app/Script.h"
+#include "content/Artwork.h"
 #include "engine/backend/sdl/SceneRenderer.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Button.h"
@@ -21,7 +22,15 @@ namespace {
 
 constexpr std::uint64_t kSeed = 20240607;
 
+/// The artwork's pixels are drawn when something first shows them; the window draws them all on
+/// another core while it opens (app/Runner.cpp). Drawn here before anything is timed, so that no
+/// timed draw paints a picture (a slash's, the failure's) in the window's stead.
+void drawArtwork() {
+    for (const engine::SpritePtr& sprite : app::everySprite(app::artwork())) sprite->hasPixels();
+}
+
 void BM_Render(benchmark::State& state, int width, int height) {
+    drawArtwork();
     played::PlayedScene scene(34, kSeed, false);
     if (!scene.untilInPlay()) {
         state.SkipWithError("no attempt in play");
@@ -89,6 +98,7 @@ struct Moment {
 constexpr Moment kMoments[] = {{"failure", 20, "2.6 press\n", 600, -1}, {"settings", 1, "", 180, 90}};
 
 void BM_RenderWorst(benchmark::State& state, int width, int height) {
+    drawArtwork();
     SoftwareTarget target(width, height);
     if (!target.renderer) {
         state.SkipWithError(SDL_GetError());

@@ -151,12 +151,19 @@ void DrawList::drawUi(FrameTarget& target, DrawCounts& counts) const {
         if (const Text* text = e.object->getComponent<Text>(); text && text->enabled()) {
             const Color c = uiDrawColor(e, text->color);
             if (text->text.empty() || c.a <= kUiVisibleAlpha || e.scaleFactor <= 0) continue;
-            const int pixels = std::max(1, static_cast<int>(std::lround(text->fontSize * e.scaleFactor)));
-            const int wrap = static_cast<int>(std::lround(std::fabs(e.frame.size.x) * e.scaleFactor));
-            target.text({boxToPixels, e.scaleFactor, e.frame.size.x, pixels, wrap, text->alignment, c, text->text});
+            target.text({boxToPixels, e.scaleFactor, e.frame.size.x, labelPixels(*text, e.scaleFactor),
+                         labelWrapWidth(e.frame, e.scaleFactor), text->alignment, c, text->text});
             ++counts.texts;
         }
     }
+}
+
+int labelPixels(const Text& text, float scaleFactor) {
+    return std::max(1, static_cast<int>(std::lround(text.fontSize * scaleFactor)));
+}
+
+int labelWrapWidth(const UiFrame& frame, float scaleFactor) {
+    return static_cast<int>(std::lround(std::fabs(frame.size.x) * scaleFactor));
 }
 
 SpriteRect spriteRect(const Sprite& sprite) {

@@ -32,6 +32,7 @@ class SpriteRenderer;
 class World;
 struct GuiQuad;
 struct Sprite;
+class Text;
 
 struct DrawItem {
     int sortingOrder;
@@ -85,6 +86,10 @@ private:
     std::vector<const GuiQuad*> gui_;
     std::vector<UiElement> ui_;
 };
+
+/// A label's font size and wrap width in target pixels, for an element of this frame and scale.
+int labelPixels(const Text& text, float scaleFactor);
+int labelWrapWidth(const UiFrame& frame, float scaleFactor);
 
 /// A sprite's rectangle in its object's space (world units at scale 1, about its pivot).
 SpriteRect spriteRect(const Sprite& sprite);

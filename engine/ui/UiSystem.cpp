@@ -143,6 +143,13 @@ bool resolveUiFrame(const GameObject& object, int screenWidth, int screenHeight,
     return false;
 }
 
+float uiScaleFactor(const GameObject& object, int screenWidth, int screenHeight) {
+    const Canvas* outermost = nullptr;
+    for (const Transform* t = &object.transform(); t; t = t->parent())
+        if (const Canvas* canvas = t->gameObject().getComponent<Canvas>()) outermost = canvas;
+    return outermost ? outermost->scaleFactor(screenWidth, screenHeight) : 0;
+}
+
 void collectUiElements(World& world, int screenWidth, int screenHeight, std::vector<UiElement>& out) {
     out.clear();
     for (const auto& o : world.objects()) {

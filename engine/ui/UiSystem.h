@@ -54,6 +54,10 @@ Color uiDrawColor(const UiElement& element, Color color);
 /// The frame of an object under a canvas, or false (frame untouched) when it is under none.
 bool resolveUiFrame(const GameObject& object, int screenWidth, int screenHeight, UiFrame& frame);
 
+/// The screen pixels per reference pixel of an object's tree (its outermost canvas's), active or
+/// not; 0 when it is under no canvas.
+float uiScaleFactor(const GameObject& object, int screenWidth, int screenHeight);
+
 /// Every element of every active outermost canvas, back to front. Inactive objects and their
 /// subtrees are left out. `out` is cleared first (keep it across frames to avoid allocation).
 void collectUiElements(World& world, int screenWidth, int screenHeight, std::vector<UiElement>& out);

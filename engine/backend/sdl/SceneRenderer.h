@@ -34,6 +34,9 @@ public:
     /// What the last draw did, for tests and the frame statistics.
     const Counts& lastCounts() const;
     bool hasFont() const;
+    /// How many labels were laid out so far. Labels not shown yet (an inactive popup's) are laid
+    /// out ahead, one in a draw, before they are first drawn.
+    long labelsLaidOut() const;
 
 private:
     struct Impl;

@@ -534,14 +534,21 @@ struct SoftwareFrame::Impl {
                 }
                 for (; c < end; ++c) {
                     const std::uint8_t* p = top + static_cast<std::size_t>(columns[c].texel) * 4;
+                    // The mix ((p0 (256 - wx) + p1 wx) (256 - wy) + (p2 (256 - wx) + p3 wx) wy +
+                    // 32768) >> 16 of the taps p0 p1 above p2 p3 is, to the last bit, linear in wx
+                    // along a texel column: base + wx slope.
+                    const int down = static_cast<int>(wy), up = 256 - down;
+                    int base[4], slope[4];
+                    for (int k = 0; k < 4; ++k) {
+                        base[k] = 256 * (p[k] * up + p[k + nextRow] * down) + 32768;
+                        slope[k] =
+                            (p[k + nextColumn] - p[k]) * up + (p[k + nextRow + nextColumn] - p[k + nextRow]) * down;
+                    }
                     for (int i = columns[c].from; i < columns[c + 1].from; ++i) {
-                        const unsigned wx = columnWeight[static_cast<std::size_t>(i)];
+                        const int wx = columnWeight[static_cast<std::size_t>(i)];
                         std::uint32_t texel = 0;
-                        for (int k = 0; k < 4; ++k) {
-                            const unsigned upper = p[k] * (256 - wx) + p[k + nextColumn] * wx;
-                            const unsigned lower = p[k + nextRow] * (256 - wx) + p[k + nextRow + nextColumn] * wx;
-                            texel |= ((upper * (256 - wy) + lower * wy + 32768) >> 16) << (8 * k);
-                        }
+                        for (int k = 0; k < 4; ++k)
+                            texel |= static_cast<std::uint32_t>((base[k] + wx * slope[k]) >> 16) << (8 * k);
                         mixedRow[static_cast<std::size_t>(i)] = texel;
                     }
                 }
@@ -663,11 +670,12 @@ struct SoftwareFrame::Impl {
         const int cy0 = std::max(ry0, 0), cy1 = std::min(ry1, layer.height);
         if (cx1 <= cx0 || cy1 <= cy0) return;
         const int w = rx1 - rx0, h = ry1 - ry0;
-        // The part of the stretch that shows; a stretch up to twice the target's size is kept
-        // whole, as the part of one moving about changes every frame. One zoomed in further keeps
-        // only what shows (which stays put while the failure's frame stands still).
+        // The part of the stretch that shows; a stretch no larger than the target is kept whole,
+        // as the part of one moving about changes every frame. A larger one keeps only what shows
+        // (which stays put while the failure's frame stands still): making all of the floor zoomed
+        // in to 825 x 825 pixels as a sliver of it came into view took a frame 1.5 to 2 ms.
         const SDL_Rect shows{cx0 - rx0, cy0 - ry0, cx1 - cx0, cy1 - cy0};
-        const bool whole = static_cast<long long>(w) * h <= 2LL * layer.width * layer.height;
+        const bool whole = static_cast<long long>(w) * h <= static_cast<long long>(layer.width) * layer.height;
         const SDL_Rect part = whole ? SDL_Rect{0, 0, w, h} : shows;
         const bool plain = isPlain(tint);
         const Stretch* kept = lasting ? stretched(picture, w, h, uA < 0, vC < 0, part, tint) : nullptr;

@@ -31,6 +31,7 @@ struct TextPictures::Impl {
         long lastUsed = 0;
     };
     std::unordered_map<std::string, Entry> texts;
+    long layouts = 0;
 
     Impl(SDL_Renderer* r, bool keep) : renderer(r), keepPixels(keep) {
         ttfReady = TTF_Init() == 0;
@@ -76,20 +77,29 @@ struct TextPictures::Impl {
         return font;
     }
 
-    const TextPicture* of(const DrawText& text) {
-        std::string key = std::to_string(text.pixels) + ':' + std::to_string(text.wrapWidth) + ':' +
-                          std::to_string(static_cast<int>(text.alignment)) + ':' + text.text;
-        if (auto it = texts.find(key); it != texts.end()) {
-            it->second.lastUsed = frame;
-            return &it->second.picture;
-        }
-        TTF_Font* font = fontOfSize(text.pixels);
+    static std::string keyOf(int pixels, int wrapWidth, TextAlignment alignment, const std::string& text) {
+        return std::to_string(pixels) + ':' + std::to_string(wrapWidth) + ':' +
+               std::to_string(static_cast<int>(alignment)) + ':' + text;
+    }
+
+    const TextPicture* kept(const std::string& key) {
+        auto it = texts.find(key);
+        if (it == texts.end()) return nullptr;
+        it->second.lastUsed = frame;
+        return &it->second.picture;
+    }
+
+    const TextPicture* of(int pixels, int wrapWidth, TextAlignment alignment, const std::string& text) {
+        std::string key = keyOf(pixels, wrapWidth, alignment, text);
+        if (const TextPicture* picture = kept(key)) return picture;
+        TTF_Font* font = fontOfSize(pixels);
         if (!font) return nullptr;
-        TTF_SetFontWrappedAlign(font, text.alignment == TextAlignment::Left    ? TTF_WRAPPED_ALIGN_LEFT
-                                      : text.alignment == TextAlignment::Right ? TTF_WRAPPED_ALIGN_RIGHT
-                                                                               : TTF_WRAPPED_ALIGN_CENTER);
-        SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(font, text.text.c_str(), SDL_Color{255, 255, 255, 255},
-                                                              static_cast<Uint32>(std::max(text.wrapWidth, 0)));
+        ++layouts;
+        TTF_SetFontWrappedAlign(font, alignment == TextAlignment::Left    ? TTF_WRAPPED_ALIGN_LEFT
+                                      : alignment == TextAlignment::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                                          : TTF_WRAPPED_ALIGN_CENTER);
+        SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{255, 255, 255, 255},
+                                                              static_cast<Uint32>(std::max(wrapWidth, 0)));
         if (!surface) return nullptr;
         SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
         Entry entry{{texture, surface->w, surface->h, nullptr}, frame};
@@ -119,7 +129,20 @@ void TextPictures::startFrame(Log& log, long frame) {
     impl_->frame = frame;
 }
 
-const TextPicture* TextPictures::of(const DrawText& text) { return impl_->of(text); }
+const TextPicture* TextPictures::of(const DrawText& text) {
+    return impl_->of(text.pixels, text.wrapWidth, text.alignment, text.text);
+}
+
+bool TextPictures::keep(int pixels, int wrapWidth, TextAlignment alignment, const std::string& text) {
+    return impl_->kept(Impl::keyOf(pixels, wrapWidth, alignment, text)) != nullptr;
+}
+
+void TextPictures::layOutAhead(int pixels, int wrapWidth, TextAlignment alignment, const std::string& text) {
+    if (impl_->fonts.size() >= kMaxFontSizes && !impl_->fonts.contains(pixels)) return;
+    impl_->of(pixels, wrapWidth, alignment, text);
+}
+
+long TextPictures::layouts() const { return impl_->layouts; }
 bool TextPictures::hasFont() const { return !impl_->fontPath.empty(); }
 
 void TextPictures::evictUnused(long unusedFrames) {

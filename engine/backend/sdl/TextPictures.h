@@ -33,6 +33,14 @@ public:
     void startFrame(Log& log, long frame);
     /// The laid-out label, or nullptr when it cannot be drawn.
     const TextPicture* of(const DrawText& text);
+    /// Whether this label is laid out already; if so it counts as used in this draw, so that a
+    /// label laid out ahead stays while it may still be shown.
+    bool keep(int pixels, int wrapWidth, TextAlignment alignment, const std::string& text);
+    /// Lays out a label before it is first drawn (the same picture as of() makes), unless its font
+    /// size would close the sizes open, and with them the pictures in use.
+    void layOutAhead(int pixels, int wrapWidth, TextAlignment alignment, const std::string& text);
+    /// How many labels were laid out so far, drawn or ahead.
+    long layouts() const;
     bool hasFont() const;
     /// Releases the pictures last used more than `unusedFrames` draws ago.
     void evictUnused(long unusedFrames);
