@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "content/Artwork.h"
 #include "content/GameScene.h"
@@ -60,7 +61,44 @@ struct Page {
         if (const double at = rw_page_option("still"); at >= 0) settings.stillAt = at;
         return settings;
     }
+    engine::LocalSocial::Clock clock() {
+        return [this] { return static_cast<std::int64_t>(std::floor((timeOriginMs + host.frameTimeMs()) / 1000)); };
+    }
 };
+
+/// Items kept here only, for a rehearsal.
+class ScratchItems final : public engine::ItemStorage {
+public:
+    std::optional<std::string> getItem(const std::string& key) const override {
+        return items_.hasKey(key) ? std::optional(items_.getString(key)) : std::nullopt;
+    }
+    bool setItem(const std::string& key, const std::string& value) override {
+        items_.setString(key, value);
+        return true;
+    }
+    void removeItem(const std::string& key) override { items_.deleteKey(key); }
+
+private:
+    engine::MemoryStore items_;
+};
+
+// V8 compiles a wasm function at its first call: the first new best (a level won) would compile
+// the whole report path, sign-in answer to stored date, inside the frame that sets the next level
+// up (3-6 ms at 4x throttle). Rehearsed at load on a scratch board in scratch items, with the
+// answers' log lines dropped: nothing the game keeps, traces or shows changes.
+void rehearseReports(Page& page, RunContext& run) {
+    ScratchItems items;
+    engine::LocalStorageStore store(items, page.storeLog);
+    engine::LocalSocial board(&store, page.clock());
+    engine::Social* const social = std::exchange(run.social, &board);
+    engine::Log* const answers = std::exchange(run.log, nullptr);
+    LeaderboardManager::ReportScore(1);  // signs in
+    board.pump();
+    for (const int level : {1, 2}) LeaderboardManager::ReportScore(level);  // a first best, a better one
+    board.pump();
+    run.social = social;
+    run.log = answers;
+}
 
 }  // namespace
 
@@ -87,9 +125,7 @@ int main() {
             LEADERBOARDIDS::DEFAULT_ID);
     engine::Social* social = page->board.get();
     if (!social)
-        social = &page->localBoard.emplace(page->store.get(), [page] {
-            return static_cast<std::int64_t>(std::floor((page->timeOriginMs + page->host.frameTimeMs()) / 1000));
-        });
+        social = &page->localBoard.emplace(page->store.get(), page->clock());
     Session& session =
         page->session.emplace(Session::Settings{page->store.get(), true, seed, toConsole, &page->events, social});
     if (!page->items)
@@ -101,9 +137,10 @@ int main() {
     page->host.setSceneDescriber(app::DescribeScreenMembers);
     // The sounds (the music is the longest of the start-up's work) are synthesised in the frame
     // after the first: until the first touch the mixer only moves their play positions on, reading
-    // no sample, so nothing makes them sooner.
+    // no sample, so nothing makes them sooner. The reports are rehearsed in the frame after that.
     page->host.run([page] {
         if (page->host.frames() == 1) app::prepareSounds();
+        if (page->host.frames() == 2) rehearseReports(*page, page->session->context());
         page->session->frame(page->host);
     });
     return 0;

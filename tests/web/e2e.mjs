@@ -145,6 +145,7 @@ async function finish(code) {
 }
 
 const consoleErrors = [];
+const scoreAnswers = [];  // the leaderboard's answers the page logged
 const recentLines = [];
 
 async function state(page) {
@@ -283,6 +284,7 @@ try {
     recentLines.push(`${m.type()}: ${m.text()}`);
     if (recentLines.length > 12) recentLines.shift();
     if (m.type() === 'error') consoleErrors.push(m.text());
+    if (m.text().startsWith('Update Score')) scoreAnswers.push(m.text());
   });
   page.on('pageerror', (e) => consoleErrors.push(`uncaught: ${e.message}`));
   page.on('requestfailed', (r) => consoleErrors.push(`request failed: ${r.url()} ${r.failure() && r.failure().errorText}`));
@@ -297,6 +299,18 @@ try {
   });
   if (firstFrameMs !== null) console.log(`# first frame ${firstFrameMs.toFixed(0)} ms after the page was asked for`);
   if (!loaded) throw new Error('stopping: the page did not come up');
+
+  // The page rehearses a new best at load on a scratch board (web/WebMain.cpp): none of it may
+  // reach the player's board, its events or its log.
+  await check('loading keeps the leaderboard as it was: no best stored, reported or logged before a win', async () => {
+    await page.waitForFunction(() => window.rimwhirl.describe().frames > 5, null, { timeout: 10000 });
+    const seen = await page.evaluate(() => ({
+      items: Object.keys(window.localStorage).filter((key) => key.startsWith('__LOCAL_')),
+      reports: window.rimwhirl.events.filter((e) => e.name === 'leaderboard_reported').length,
+    }));
+    if (seen.items.length || seen.reports || scoreAnswers.length)
+      throw new Error(`before any win: items ${JSON.stringify(seen.items)}, ${seen.reports} report(s), log ${JSON.stringify(scoreAnswers)}`);
+  });
 
   await check('the page draws through the best drawing context Chromium offers it', async () => {
     const { renderer, offered } = await page.evaluate(() => {

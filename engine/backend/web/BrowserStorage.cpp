@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/backend/web/PageCalls.h"
+
 namespace engine {
 namespace {
 
@@ -15,10 +17,11 @@ namespace {
 // Every item is read from localStorage in one go, at the first question, and kept here until
 // another page of the site changes one (the storage event): the game asks for a few items every
 // frame, and each question to the page would cross into JavaScript and back (up to a millisecond
-// a first question on a phone, in the frame that sets a level up). Writes wait here for the end of the frame's task (a
-// timer), or for the page going away or out of sight, whichever comes first: a frame that changes
-// progress (a level's start writes seven items) does not wait on the browser's storage, which
-// costs up to a millisecond an item on a phone. A write the browser then refuses leaves its item
+// a first question on a phone, in the frame that sets a level up). Writes wait here for the end
+// of the frame's task (the page's one timer for what follows a frame: PageCalls.h), or for the
+// page going away or out of sight, whichever comes first: a frame that changes progress (a
+// level's start writes seven items) does not wait on the browser's storage, which costs up to a
+// millisecond an item on a phone. A write the browser then refuses leaves its item
 // as it was and is told once per key, as LocalStorageStore tells the refusals it sees.
 // The JavaScript below keeps its own layout.
 // clang-format off
@@ -30,15 +33,10 @@ EM_JS(int, rw_storage_usable, (void* storage, int* changes), {
     } catch (e) {
         return 0;
     }
-    const items = Module["rwItems"] = {refused: new Set(), timer: 0, decoder: new TextDecoder()};
+    const items = Module["rwItems"] = {refused: new Set(), decoder: new TextDecoder()};
     items.text = function(at, length) { return items.decoder.decode(HEAPU8.subarray(at, at + length)); };
     items.changed = function() { HEAP32[changes >> 2]++; };
-    items.later = function() { if (!items.timer) items.timer = setTimeout(items.flush); };
-    items.flush = function() {
-        clearTimeout(items.timer);
-        items.timer = 0;
-        Module["_rw_storage_flush"](storage);
-    };
+    items.flush = function() { Module["_rw_storage_flush"](storage); };
     window.addEventListener("storage", items.changed);
     window.addEventListener("pagehide", items.flush);
     document.addEventListener("visibilitychange", items.flush);
@@ -80,8 +78,6 @@ EM_JS(void, rw_storage_put, (const char* key, int keyLength, const char* value, 
         console.warn("progress: the browser refused to keep \"" + name + "\" (storage full or switched off)");
     }
 });
-
-EM_JS(void, rw_storage_later, (), { Module["rwItems"].later(); });
 // clang-format on
 
 int length(const std::string& s) { return static_cast<int>(s.size()); }

@@ -38,6 +38,8 @@ void rw_gl_draw(int width, int height, float r, float g, float b, const void* ve
 void rw_page_texts(const char* utf8, int length);
 /// Asks for rw_page_events_deliver(events) right after the frame's task (PageServices).
 void rw_page_deliver_later(void* events);
+/// Asks for rw_storage_flush (BrowserStorage) right after the frame's task.
+void rw_storage_later();
 /// Log lines and the game's events, each a letter ('i' information, 'w' warning, 'e' an event as
 /// JSON, {name, fields}) and its UTF-8 text, ended by a NUL.
 void rw_page_deliver(const char* records, int length);

@@ -61,7 +61,8 @@ mergeInto(LibraryManager.library, {
 
     // Work for right after the frame's task, in order, on one timer: the game's events and log
     // lines (the console is slow while developer tools listen, and the events' listeners, a
-    // vibration or the wake lock, need not run inside the frame), the text mirror.
+    // vibration or the wake lock, need not run inside the frame), the text mirror, the storage's
+    // writes (a timer costs a frame on a phone about as much as a few items' writes).
     waiting: null,
     later: function(work) {
       if (!RW.waiting) {
@@ -726,6 +727,12 @@ mergeInto(LibraryManager.library, {
         return p;
       }));
     });
+  },
+
+  // BrowserStorage's waiting writes, on the same timer as the rest of what follows the frame.
+  rw_storage_later__deps: ['$RW'],
+  rw_storage_later: function() {
+    RW.later(Module['rwItems'].flush);
   },
 
   rw_page_deliver_later__deps: ['$RW'],
