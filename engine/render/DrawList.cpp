@@ -10,6 +10,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 
@@ -54,30 +55,39 @@ void DrawList::build(World& world, int width, int height) {
         }
     }
 
-    if (hasCamera_) {
-        std::size_t sequence = 0;
-        for (const auto& object : world.objects()) {
-            if (!object->activeInHierarchy() || object->destroyRequested()) continue;
-            const float z = object->transform().position().z;
-            for (const auto& component : object->components()) {
-                if (!component->enabled()) continue;
-                if (component->is<SpriteRenderer>()) {
-                    const auto* s = static_cast<const SpriteRenderer*>(component.get());
-                    if (s->sprite && s->color.a > 0) items_.push_back({s->sortingOrder, z, sequence++, s, nullptr});
-                } else if (component->is<ParticleSystem>()) {
-                    const auto* p = static_cast<const ParticleSystem*>(component.get());
-                    if (p->particleCount() > 0) items_.push_back({p->sortingOrder, z, sequence++, nullptr, p});
-                }
+    // One walk over the objects for both: the world items, and the outermost canvases the UI
+    // trees start from.
+    roots_.clear();
+    const bool ui = width > 0 && height > 0;
+    std::size_t sequence = 0;
+    for (const auto& object : world.objects()) {
+        if (!object->activeInHierarchy() || object->destroyRequested()) continue;
+        const float z = hasCamera_ ? object->transform().position().z : 0;
+        bool canvasSeen = false;
+        for (const auto& component : object->components()) {
+            if (component->is<Canvas>()) {
+                // The object's first canvas, enabled or not, as getComponent finds it.
+                if (!canvasSeen && ui && isUiRoot(*object)) roots_.push_back(object.get());
+                canvasSeen = true;
+                continue;
+            }
+            if (!hasCamera_ || !component->enabled()) continue;
+            if (component->is<SpriteRenderer>()) {
+                const auto* s = static_cast<const SpriteRenderer*>(component.get());
+                if (s->sprite && s->color.a > 0) items_.push_back({s->sortingOrder, z, sequence++, s, nullptr});
+            } else if (component->is<ParticleSystem>()) {
+                const auto* p = static_cast<const ParticleSystem*>(component.get());
+                if (p->particleCount() > 0) items_.push_back({p->sortingOrder, z, sequence++, nullptr, p});
             }
         }
+    }
+    if (hasCamera_)
         std::sort(items_.begin(), items_.end(), [](const DrawItem& a, const DrawItem& b) {
             if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
             if (a.z != b.z) return a.z > b.z;  // farther (higher z) first
             return a.sequence < b.sequence;
         });
-    }
-
-    if (width > 0 && height > 0) collectUiElements(world, width, height, ui_);
+    collectUiElements(roots_, width, height, ui_);
     for (const GuiQuad& q : world.gui().quads()) gui_.push_back(&q);
     insertionSort(gui_, [](const GuiQuad* a, const GuiQuad* b) { return a->depth > b->depth; });
 }
@@ -106,6 +116,7 @@ DrawCounts DrawList::draw(FrameTarget& target) const {
 }
 
 std::size_t DrawList::firstShown(FrameTarget& target) const {
+    if (!target.mayHideAll()) return 0;
     for (std::size_t i = items_.size(); i-- > 0;)
         if (const SpriteRenderer* r = items_[i].sprite; r && target.hidesAll(quadOf(*r)) && !gradientMaterial(*r))
             return i;

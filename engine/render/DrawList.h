@@ -26,6 +26,7 @@
 
 namespace engine {
 
+class GameObject;
 class Material;
 class ParticleSystem;
 class SpriteRenderer;
@@ -84,6 +85,7 @@ private:
     Affine2 worldToPixels_, screenToPixels_;
     std::vector<DrawItem> items_;
     std::vector<const GuiQuad*> gui_;
+    std::vector<GameObject*> roots_;  // the outermost canvases, in object order
     std::vector<UiElement> ui_;
 };
 

@@ -59,6 +59,8 @@ public:
     /// Whether quad() would give every pixel of the target an opaque colour of the quad's own,
     /// so that nothing drawn before it shows. A target that cannot tell says no.
     virtual bool hidesAll(const DrawQuad&) { return false; }
+    /// False for a target whose hidesAll never says yes: the list then asks it about no item.
+    virtual bool mayHideAll() const { return true; }
     /// The quad drawn with a background material: its picture scrolled by "_UVXOffset" and
     /// "_UVYOffset" (shares of the picture; it repeats), tinted by a linear gradient from "_Color"
     /// to "_Color2" across the rectangle, turned by "_Angle" degrees and moved along its direction

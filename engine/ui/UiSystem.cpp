@@ -150,19 +150,39 @@ float uiScaleFactor(const GameObject& object, int screenWidth, int screenHeight)
     return outermost ? outermost->scaleFactor(screenWidth, screenHeight) : 0;
 }
 
+bool isUiRoot(const GameObject& object) { return !hasCanvasAbove(object); }
+
+namespace {
+
+void walkTree(GameObject& root, const Canvas& canvas, int screenWidth, int screenHeight, std::vector<UiElement>& out) {
+    Walk walk{out, canvas.scaleFactor(screenWidth, screenHeight)};
+    walk.visit(root, rootFrame(canvas, screenWidth, screenHeight), &canvas, 1, true, true, 1);
+}
+
+/// By canvas sorting order, keeping the walk's order within a canvas.
+void sortByCanvas(std::vector<UiElement>& out) {
+    insertionSort(
+        out, [](const UiElement& a, const UiElement& b) { return a.canvas->sortingOrder < b.canvas->sortingOrder; });
+}
+
+}  // namespace
+
+void collectUiElements(const std::vector<GameObject*>& roots, int screenWidth, int screenHeight,
+                       std::vector<UiElement>& out) {
+    out.clear();
+    for (GameObject* o : roots) walkTree(*o, *o->getComponent<Canvas>(), screenWidth, screenHeight, out);
+    sortByCanvas(out);
+}
+
 void collectUiElements(World& world, int screenWidth, int screenHeight, std::vector<UiElement>& out) {
     out.clear();
     for (const auto& o : world.objects()) {
         // The cheap tests first: most objects are not active, and few are canvases.
         if (!o->activeInHierarchy() || o->destroyRequested()) continue;
         const Canvas* canvas = o->getComponent<Canvas>();
-        if (!canvas || hasCanvasAbove(*o)) continue;
-        Walk walk{out, canvas->scaleFactor(screenWidth, screenHeight)};
-        walk.visit(*o, rootFrame(*canvas, screenWidth, screenHeight), canvas, 1, true, true, 1);
+        if (canvas && isUiRoot(*o)) walkTree(*o, *canvas, screenWidth, screenHeight, out);
     }
-    // By canvas sorting order, keeping the walk's order within a canvas.
-    insertionSort(
-        out, [](const UiElement& a, const UiElement& b) { return a.canvas->sortingOrder < b.canvas->sortingOrder; });
+    sortByCanvas(out);
 }
 
 namespace {

@@ -61,6 +61,12 @@ float uiScaleFactor(const GameObject& object, int screenWidth, int screenHeight)
 /// Every element of every active outermost canvas, back to front. Inactive objects and their
 /// subtrees are left out. `out` is cleared first (keep it across frames to avoid allocation).
 void collectUiElements(World& world, int screenWidth, int screenHeight, std::vector<UiElement>& out);
+/// The same from the outermost canvases already found, in the world's object order: active objects
+/// with a canvas and none above them (isUiRoot), for a caller that walks the objects anyway.
+void collectUiElements(const std::vector<GameObject*>& roots, int screenWidth, int screenHeight,
+                       std::vector<UiElement>& out);
+/// Whether an active object with this canvas (its first) starts a UI tree of its own: none above it.
+bool isUiRoot(const GameObject& object);
 
 /// The button a press at this screen point clicks, or nullptr (see the rules above).
 Button* uiHitTest(World& world, Vec2 screenPoint, int screenWidth, int screenHeight);

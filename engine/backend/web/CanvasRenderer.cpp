@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <map>
 
 #include "engine/backend/web/PageCalls.h"
@@ -35,7 +34,6 @@ struct Vertex {
     float x, y, u, v;
     std::uint32_t rgba;
 };
-constexpr std::size_t kVertexFloats = sizeof(Vertex) / sizeof(float);
 static_assert(sizeof(Vertex) == 20);
 
 /// The tint premultiplied by its alpha, as a Vertex holds it.
@@ -134,8 +132,9 @@ struct CanvasRenderer::Impl : FrameTarget {
     long frame = 0;
     // WebGL's frame: the background, the vertices of every quad, and their batches.
     Color background;
-    int width = 0, height = 0;             // the canvas's pixels
-    std::vector<float> vertices, batches;  // the vertices' bytes, kVertexFloats floats each
+    int width = 0, height = 0;  // the canvas's pixels
+    std::vector<Vertex> vertices;
+    std::vector<float> batches;
     Counts counts;
     // The labels drawn, the first textCount of them this frame's; textsChanged: since the last.
     std::vector<std::string> texts;
@@ -356,7 +355,7 @@ struct CanvasRenderer::Impl : FrameTarget {
     /// is the same (sprites only; a gradient has uniforms of its own), else a new one. False,
     /// and nothing drawn, once the frame has kMaxQuads.
     bool putQuad(float program, int texture, const Affine2& m, Color c, const UvRect& uv = {}) {
-        const std::size_t quads = vertices.size() / (4 * kVertexFloats);
+        const std::size_t quads = vertices.size() / 4;
         if (quads == kMaxQuads) return false;
         const std::size_t last = batches.size();
         if (program != kSpriteProgram || last == 0 || batches[last - kBatchFloats] != kSpriteProgram ||
@@ -372,12 +371,10 @@ struct CanvasRenderer::Impl : FrameTarget {
         const std::uint32_t rgba = colorBytes(c);
         // The unit square's corners (u right, v down): top-left, top-right, bottom-left, bottom-right.
         const float x1 = m.tx + m.a, y1 = m.ty + m.b;
-        const Vertex corners[4] = {{m.tx, m.ty, uv.u0, uv.v0, rgba},
-                                   {x1, y1, uv.u1, uv.v0, rgba},
-                                   {m.tx + m.c, m.ty + m.d, uv.u0, uv.v1, rgba},
-                                   {x1 + m.c, y1 + m.d, uv.u1, uv.v1, rgba}};
-        vertices.resize(vertices.size() + 4 * kVertexFloats);
-        std::memcpy(&vertices[vertices.size() - 4 * kVertexFloats], corners, sizeof corners);
+        vertices.push_back({m.tx, m.ty, uv.u0, uv.v0, rgba});
+        vertices.push_back({x1, y1, uv.u1, uv.v0, rgba});
+        vertices.push_back({m.tx + m.c, m.ty + m.d, uv.u0, uv.v1, rgba});
+        vertices.push_back({x1 + m.c, y1 + m.d, uv.u1, uv.v1, rgba});
         return true;
     }
 
@@ -434,6 +431,8 @@ struct CanvasRenderer::Impl : FrameTarget {
     }
 
     // --- the frame target -------------------------------------------------------------------------
+
+    bool mayHideAll() const override { return false; }
 
     void begin(Color bg) override {
         if (webgl)
@@ -511,7 +510,7 @@ struct CanvasRenderer::Impl : FrameTarget {
     void end() override {
         if (webgl)
             rw_gl_draw(width, height, background.r, background.g, background.b, vertices.data(),
-                       static_cast<int>(vertices.size() * sizeof(float)), batches.data(),
+                       static_cast<int>(vertices.size() * sizeof(Vertex)), batches.data(),
                        static_cast<int>(batches.size() / kBatchFloats));
         else
             rw_canvas_draw(commands.data(), static_cast<int>(commands.size()), chars.data());

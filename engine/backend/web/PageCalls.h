@@ -57,6 +57,9 @@ int rw_page_touch_screen();
 /// frame was drawn.
 void rw_page_attach(void* page);
 void rw_page_first_frame();
+/// Calls frame(time stamp in milliseconds, userData) at every display refresh from the next on,
+/// for as long as it returns non-zero.
+void rw_page_frames(int (*frame)(double, void*), void* userData);
 
 // Sound (WebAudio): the page starts its audio context at the first touch, click or key.
 /// Asks for output at this rate, `bufferFrames` frames a callback; before the player's first

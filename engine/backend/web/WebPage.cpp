@@ -42,7 +42,7 @@ void WebPage::preload(std::vector<SpritePtr> sprites) { preload_ = std::move(spr
 
 void WebPage::run(std::function<void()> frame) {
     frame_ = std::move(frame);
-    emscripten_request_animation_frame_loop(&WebPage::onFrame, this);
+    rw_page_frames(&WebPage::onFrame, this);
 }
 
 int WebPage::onFrame(double timeMs, void* page) {

@@ -370,6 +370,7 @@ mergeInto(LibraryManager.library, {
       g.program = null;
       g.bound = null;
       g.width = g.height = 0;
+      g.clearR = NaN;  // the clear colour is the context's state too
       g.white = RW.glTexture(gl.createTexture());
       gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, 1, 1, 0, gl.RGBA, gl.UNSIGNED_BYTE, new Uint8Array([255, 255, 255, 255]));
       g.buffer = gl.createBuffer();
@@ -487,7 +488,12 @@ mergeInto(LibraryManager.library, {
         g.width = width;
         g.height = height;
       }
-      gl.clearColor(r, gr, b, 1);
+      if (r !== g.clearR || gr !== g.clearG || b !== g.clearB) {
+        gl.clearColor(r, gr, b, 1);
+        g.clearR = r;
+        g.clearG = gr;
+        g.clearB = b;
+      }
       gl.clear(gl.COLOR_BUFFER_BIT);
       if (count === 0) return;
       if (g.two) gl.bufferData(gl.ARRAY_BUFFER, HEAPU8, gl.STREAM_DRAW, vertices, bytes);
@@ -830,6 +836,17 @@ mergeInto(LibraryManager.library, {
       return {state: a.ctx ? a.ctx.state : 'waiting', queued: RW.queued(a),
               node: a.worklet ? 'worklet' : a.node ? 'script-processor' : 'none'};
     };
+  },
+
+  // The display's frames: the game's callback looked up once (a look-up in the function table
+  // costs every frame), called while it returns true.
+  rw_page_frames__deps: ['$getWasmTableEntry'],
+  rw_page_frames: function(callback, userData) {
+    const frame = getWasmTableEntry(callback);
+    const tick = function(timeMs) {
+      if (frame(timeMs, userData)) requestAnimationFrame(tick);
+    };
+    requestAnimationFrame(tick);
   },
 
   rw_page_first_frame: function() {
