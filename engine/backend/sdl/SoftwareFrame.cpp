@@ -493,23 +493,24 @@ struct SoftwareFrame::Impl {
             const std::uint8_t* top = texels + static_cast<std::size_t>(topRow) * tw * 4;
             if (topRow != tapsOfRow) {
                 tapsOfRow = topRow;
-                for (std::size_t c = 0; c < count; ++c) {
-                    const std::uint8_t* p = top + static_cast<std::size_t>(columns[c].texel) * 4;
+                // Right to left, so that a column's run end is known from the next one's in the
+                // same pass (a shrunk picture has a texel column per pixel, and this per row).
+                for (std::size_t c = count; c-- > 0;) {
+                    TexelColumn& here = columns[c];
+                    const TexelColumn& next = columns[c + 1];
+                    const std::uint8_t* p = top + static_cast<std::size_t>(here.texel) * 4;
                     std::uint32_t taps[4];
                     std::memcpy(&taps[0], p, 4);
                     std::memcpy(&taps[1], p + nextColumn, 4);
                     std::memcpy(&taps[2], p + nextRow, 4);
                     std::memcpy(&taps[3], p + nextRow + nextColumn, 4);
-                    columns[c].flat = taps[0] == taps[1] && taps[2] == taps[3];
-                    columns[c].upper = taps[0];
-                    columns[c].lower = taps[2];
-                }
-                for (std::size_t c = count; c-- > 0;) {
-                    const TexelColumn &here = columns[c], &next = columns[c + 1];
+                    here.flat = taps[0] == taps[1] && taps[2] == taps[3];
+                    here.upper = taps[0];
+                    here.lower = taps[2];
                     const bool joins =
                         c + 1 < count &&
                         (here.flat ? next.flat && next.upper == here.upper && next.lower == here.lower : !next.flat);
-                    columns[c].runEnd = joins ? next.runEnd : c + 1;
+                    here.runEnd = joins ? next.runEnd : c + 1;
                 }
             }
             const unsigned wy = rowWeight[static_cast<std::size_t>(y)];
@@ -574,6 +575,11 @@ struct SoftwareFrame::Impl {
     /// worked out once.
     static void prepare(const std::uint32_t* texels, std::size_t count, SDL_Color tint, std::uint32_t* out) {
         const bool plain = isPlain(tint);
+        if (plain) {
+            // A swizzle is cheaper than the test for a run, which mixed texels mostly fail.
+            for (std::size_t i = 0; i < count; ++i) out[i] = prepared(texels[i], tint, true);
+            return;
+        }
         std::uint32_t last = 0, lastOut = prepared(0, tint, plain);
         for (std::size_t i = 0; i < count; ++i) {
             const std::uint32_t t = texels[i];
