@@ -74,6 +74,12 @@ inline std::uint32_t overBackground(std::uint32_t under, unsigned r, unsigned g,
 }
 
 #if defined(__SSE2__)
+/// x / 255 rounded down in each 16-bit lane, exactly for every x up to 255 * 255.
+inline __m128i div255(__m128i x) {
+    x = _mm_add_epi16(x, _mm_set1_epi16(1));
+    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+}
+
 /// Two pixels made ready (see SoftwareFrame::Impl::prepared()) over two of the layer, in 16-bit
 /// lanes. Tinted: overPremultiplied(), where alpha 0 and 255 need no case of their own. Plain:
 /// overPlain() as (under (256 - a) + colour a) / 256, the same as under is whole, and the colour
@@ -87,9 +93,7 @@ inline __m128i blendLanes(__m128i over, __m128i under, bool plain) {
         const __m128i isFull = _mm_cmpeq_epi16(a, full);
         return _mm_or_si128(_mm_and_si128(isFull, over), _mm_andnot_si128(isFull, mixed));
     }
-    __m128i kept = _mm_add_epi16(_mm_mullo_epi16(under, _mm_sub_epi16(full, a)), _mm_set1_epi16(1));
-    kept = _mm_srli_epi16(_mm_add_epi16(kept, _mm_srli_epi16(kept, 8)), 8);  // exactly / 255
-    return _mm_add_epi16(over, kept);
+    return _mm_add_epi16(over, div255(_mm_mullo_epi16(under, _mm_sub_epi16(full, a))));
 }
 #endif
 
@@ -571,21 +575,35 @@ struct SoftwareFrame::Impl {
 
     static bool isPlain(SDL_Color tint) { return tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255; }
 
-    /// prepared() over `count` texels; runs of one texel (the inside of a shape zoomed in) are
-    /// worked out once.
+    /// prepared() over `count` texels (`out` may be `texels`).
     static void prepare(const std::uint32_t* texels, std::size_t count, SDL_Color tint, std::uint32_t* out) {
-        const bool plain = isPlain(tint);
-        if (plain) {
-            // A swizzle is cheaper than the test for a run, which mixed texels mostly fail.
+        if (isPlain(tint)) {
             for (std::size_t i = 0; i < count; ++i) out[i] = prepared(texels[i], tint, true);
             return;
         }
-        std::uint32_t last = 0, lastOut = prepared(0, tint, plain);
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::uint32_t t = texels[i];
-            if (t != last) lastOut = prepared(t, tint, plain), last = t;
-            out[i] = lastOut;
+        std::size_t i = 0;
+#if defined(__SSE2__)
+        // Four texels at a time in 16-bit lanes, the same steps: a = texel alpha * tint alpha / 255,
+        // each colour channel (texel * tint / 255) * a / 255, both divisions exact (see div255).
+        const __m128i tints = _mm_set_epi16(tint.a, tint.b, tint.g, tint.r, tint.a, tint.b, tint.g, tint.r);
+        const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0), full = _mm_set1_epi16(255);
+        const __m128i zero = _mm_setzero_si128();
+        auto two = [&](__m128i lanes) {
+            const __m128i tinted = div255(_mm_mullo_epi16(lanes, tints));
+            // Its alpha times each colour channel; the alpha itself times 255, so it stays.
+            const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(tinted, 0xFF), 0xFF);
+            const __m128i by = _mm_or_si128(_mm_and_si128(alphaLanes, full), _mm_andnot_si128(alphaLanes, alpha));
+            const __m128i p = div255(_mm_mullo_epi16(tinted, by));
+            // r, g, b, a lanes to ARGB8888 words.
+            return _mm_shufflehi_epi16(_mm_shufflelo_epi16(p, _MM_SHUFFLE(3, 0, 1, 2)), _MM_SHUFFLE(3, 0, 1, 2));
+        };
+        for (; i + 4 <= count; i += 4) {
+            const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                             _mm_packus_epi16(two(_mm_unpacklo_epi8(t, zero)), two(_mm_unpackhi_epi8(t, zero))));
         }
+#endif
+        for (; i < count; ++i) out[i] = prepared(texels[i], tint, false);
     }
 
     /// A pixel made ready by prepared() over the layer's pixel.
@@ -824,7 +842,7 @@ struct SoftwareFrame::Impl {
                 // Two whole blocks at a time, the same steps as the loop below in 16-bit lanes:
                 // c = wash * texel / 255, then c * a / 256 + background * (255 - a) / 256, with
                 // c itself at a = 255 and the background at a = 0.
-                const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), full = _mm_set1_epi16(255);
+                const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
                 const std::uint32_t underRgba = ((under >> 16) & 255) | (under & 0xFF00) | ((under & 255) << 16);
                 const __m128i below = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(underRgba)), zero);
                 const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
@@ -846,8 +864,7 @@ struct SoftwareFrame::Impl {
                         _mm_unpacklo_epi8(_mm_set_epi32(0, 0, static_cast<int>(w[1]), static_cast<int>(w[0])), zero);
                     const __m128i tl = _mm_unpacklo_epi8(
                         _mm_set_epi32(0, 0, static_cast<int>(texel[1]), static_cast<int>(texel[0])), zero);
-                    __m128i c = _mm_add_epi16(_mm_mullo_epi16(wl, tl), one);
-                    c = _mm_srli_epi16(_mm_add_epi16(c, _mm_srli_epi16(c, 8)), 8);  // exactly / 255
+                    const __m128i c = div255(_mm_mullo_epi16(wl, tl));
                     const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, 0xFF), 0xFF);
                     const __m128i mixed =
                         _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(c, a), 8),
