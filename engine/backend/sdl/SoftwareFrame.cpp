@@ -25,7 +25,7 @@
 // The rules are SDL's own, so that the pictures stay as they were: a turned
 // quad takes the nearest texel, an axis-aligned one is stretched bilinearly onto its rectangle
 // cut to whole pixels, colours multiply the texels, blending is source alpha over with SDL's
-// rounding (see over() and the ones after it).
+// rounding (see overPlain() and the ones after it).
 
 namespace engine {
 namespace {
@@ -39,14 +39,6 @@ const SpritePtr kNoPicture;
 /// x / 255 rounded down: a channel times a channel, both 0..255.
 constexpr unsigned mod255(unsigned x) { return x / 255; }
 
-/// A tinted or turned quad.
-inline std::uint32_t over(std::uint32_t under, unsigned r, unsigned g, unsigned b, unsigned a) {
-    if (a == 255) return 0xFF000000u | (r << 16) | (g << 8) | b;
-    const unsigned keep = 255 - a;
-    return 0xFF000000u | ((r * a / 255 + ((under >> 16) & 255) * keep / 255) << 16) |
-           ((g * a / 255 + ((under >> 8) & 255) * keep / 255) << 8) | (b * a / 255 + (under & 255) * keep / 255);
-}
-
 /// An axis-aligned quad in plain white: the texture's own colours.
 inline std::uint32_t overPlain(std::uint32_t under, unsigned r, unsigned g, unsigned b, unsigned a) {
     if (a == 255) return 0xFF000000u | (r << 16) | (g << 8) | b;
@@ -58,7 +50,8 @@ inline std::uint32_t overPlain(std::uint32_t under, unsigned r, unsigned g, unsi
            channel(under & 255, b);
 }
 
-/// A tinted quad's texel after prepare(): alpha in the top byte, the colour premultiplied by it.
+/// A tinted or turned quad's texel after prepared(): alpha in the top byte, the colour premultiplied
+/// by it. SDL's turned quads blend c a / 255 + under (255 - a) / 255 as well.
 inline std::uint32_t overPremultiplied(std::uint32_t under, std::uint32_t p) {
     const unsigned keep = 255 - (p >> 24);
     return 0xFF000000u | ((((p >> 16) & 255) + ((under >> 16) & 255) * keep / 255) << 16) |
@@ -190,6 +183,7 @@ struct SoftwareFrame::Impl {
     std::vector<OpaqueTable> opaqueTables;  // see opaqueTexels()
     std::vector<TexelColumn> columns;       // see walkStretch()
     std::vector<std::uint32_t> mixedRow;    // and a row of its mixed texels
+    std::vector<std::uint32_t> texelRow;    // a row of a turned quad's texels, see turned()
 
     Impl(SDL_Renderer* r, TextPictures& t) : renderer(r), texts(t) {}
 
@@ -395,12 +389,13 @@ struct SoftwareFrame::Impl {
     }
 
     /// The nearest texel at (x + fx, y + fy) of each pixel x, y, row by row over the part of the
-    /// box the quad covers.
+    /// box the quad covers. A row's texels are gathered first, then tinted, premultiplied and
+    /// blended as a tinted stretch's are, which is SDL's rounding for turned quads too, white or not.
     void turned(const SDL_Rect& box, const Sprite* sprite, int tw, int th, SDL_Color tint, float fx, float fy, float uA,
                 float uC, float u0, float vA, float vC, float v0) {
         const std::uint8_t* texels = sprite ? sprite->pixels.data() : nullptr;
-        const unsigned mr = tint.r, mg = tint.g, mb = tint.b, ma = tint.a;
-        const bool plain = mr == 255 && mg == 255 && mb == 255 && ma == 255;
+        const std::uint32_t untextured = prepared(0xFFFFFFFFu, tint, false);
+        if (texelRow.size() < static_cast<std::size_t>(box.w)) texelRow.resize(static_cast<std::size_t>(box.w));
         for (int y = box.y; y < box.y + box.h; ++y) {
             const float py = y + fy, px = box.x + fx;
             const float us = uA * px + uC * py + u0, vs = vA * px + vC * py + v0;
@@ -408,29 +403,21 @@ struct SoftwareFrame::Impl {
             narrowSpan(us, uA, static_cast<float>(tw), lo, hi);
             narrowSpan(vs, vA, static_cast<float>(th), lo, hi);
             if (lo >= hi) continue;
+            std::uint32_t* row = layer.pixels + static_cast<std::ptrdiff_t>(y) * layer.stride + box.x + lo;
+            if (!texels) {
+                spanOver(row, hi - lo, untextured, false);
+                continue;
+            }
             auto u = static_cast<std::int32_t>((us + uA * lo) * 65536),
                  v = static_cast<std::int32_t>((vs + vA * lo) * 65536);
             const auto du = static_cast<std::int32_t>(uA * 65536), dv = static_cast<std::int32_t>(vA * 65536);
-            std::uint32_t* row = layer.pixels + static_cast<std::ptrdiff_t>(y) * layer.stride + box.x;
-            for (int k = lo; k < hi; ++k, u += du, v += dv) {
-                std::uint32_t t = 0xFFFFFFFFu;
-                if (texels) {
-                    const int ui = std::clamp(u >> 16, 0, tw - 1), vi = std::clamp(v >> 16, 0, th - 1);
-                    std::memcpy(&t, texels + (static_cast<std::size_t>(vi) * tw + ui) * 4, 4);
-                }
-                if (plain) {
-                    const unsigned a = t >> 24;
-                    if (a == 255)
-                        row[k] = 0xFF000000u | ((t & 255) << 16) | (t & 0xFF00) | ((t >> 16) & 255);
-                    else if (a != 0)
-                        row[k] = over(row[k], t & 255, (t >> 8) & 255, (t >> 16) & 255, a);
-                    continue;
-                }
-                const unsigned a = mod255((t >> 24) * ma);
-                if (a == 0) continue;
-                row[k] = over(row[k], mod255((t & 255) * mr), mod255(((t >> 8) & 255) * mg),
-                              mod255(((t >> 16) & 255) * mb), a);
+            std::uint32_t* gathered = texelRow.data();
+            for (int k = 0; k < hi - lo; ++k, u += du, v += dv) {
+                const int ui = std::clamp(u >> 16, 0, tw - 1), vi = std::clamp(v >> 16, 0, th - 1);
+                std::memcpy(gathered + k, texels + (static_cast<std::size_t>(vi) * tw + ui) * 4, 4);
             }
+            premultiply(gathered, static_cast<std::size_t>(hi - lo), tint, gathered);
+            blendRow(row, gathered, hi - lo, false);
         }
     }
 
@@ -577,10 +564,14 @@ struct SoftwareFrame::Impl {
 
     /// prepared() over `count` texels (`out` may be `texels`).
     static void prepare(const std::uint32_t* texels, std::size_t count, SDL_Color tint, std::uint32_t* out) {
-        if (isPlain(tint)) {
+        if (isPlain(tint))
             for (std::size_t i = 0; i < count; ++i) out[i] = prepared(texels[i], tint, true);
-            return;
-        }
+        else
+            premultiply(texels, count, tint, out);
+    }
+
+    /// prepared() over `count` texels as for a tint that is not plain white, whatever `tint` is.
+    static void premultiply(const std::uint32_t* texels, std::size_t count, SDL_Color tint, std::uint32_t* out) {
         std::size_t i = 0;
 #if defined(__SSE2__)
         // Four texels at a time in 16-bit lanes, the same steps: a = texel alpha * tint alpha / 255,
