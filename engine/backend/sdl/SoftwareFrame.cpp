@@ -838,18 +838,34 @@ struct SoftwareFrame::Impl {
                 const __m128i below = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(underRgba)), zero);
                 const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
                 const int whole = std::min(hi, (right - box.x) / 2);
+                const std::uint8_t* texelRow = nullptr;
+                if (texels && fixV == 0) {
+                    while (v >= spanV) v -= spanV;
+                    while (v < 0) v += spanV;
+                    texelRow = texels + static_cast<std::size_t>(v >> 16) * tw * 4;
+                }
                 for (; k + 1 < whole; k += 2) {
                     std::uint32_t w[2], texel[2];
-                    for (int j = 0; j < 2; ++j, g += stepG, u += 2 * fixU, v += 2 * fixV) {
-                        while (u >= spanU) u -= spanU;
-                        while (u < 0) u += spanU;
-                        while (v >= spanV) v -= spanV;
-                        while (v < 0) v += spanV;
-                        w[j] = wash[static_cast<std::size_t>(std::clamp<std::int64_t>(g >> 16, 0, 256))];
-                        texel[j] = 0xFFFFFFFFu;
-                        if (texels)
-                            std::memcpy(&texel[j], texels + (static_cast<std::size_t>(v >> 16) * tw + (u >> 16)) * 4,
-                                        4);
+                    if (texelRow) {
+                        // Upright: the row's texels are one texel row, v stays.
+                        for (int j = 0; j < 2; ++j, g += stepG, u += 2 * fixU) {
+                            while (u >= spanU) u -= spanU;
+                            while (u < 0) u += spanU;
+                            w[j] = wash[static_cast<std::size_t>(std::clamp<std::int64_t>(g >> 16, 0, 256))];
+                            std::memcpy(&texel[j], texelRow + (u >> 16) * 4, 4);
+                        }
+                    } else {
+                        for (int j = 0; j < 2; ++j, g += stepG, u += 2 * fixU, v += 2 * fixV) {
+                            while (u >= spanU) u -= spanU;
+                            while (u < 0) u += spanU;
+                            while (v >= spanV) v -= spanV;
+                            while (v < 0) v += spanV;
+                            w[j] = wash[static_cast<std::size_t>(std::clamp<std::int64_t>(g >> 16, 0, 256))];
+                            texel[j] = 0xFFFFFFFFu;
+                            if (texels)
+                                std::memcpy(&texel[j],
+                                            texels + (static_cast<std::size_t>(v >> 16) * tw + (u >> 16)) * 4, 4);
+                        }
                     }
                     const __m128i wl =
                         _mm_unpacklo_epi8(_mm_set_epi32(0, 0, static_cast<int>(w[1]), static_cast<int>(w[0])), zero);
