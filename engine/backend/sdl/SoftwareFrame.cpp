@@ -25,7 +25,7 @@
 // The rules are SDL's own, so that the pictures stay as they were: a turned
 // quad takes the nearest texel, an axis-aligned one is stretched bilinearly onto its rectangle
 // cut to whole pixels, colours multiply the texels, blending is source alpha over with SDL's
-// rounding (see over() and the ones after it).
+// rounding (see overPlain() and the ones after it).
 
 namespace engine {
 namespace {
@@ -39,14 +39,6 @@ const SpritePtr kNoPicture;
 /// x / 255 rounded down: a channel times a channel, both 0..255.
 constexpr unsigned mod255(unsigned x) { return x / 255; }
 
-/// A tinted or turned quad.
-inline std::uint32_t over(std::uint32_t under, unsigned r, unsigned g, unsigned b, unsigned a) {
-    if (a == 255) return 0xFF000000u | (r << 16) | (g << 8) | b;
-    const unsigned keep = 255 - a;
-    return 0xFF000000u | ((r * a / 255 + ((under >> 16) & 255) * keep / 255) << 16) |
-           ((g * a / 255 + ((under >> 8) & 255) * keep / 255) << 8) | (b * a / 255 + (under & 255) * keep / 255);
-}
-
 /// An axis-aligned quad in plain white: the texture's own colours.
 inline std::uint32_t overPlain(std::uint32_t under, unsigned r, unsigned g, unsigned b, unsigned a) {
     if (a == 255) return 0xFF000000u | (r << 16) | (g << 8) | b;
@@ -58,7 +50,8 @@ inline std::uint32_t overPlain(std::uint32_t under, unsigned r, unsigned g, unsi
            channel(under & 255, b);
 }
 
-/// A tinted quad's texel after prepare(): alpha in the top byte, the colour premultiplied by it.
+/// A tinted or turned quad's texel after prepared(): alpha in the top byte, the colour premultiplied
+/// by it. SDL's turned quads blend c a / 255 + under (255 - a) / 255 as well.
 inline std::uint32_t overPremultiplied(std::uint32_t under, std::uint32_t p) {
     const unsigned keep = 255 - (p >> 24);
     return 0xFF000000u | ((((p >> 16) & 255) + ((under >> 16) & 255) * keep / 255) << 16) |
@@ -74,6 +67,12 @@ inline std::uint32_t overBackground(std::uint32_t under, unsigned r, unsigned g,
 }
 
 #if defined(__SSE2__)
+/// x / 255 rounded down in each 16-bit lane, exactly for every x up to 255 * 255.
+inline __m128i div255(__m128i x) {
+    x = _mm_add_epi16(x, _mm_set1_epi16(1));
+    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+}
+
 /// Two pixels made ready (see SoftwareFrame::Impl::prepared()) over two of the layer, in 16-bit
 /// lanes. Tinted: overPremultiplied(), where alpha 0 and 255 need no case of their own. Plain:
 /// overPlain() as (under (256 - a) + colour a) / 256, the same as under is whole, and the colour
@@ -87,9 +86,7 @@ inline __m128i blendLanes(__m128i over, __m128i under, bool plain) {
         const __m128i isFull = _mm_cmpeq_epi16(a, full);
         return _mm_or_si128(_mm_and_si128(isFull, over), _mm_andnot_si128(isFull, mixed));
     }
-    __m128i kept = _mm_add_epi16(_mm_mullo_epi16(under, _mm_sub_epi16(full, a)), _mm_set1_epi16(1));
-    kept = _mm_srli_epi16(_mm_add_epi16(kept, _mm_srli_epi16(kept, 8)), 8);  // exactly / 255
-    return _mm_add_epi16(over, kept);
+    return _mm_add_epi16(over, div255(_mm_mullo_epi16(under, _mm_sub_epi16(full, a))));
 }
 #endif
 
@@ -186,6 +183,7 @@ struct SoftwareFrame::Impl {
     std::vector<OpaqueTable> opaqueTables;  // see opaqueTexels()
     std::vector<TexelColumn> columns;       // see walkStretch()
     std::vector<std::uint32_t> mixedRow;    // and a row of its mixed texels
+    std::vector<std::uint32_t> texelRow;    // a row of a turned quad's texels, see turned()
 
     Impl(SDL_Renderer* r, TextPictures& t) : renderer(r), texts(t) {}
 
@@ -391,12 +389,13 @@ struct SoftwareFrame::Impl {
     }
 
     /// The nearest texel at (x + fx, y + fy) of each pixel x, y, row by row over the part of the
-    /// box the quad covers.
+    /// box the quad covers. A row's texels are gathered first, then tinted, premultiplied and
+    /// blended as a tinted stretch's are, which is SDL's rounding for turned quads too, white or not.
     void turned(const SDL_Rect& box, const Sprite* sprite, int tw, int th, SDL_Color tint, float fx, float fy, float uA,
                 float uC, float u0, float vA, float vC, float v0) {
         const std::uint8_t* texels = sprite ? sprite->pixels.data() : nullptr;
-        const unsigned mr = tint.r, mg = tint.g, mb = tint.b, ma = tint.a;
-        const bool plain = mr == 255 && mg == 255 && mb == 255 && ma == 255;
+        const std::uint32_t untextured = prepared(0xFFFFFFFFu, tint, false);
+        if (texelRow.size() < static_cast<std::size_t>(box.w)) texelRow.resize(static_cast<std::size_t>(box.w));
         for (int y = box.y; y < box.y + box.h; ++y) {
             const float py = y + fy, px = box.x + fx;
             const float us = uA * px + uC * py + u0, vs = vA * px + vC * py + v0;
@@ -404,29 +403,21 @@ struct SoftwareFrame::Impl {
             narrowSpan(us, uA, static_cast<float>(tw), lo, hi);
             narrowSpan(vs, vA, static_cast<float>(th), lo, hi);
             if (lo >= hi) continue;
+            std::uint32_t* row = layer.pixels + static_cast<std::ptrdiff_t>(y) * layer.stride + box.x + lo;
+            if (!texels) {
+                spanOver(row, hi - lo, untextured, false);
+                continue;
+            }
             auto u = static_cast<std::int32_t>((us + uA * lo) * 65536),
                  v = static_cast<std::int32_t>((vs + vA * lo) * 65536);
             const auto du = static_cast<std::int32_t>(uA * 65536), dv = static_cast<std::int32_t>(vA * 65536);
-            std::uint32_t* row = layer.pixels + static_cast<std::ptrdiff_t>(y) * layer.stride + box.x;
-            for (int k = lo; k < hi; ++k, u += du, v += dv) {
-                std::uint32_t t = 0xFFFFFFFFu;
-                if (texels) {
-                    const int ui = std::clamp(u >> 16, 0, tw - 1), vi = std::clamp(v >> 16, 0, th - 1);
-                    std::memcpy(&t, texels + (static_cast<std::size_t>(vi) * tw + ui) * 4, 4);
-                }
-                if (plain) {
-                    const unsigned a = t >> 24;
-                    if (a == 255)
-                        row[k] = 0xFF000000u | ((t & 255) << 16) | (t & 0xFF00) | ((t >> 16) & 255);
-                    else if (a != 0)
-                        row[k] = over(row[k], t & 255, (t >> 8) & 255, (t >> 16) & 255, a);
-                    continue;
-                }
-                const unsigned a = mod255((t >> 24) * ma);
-                if (a == 0) continue;
-                row[k] = over(row[k], mod255((t & 255) * mr), mod255(((t >> 8) & 255) * mg),
-                              mod255(((t >> 16) & 255) * mb), a);
+            std::uint32_t* gathered = texelRow.data();
+            for (int k = 0; k < hi - lo; ++k, u += du, v += dv) {
+                const int ui = std::clamp(u >> 16, 0, tw - 1), vi = std::clamp(v >> 16, 0, th - 1);
+                std::memcpy(gathered + k, texels + (static_cast<std::size_t>(vi) * tw + ui) * 4, 4);
             }
+            premultiply(gathered, static_cast<std::size_t>(hi - lo), tint, gathered);
+            blendRow(row, gathered, hi - lo, false);
         }
     }
 
@@ -493,23 +484,24 @@ struct SoftwareFrame::Impl {
             const std::uint8_t* top = texels + static_cast<std::size_t>(topRow) * tw * 4;
             if (topRow != tapsOfRow) {
                 tapsOfRow = topRow;
-                for (std::size_t c = 0; c < count; ++c) {
-                    const std::uint8_t* p = top + static_cast<std::size_t>(columns[c].texel) * 4;
+                // Right to left, so that a column's run end is known from the next one's in the
+                // same pass (a shrunk picture has a texel column per pixel, and this per row).
+                for (std::size_t c = count; c-- > 0;) {
+                    TexelColumn& here = columns[c];
+                    const TexelColumn& next = columns[c + 1];
+                    const std::uint8_t* p = top + static_cast<std::size_t>(here.texel) * 4;
                     std::uint32_t taps[4];
                     std::memcpy(&taps[0], p, 4);
                     std::memcpy(&taps[1], p + nextColumn, 4);
                     std::memcpy(&taps[2], p + nextRow, 4);
                     std::memcpy(&taps[3], p + nextRow + nextColumn, 4);
-                    columns[c].flat = taps[0] == taps[1] && taps[2] == taps[3];
-                    columns[c].upper = taps[0];
-                    columns[c].lower = taps[2];
-                }
-                for (std::size_t c = count; c-- > 0;) {
-                    const TexelColumn &here = columns[c], &next = columns[c + 1];
+                    here.flat = taps[0] == taps[1] && taps[2] == taps[3];
+                    here.upper = taps[0];
+                    here.lower = taps[2];
                     const bool joins =
                         c + 1 < count &&
                         (here.flat ? next.flat && next.upper == here.upper && next.lower == here.lower : !next.flat);
-                    columns[c].runEnd = joins ? next.runEnd : c + 1;
+                    here.runEnd = joins ? next.runEnd : c + 1;
                 }
             }
             const unsigned wy = rowWeight[static_cast<std::size_t>(y)];
@@ -570,16 +562,39 @@ struct SoftwareFrame::Impl {
 
     static bool isPlain(SDL_Color tint) { return tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255; }
 
-    /// prepared() over `count` texels; runs of one texel (the inside of a shape zoomed in) are
-    /// worked out once.
+    /// prepared() over `count` texels (`out` may be `texels`).
     static void prepare(const std::uint32_t* texels, std::size_t count, SDL_Color tint, std::uint32_t* out) {
-        const bool plain = isPlain(tint);
-        std::uint32_t last = 0, lastOut = prepared(0, tint, plain);
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::uint32_t t = texels[i];
-            if (t != last) lastOut = prepared(t, tint, plain), last = t;
-            out[i] = lastOut;
+        if (isPlain(tint))
+            for (std::size_t i = 0; i < count; ++i) out[i] = prepared(texels[i], tint, true);
+        else
+            premultiply(texels, count, tint, out);
+    }
+
+    /// prepared() over `count` texels as for a tint that is not plain white, whatever `tint` is.
+    static void premultiply(const std::uint32_t* texels, std::size_t count, SDL_Color tint, std::uint32_t* out) {
+        std::size_t i = 0;
+#if defined(__SSE2__)
+        // Four texels at a time in 16-bit lanes, the same steps: a = texel alpha * tint alpha / 255,
+        // each colour channel (texel * tint / 255) * a / 255, both divisions exact (see div255).
+        const __m128i tints = _mm_set_epi16(tint.a, tint.b, tint.g, tint.r, tint.a, tint.b, tint.g, tint.r);
+        const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0), full = _mm_set1_epi16(255);
+        const __m128i zero = _mm_setzero_si128();
+        auto two = [&](__m128i lanes) {
+            const __m128i tinted = div255(_mm_mullo_epi16(lanes, tints));
+            // Its alpha times each colour channel; the alpha itself times 255, so it stays.
+            const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(tinted, 0xFF), 0xFF);
+            const __m128i by = _mm_or_si128(_mm_and_si128(alphaLanes, full), _mm_andnot_si128(alphaLanes, alpha));
+            const __m128i p = div255(_mm_mullo_epi16(tinted, by));
+            // r, g, b, a lanes to ARGB8888 words.
+            return _mm_shufflehi_epi16(_mm_shufflelo_epi16(p, _MM_SHUFFLE(3, 0, 1, 2)), _MM_SHUFFLE(3, 0, 1, 2));
+        };
+        for (; i + 4 <= count; i += 4) {
+            const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                             _mm_packus_epi16(two(_mm_unpacklo_epi8(t, zero)), two(_mm_unpackhi_epi8(t, zero))));
         }
+#endif
+        for (; i < count; ++i) out[i] = prepared(texels[i], tint, false);
     }
 
     /// A pixel made ready by prepared() over the layer's pixel.
@@ -818,30 +833,45 @@ struct SoftwareFrame::Impl {
                 // Two whole blocks at a time, the same steps as the loop below in 16-bit lanes:
                 // c = wash * texel / 255, then c * a / 256 + background * (255 - a) / 256, with
                 // c itself at a = 255 and the background at a = 0.
-                const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), full = _mm_set1_epi16(255);
+                const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
                 const std::uint32_t underRgba = ((under >> 16) & 255) | (under & 0xFF00) | ((under & 255) << 16);
                 const __m128i below = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(underRgba)), zero);
                 const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
                 const int whole = std::min(hi, (right - box.x) / 2);
+                const std::uint8_t* texelRow = nullptr;
+                if (texels && fixV == 0) {
+                    while (v >= spanV) v -= spanV;
+                    while (v < 0) v += spanV;
+                    texelRow = texels + static_cast<std::size_t>(v >> 16) * tw * 4;
+                }
                 for (; k + 1 < whole; k += 2) {
                     std::uint32_t w[2], texel[2];
-                    for (int j = 0; j < 2; ++j, g += stepG, u += 2 * fixU, v += 2 * fixV) {
-                        while (u >= spanU) u -= spanU;
-                        while (u < 0) u += spanU;
-                        while (v >= spanV) v -= spanV;
-                        while (v < 0) v += spanV;
-                        w[j] = wash[static_cast<std::size_t>(std::clamp<std::int64_t>(g >> 16, 0, 256))];
-                        texel[j] = 0xFFFFFFFFu;
-                        if (texels)
-                            std::memcpy(&texel[j], texels + (static_cast<std::size_t>(v >> 16) * tw + (u >> 16)) * 4,
-                                        4);
+                    if (texelRow) {
+                        // Upright: the row's texels are one texel row, v stays.
+                        for (int j = 0; j < 2; ++j, g += stepG, u += 2 * fixU) {
+                            while (u >= spanU) u -= spanU;
+                            while (u < 0) u += spanU;
+                            w[j] = wash[static_cast<std::size_t>(std::clamp<std::int64_t>(g >> 16, 0, 256))];
+                            std::memcpy(&texel[j], texelRow + (u >> 16) * 4, 4);
+                        }
+                    } else {
+                        for (int j = 0; j < 2; ++j, g += stepG, u += 2 * fixU, v += 2 * fixV) {
+                            while (u >= spanU) u -= spanU;
+                            while (u < 0) u += spanU;
+                            while (v >= spanV) v -= spanV;
+                            while (v < 0) v += spanV;
+                            w[j] = wash[static_cast<std::size_t>(std::clamp<std::int64_t>(g >> 16, 0, 256))];
+                            texel[j] = 0xFFFFFFFFu;
+                            if (texels)
+                                std::memcpy(&texel[j],
+                                            texels + (static_cast<std::size_t>(v >> 16) * tw + (u >> 16)) * 4, 4);
+                        }
                     }
                     const __m128i wl =
                         _mm_unpacklo_epi8(_mm_set_epi32(0, 0, static_cast<int>(w[1]), static_cast<int>(w[0])), zero);
                     const __m128i tl = _mm_unpacklo_epi8(
                         _mm_set_epi32(0, 0, static_cast<int>(texel[1]), static_cast<int>(texel[0])), zero);
-                    __m128i c = _mm_add_epi16(_mm_mullo_epi16(wl, tl), one);
-                    c = _mm_srli_epi16(_mm_add_epi16(c, _mm_srli_epi16(c, 8)), 8);  // exactly / 255
+                    const __m128i c = div255(_mm_mullo_epi16(wl, tl));
                     const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, 0xFF), 0xFF);
                     const __m128i mixed =
                         _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(c, a), 8),
