@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
+#include <limits>
+#include <vector>
 
 #include "app/Script.h"
 #include "content/Artwork.h"
@@ -15,8 +18,8 @@
 #include "engine/ui/Button.h"
 #include "game/Util.h"
 #include "session/Session.h"
-#include "ui/CanvasManager.h"
 #include "tests/programs/PlayedScene.h"
+#include "ui/CanvasManager.h"
 
 namespace {
 
@@ -85,9 +88,13 @@ struct SoftwareTarget {
 /// failure zoom, the dot growing to cover the screen, and the rate prompt fading in over the
 /// frozen failure (the stored count of levels played is one short of asking) follow. "settings":
 /// level 1, its settings column opened at 1.5 s and moving for 1 s. Every frame is drawn and
-/// timed; the figure is the slowest draw past each run's first second (start_worst_ms is the
-/// slowest before it); the label names the run of the slowest and worst_at_s its simulated time;
-/// mean_ms is the mean of all draws.
+/// timed, in each of five rounds: the rounds draw the same frames, so a frame's cost is its fastest
+/// draw of the five (a draw the machine interrupted, by another process or a page fault, is slower
+/// for reasons that are not the frame's: on a busy machine that, not the drawing, set the slowest
+/// single draw, which moved between 13 and 35 % from run to run). The figure is the costliest
+/// frame past each run's first second (start_worst_ms the costliest before it); the label names
+/// the run of the costliest and worst_at_s its simulated time; any_draw_worst_pct is the slowest
+/// single draw, interruptions and all, and mean_ms the mean of all draws.
 struct Moment {
     const char* name;
     int level;
@@ -105,12 +112,18 @@ void BM_RenderWorst(benchmark::State& state, int width, int height) {
         return;
     }
     constexpr double kStartUp = 1;  // s: the start-up's first draws, made as stretches are first kept, apart
-    double worst = 0, worstAt = 0, total = 0, startWorst = 0;
-    const char* worstIn = "";
+    struct Frame {
+        double at = 0;                                             // simulated s
+        double fastest = std::numeric_limits<double>::infinity();  // s, over the rounds
+    };
+    std::vector<std::vector<Frame>> costs;
+    for (const Moment& moment : kMoments) costs.emplace_back(static_cast<std::size_t>(moment.frames));
+    double anyDrawWorst = 0, total = 0;
     long frames = 0;
     for (auto _ : state) {
         double slowest = 0;
-        for (const Moment& moment : kMoments) {
+        for (std::size_t m = 0; m < std::size(kMoments); ++m) {
+            const Moment& moment = kMoments[m];
             Session session({nullptr, true, 7, {}, nullptr});
             engine::World& world = session.world();
             world.input().setScreenSize(width, height);
@@ -135,29 +148,40 @@ void BM_RenderWorst(benchmark::State& state, int width, int height) {
                 if (frame == 0) continue;  // the first draw makes the textures
                 total += seconds;
                 ++frames;
-                if (world.time().realTime() < kStartUp) {
-                    startWorst = std::max(startWorst, seconds);
-                    continue;
-                }
+                Frame& cost = costs[m][static_cast<std::size_t>(frame)];
+                cost.at = world.time().realTime();
+                cost.fastest = std::min(cost.fastest, seconds);
+                if (cost.at < kStartUp) continue;
                 slowest = std::max(slowest, seconds);
-                if (seconds > worst) worst = seconds, worstAt = world.time().realTime(), worstIn = moment.name;
+                anyDrawWorst = std::max(anyDrawWorst, seconds);
             }
             session.quit();
         }
         state.SetIterationTime(slowest);
     }
+    double worst = 0, worstAt = 0, startWorst = 0;
+    const char* worstIn = "";
+    for (std::size_t m = 0; m < std::size(kMoments); ++m)
+        for (std::size_t frame = 1; frame < costs[m].size(); ++frame) {
+            const Frame& cost = costs[m][frame];
+            if (cost.at < kStartUp)
+                startWorst = std::max(startWorst, cost.fastest);
+            else if (cost.fastest > worst)
+                worst = cost.fastest, worstAt = cost.at, worstIn = kMoments[m].name;
+        }
     state.SetLabel(worstIn);
     state.counters["worst_budget_pct"] = 100 * worst * 60;
     state.counters["at_most_worst_budget_pct"] = 25;
     state.counters["worst_at_s"] = worstAt;
     state.counters["start_worst_ms"] = 1000 * startWorst;
+    state.counters["any_draw_worst_pct"] = 100 * anyDrawWorst * 60;
     state.counters["mean_ms"] = frames ? 1000 * total / static_cast<double>(frames) : 0;
 }
 void BM_RenderWorst540x960(benchmark::State& state) { BM_RenderWorst(state, 540, 960); }
 BENCHMARK(BM_RenderWorst540x960)
     ->Name("BM_RenderWorst/540x960")
     ->UseManualTime()
-    ->Iterations(3)
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
