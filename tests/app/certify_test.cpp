@@ -10,15 +10,6 @@
 
 namespace {
 
-// Levels whose squares come two to a place (the lap of square places closes after half of them),
-// so that a light square under a dark one cannot be slashed: the shuffle has to put both squares
-// of every place in one colour, which 20 attempts do not bring.
-bool stacked(int level) {
-    for (int l : {65, 119, 275, 329, 485, 539, 695, 905})
-        if (l == level) return true;
-    return false;
-}
-
 // Fifty levels spread over the game, 1, 21, ..., 981, certified on four threads: each one is won,
 // with a window of whole frames of at least one frame, and the same result comes out on one thread.
 TEST(Certify, FiftyLevelsSpreadOverTheGameAreWon) {
@@ -31,7 +22,7 @@ TEST(Certify, FiftyLevelsSpreadOverTheGameAreWon) {
         const app::LevelCertificate& c = certificates[i];
         SCOPED_TRACE("level " + std::to_string(levels[i]));
         EXPECT_EQ(c.level, levels[i]);
-        EXPECT_EQ(c.won, !stacked(c.level));
+        EXPECT_TRUE(c.won);
         EXPECT_GE(c.attempts, 1);
         EXPECT_LE(c.attempts, app::kMaxAttempts);
         ASSERT_TRUE(c.windowMs.has_value());
