@@ -8,14 +8,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/backend/sdl/SceneRenderer.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
+#include "tests/window/software_picture.h"
 
 using namespace engine;
 
@@ -60,41 +59,11 @@ std::uint64_t fingerprint(const std::vector<std::uint32_t>& pixels) {
     return h;
 }
 
-/// SDL's software renderer drawing into a surface in memory, as the off-screen pictures do, with
-/// what the last draw handed to its frame.
-class SoftwarePicture {
+/// A software picture of kSize pixels a side.
+class SoftwarePicture : public picturetest::SoftwarePicture {
 public:
-    SoftwarePicture() {
-        surface_ = SDL_CreateRGBSurfaceWithFormat(0, kSize, kSize, 32, SDL_PIXELFORMAT_ARGB8888);
-        renderer_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
-        if (renderer_) scene_ = std::make_unique<SceneRenderer>(renderer_);
-    }
-    ~SoftwarePicture() {
-        scene_.reset();
-        if (renderer_) SDL_DestroyRenderer(renderer_);
-        if (surface_) SDL_FreeSurface(surface_);
-    }
-    bool ok() const { return scene_ != nullptr; }
-
-    /// ARGB8888 pixels, top row first.
-    std::vector<std::uint32_t> draw(World& world) {
-        scene_->draw(world, kSize, kSize);
-        SDL_RenderFlush(renderer_);
-        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kSize) * kSize);
-        for (int y = 0; y < kSize; ++y) {
-            const auto* row =
-                static_cast<const std::uint8_t*>(surface_->pixels) + static_cast<std::ptrdiff_t>(y) * surface_->pitch;
-            std::copy_n(reinterpret_cast<const std::uint32_t*>(row), kSize,
-                        pixels.begin() + static_cast<std::ptrdiff_t>(y) * kSize);
-        }
-        return pixels;
-    }
-    int spritesDrawn() const { return scene_->lastCounts().sprites; }
-
-private:
-    SDL_Surface* surface_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    std::unique_ptr<SceneRenderer> scene_;
+    SoftwarePicture() : picturetest::SoftwarePicture(kSize, kSize) {}
+    int spritesDrawn() { return scene().lastCounts().sprites; }
 };
 
 /// A camera over `background`, the patchwork (if any) and the disc in front of it.

@@ -5,59 +5,23 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/backend/sdl/FontFinder.h"
-#include "engine/backend/sdl/SceneRenderer.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "tests/window/software_picture.h"
 
 using namespace engine;
 
 namespace {
 
 constexpr int kWidth = 240, kHeight = 320;
-
-/// SDL's software renderer drawing into a surface in memory.
-class SoftwareTarget {
-public:
-    SoftwareTarget() {
-        surface_ = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
-        renderer_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
-        if (renderer_) scene = std::make_unique<SceneRenderer>(renderer_);
-    }
-    ~SoftwareTarget() {
-        scene.reset();
-        if (renderer_) SDL_DestroyRenderer(renderer_);
-        if (surface_) SDL_FreeSurface(surface_);
-    }
-
-    /// ARGB8888 pixels, top row first.
-    std::vector<std::uint32_t> draw(World& world) {
-        scene->draw(world, kWidth, kHeight);
-        SDL_RenderFlush(renderer_);
-        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kWidth) * kHeight);
-        for (int y = 0; y < kHeight; ++y)
-            std::memcpy(
-                pixels.data() + static_cast<std::size_t>(y) * kWidth,
-                static_cast<const std::uint8_t*>(surface_->pixels) + static_cast<std::ptrdiff_t>(y) * surface_->pitch,
-                kWidth * 4);
-        return pixels;
-    }
-
-    std::unique_ptr<SceneRenderer> scene;
-
-private:
-    SDL_Surface* surface_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-};
 
 Text& label(World& world, GameObject& parent, const std::string& text, float fontSize, Vec2 offset,
             TextAlignment alignment) {
@@ -103,21 +67,21 @@ struct PopupScene {
 TEST(LabelsAhead, ThePopupsFirstFrameLaysOutNothingAndLooksTheSame) {
     if (findUiFont().empty()) GTEST_SKIP() << kFontMissingMessage;
     PopupScene scene;
-    SoftwareTarget ahead;
-    ASSERT_TRUE(ahead.scene) << SDL_GetError();
+    picturetest::SoftwarePicture ahead(kWidth, kHeight);
+    ASSERT_TRUE(ahead.ok()) << SDL_GetError();
     // However long the draws take, a label goes ahead at least every 30 draws.
     for (int frame = 0; frame < 120; ++frame) ahead.draw(scene.world);
-    const long laidOut = ahead.scene->labelsLaidOut();
+    const long laidOut = ahead.scene().labelsLaidOut();
     EXPECT_EQ(laidOut, 4) << "the shown label and the three not shown, each once";
 
     scene.popup->setActive(true);
     scene.hint->alpha = 1;
     const std::vector<std::uint32_t> shown = ahead.draw(scene.world);
-    EXPECT_EQ(ahead.scene->labelsLaidOut(), laidOut) << "laid out in the frame that first shows them";
+    EXPECT_EQ(ahead.scene().labelsLaidOut(), laidOut) << "laid out in the frame that first shows them";
 
-    SoftwareTarget atOnce;
+    picturetest::SoftwarePicture atOnce(kWidth, kHeight);
     const std::vector<std::uint32_t> fresh = atOnce.draw(scene.world);
-    EXPECT_EQ(atOnce.scene->labelsLaidOut(), 4);
+    EXPECT_EQ(atOnce.scene().labelsLaidOut(), 4);
     EXPECT_TRUE(shown == fresh) << "the labels laid out ahead look as those laid out when drawn";
 
     // What the popup shows next (a label's text changed while it was hidden) is laid out ahead
@@ -125,8 +89,8 @@ TEST(LabelsAhead, ThePopupsFirstFrameLaysOutNothingAndLooksTheSame) {
     scene.popup->setActive(false);
     scene.popup->transform().children()[0]->gameObject().getComponent<Text>()->text = "Thank you!";
     for (int frame = 0; frame < 60; ++frame) ahead.draw(scene.world);
-    EXPECT_EQ(ahead.scene->labelsLaidOut(), laidOut + 1);
+    EXPECT_EQ(ahead.scene().labelsLaidOut(), laidOut + 1);
     scene.popup->setActive(true);
     ahead.draw(scene.world);
-    EXPECT_EQ(ahead.scene->labelsLaidOut(), laidOut + 1);
+    EXPECT_EQ(ahead.scene().labelsLaidOut(), laidOut + 1);
 }
