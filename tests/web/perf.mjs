@@ -224,7 +224,9 @@ async function setUpRun(level, until) {
       for (let k = 1; k < frames.length; ++k) if (frames[k].ms > frames[worst].ms) worst = k;
       const setUp = frames.findIndex((f, k) => made(k).some((e) => e.name === 'level_started'));
       const sorted = frames.map((f) => f.ms).sort((a, b) => a - b);
-      return { worst: frames[worst].ms, worstMade: made(worst).map((e) => e.name).join(' ') || 'no event',
+      // Where the worst frame stood: its number from the touch, and from the set-up frame.
+      const at = setUp >= 0 ? `frame ${worst}, set-up ${worst >= setUp ? '+' : ''}${worst - setUp}` : `frame ${worst}`;
+      return { worst: frames[worst].ms, worstMade: `${made(worst).map((e) => e.name).join(' ') || 'no event'} (${at})`,
         setUp: setUp >= 0 ? frames[setUp].ms : NaN, steady: sorted[Math.floor(sorted.length / 2)], frames: frames.length };
     }, from);
   } finally {
