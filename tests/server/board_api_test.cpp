@@ -68,6 +68,10 @@ struct SignedIn {
 
 class BoardApi : public ::testing::TestWithParam<std::string> {
 protected:
+    // As the game and the server do: a client still writing a request when the server ends (the
+    // tests that kill it) gets EPIPE, an error reply, rather than a SIGPIPE that ends the tests.
+    static void SetUpTestSuite() { signal(SIGPIPE, SIG_IGN); }
+
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "rimwhirl-board-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
