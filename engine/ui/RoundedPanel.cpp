@@ -10,8 +10,8 @@ SpritePtr roundedPanel(Vec2 size, float radius) {
     const int w = std::max(4, static_cast<int>(std::lround(size.x * kPixelsPerReference)));
     const int h = std::max(4, static_cast<int>(std::lround(size.y * kPixelsPerReference)));
     const float r = std::clamp(radius * kPixelsPerReference, 0.0f, std::min(w, h) / 2.0f);
-    // Drawn at once, not when first shown: the first frame of a prompt or a card has its labels to
-    // lay out already, and a window's slowest frames are those.
+    // Drawn at once, not when first shown: the first frame of a prompt or a card is among a
+    // window's slowest.
     auto sprite = Sprite::create("roundedPanel", w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
