@@ -201,6 +201,22 @@ mergeInto(LibraryManager.library, {
     // channels, stepping linearly through it when the device runs at another rate; silence while
     // it is (nearly) empty. Self-contained: the audio worklet runs its source too.
     playQueue: function(q, left, right) {
+      // At the device's own rate each output frame is the next queued one, copied as it is: a
+      // per-sample step and blend of two frames costs a phone's audio thread (or, with the older
+      // node, its page) a tenth of a millisecond a callback.
+      if (q.step === 1 && q.position === 0) {
+        const n = Math.min(left.length, Math.max(0, q.count - 1));
+        for (let k = 0, j = q.read; k < n; ++k) {
+          left[k] = q.ring[2 * j];
+          right[k] = q.ring[2 * j + 1];
+          if (++j === q.capacity) j = 0;
+        }
+        q.read = (q.read + n) % q.capacity;
+        q.count -= n;
+        left.fill(0, n);
+        right.fill(0, n);
+        return;
+      }
       for (let k = 0; k < left.length; ++k) {
         if (q.count <= 1) {
           left[k] = right[k] = 0;
@@ -958,10 +974,16 @@ mergeInto(LibraryManager.library, {
   rw_audio_push: function(samples, frames) {
     const a = RW.audio;
     if (!a || !a.ready) return;
-    const src = HEAPF32.slice(samples >> 2, (samples >> 2) + frames * 2);
+    const src = HEAPF32.subarray(samples >> 2, (samples >> 2) + frames * 2);
     a.pushed += frames;
-    if (a.worklet) a.node.port.postMessage(src, [src.buffer]);
-    else RW.pushQueue(a, src);
+    // The worklet is handed a copy of its own; the older node's queue copies from the heap at once
+    // (a copy of a frame's samples each frame was a tenth of a millisecond on this thread).
+    if (a.worklet) {
+      const copy = src.slice();
+      a.node.port.postMessage(copy, [copy.buffer]);
+    } else {
+      RW.pushQueue(a, src);
+    }
   },
 
   rw_audio_pause__deps: ['$RW'],
