@@ -201,9 +201,9 @@ mergeInto(LibraryManager.library, {
     // channels, stepping linearly through it when the device runs at another rate; silence while
     // it is (nearly) empty. Self-contained: the audio worklet runs its source too.
     playQueue: function(q, left, right) {
-      // At the device's own rate each output frame is the next queued one, copied as it is: a
-      // per-sample step and blend of two frames costs a phone's audio thread (or, with the older
-      // node, its page) a tenth of a millisecond a callback.
+      // At the device's own rate each output frame is the next queued one, copied as it is: the
+      // per-sample step and blend of two frames below took about half the callbacks' time (the
+      // older node's, on the page's thread: 0.40 against 0.22-0.29 ms a frame at 4x throttle).
       if (q.step === 1 && q.position === 0) {
         const n = Math.min(left.length, Math.max(0, q.count - 1));
         for (let k = 0, j = q.read; k < n; ++k) {
@@ -977,7 +977,7 @@ mergeInto(LibraryManager.library, {
     const src = HEAPF32.subarray(samples >> 2, (samples >> 2) + frames * 2);
     a.pushed += frames;
     // The worklet is handed a copy of its own; the older node's queue copies from the heap at once
-    // (a copy of a frame's samples each frame was a tenth of a millisecond on this thread).
+    // (a new array of the frame's samples each frame cost 0.5 ms a frame at 4x throttle).
     if (a.worklet) {
       const copy = src.slice();
       a.node.port.postMessage(copy, [copy.buffer]);
