@@ -254,7 +254,7 @@ mergeInto(LibraryManager.library, {
 
     // The audio worklet's processor: the queue lives on the audio thread, the page sends it frames
     // and a 'flush'; it answers with the frames it has used up (played or dropped), every other
-    // 128-frame quantum.
+    // 128-frame quantum, and hands each array of frames back once queued, for the page to fill again.
     workletSource: function() {
       return 'const playQueue = ' + RW.playQueue.toString() + ';\n' +
         'const pushQueue = ' + RW.pushQueue.toString() + ';\n' +
@@ -268,6 +268,7 @@ mergeInto(LibraryManager.library, {
         '    this.port.onmessage = (e) => {\n' +
         '      if (e.data === "flush") { this.used += this.q.count; this.q.count = 0; return; }\n' +
         '      this.used += pushQueue(this.q, e.data);\n' +
+        '      this.port.postMessage(e.data, [e.data.buffer]);\n' +
         '    };\n' +
         '  }\n' +
         '  process(inputs, outputs) {\n' +
@@ -280,6 +281,13 @@ mergeInto(LibraryManager.library, {
         '  }\n' +
         '}\n' +
         'registerProcessor("rimwhirl-queue", RimwhirlQueue);\n';
+    },
+
+    // What the worklet says: how many frames it has used up, or an array of frames handed back, whose
+    // whole buffer the next push fills again.
+    fromWorklet: function(a, data) {
+      if (typeof data === 'number') a.used = Math.max(a.used, data);
+      else a.spare.push(new Float32Array(data.buffer));
     },
 
     // Frames waiting to be played: counted here for the old node, from the worklet's answers for
@@ -883,7 +891,7 @@ mergeInto(LibraryManager.library, {
       paused: false, failed: false,
       // The old node's queue, on this thread; the worklet keeps its own and counts what it used.
       ring: new Float32Array(2 * capacity), read: 0, count: 0, step: 1, position: 0, capacity: capacity,
-      pushed: 0, used: 0,
+      pushed: 0, used: 0, spare: [],
     };
     // Where worklets are missing (or not allowed: they need a secure page), the deprecated
     // ScriptProcessorNode, a callback of bufferFrames on this thread.
@@ -928,7 +936,7 @@ mergeInto(LibraryManager.library, {
           numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2],
           processorOptions: {step: a.step, capacity: capacity},
         });
-        node.port.onmessage = function(e) { a.used = Math.max(a.used, e.data); };
+        node.port.onmessage = function(e) { RW.fromWorklet(a, e.data); };
         node.connect(a.ctx.destination);
         a.node = node;
         a.worklet = true;
@@ -976,11 +984,14 @@ mergeInto(LibraryManager.library, {
     if (!a || !a.ready) return;
     const src = HEAPF32.subarray(samples >> 2, (samples >> 2) + frames * 2);
     a.pushed += frames;
-    // The worklet is handed a copy of its own; the older node's queue copies from the heap at once
-    // (a new array of the frame's samples each frame cost 0.5 ms a frame at 4x throttle).
+    // The older node's queue copies from the heap at once; the worklet is handed the frames in an
+    // array of its own, one it handed back before where there is one (a new array of the frame's
+    // samples each frame cost 0.5 ms a frame at 4x throttle). A push is at most a tenth of a second.
     if (a.worklet) {
-      const copy = src.slice();
-      a.node.port.postMessage(copy, [copy.buffer]);
+      let copy = a.spare.pop();
+      if (!copy || copy.length < src.length) copy = new Float32Array(Math.max(src.length, 2 * Math.ceil(a.rate / 10)));
+      copy.set(src);
+      a.node.port.postMessage(copy.subarray(0, src.length), [copy.buffer]);
     } else {
       RW.pushQueue(a, src);
     }
